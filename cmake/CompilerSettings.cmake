@@ -1,0 +1,45 @@
+# Build settings shared by every target of the project. Each target links padmist_options.
+#
+# Options (all of them, documented here):
+#   WARNINGS_AS_ERRORS  treat compiler warnings as errors (the test command turns it on)       default OFF
+#   PADMIST_SANITIZE    build with AddressSanitizer and UndefinedBehaviorSanitizer               default OFF
+#   PADMIST_BUILD_TESTS build the GoogleTest suites and register them with CTest                  default ON
+#   PADMIST_BUILD_BENCH build the Google Benchmark programs under bench/                          default ON
+#   PADMIST_BUILD_FUZZ  build the libFuzzer targets (needs clang as the C++ compiler)             default OFF
+
+option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(PADMIST_SANITIZE "Build with ASan and UBSan" OFF)
+option(PADMIST_BUILD_TESTS "Build the tests" ON)
+option(PADMIST_BUILD_BENCH "Build the benchmarks" ON)
+option(PADMIST_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+add_library(padmist_options INTERFACE)
+target_compile_features(padmist_options INTERFACE cxx_std_20)
+target_compile_definitions(padmist_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_BEFORE=0x060000
+    $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(padmist_options INTERFACE
+        -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+        $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+    if(WARNINGS_AS_ERRORS)
+        target_compile_options(padmist_options INTERFACE -Werror)
+    endif()
+    if(PADMIST_SANITIZE)
+        target_compile_options(padmist_options INTERFACE
+            -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(padmist_options INTERFACE -fsanitize=address,undefined)
+    endif()
+elseif(MSVC)
+    target_compile_options(padmist_options INTERFACE /W4 /permissive- /utf-8)
+    if(WARNINGS_AS_ERRORS)
+        target_compile_options(padmist_options INTERFACE /WX)
+    endif()
+endif()

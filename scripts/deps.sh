@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need, only those that are missing.
+# Usage: scripts/deps.sh [run|test]   (test adds the tools only the test suite uses)
+set -euo pipefail
+
+runtime_pkgs=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6svg6-dev libgl-dev
+    libpcre2-dev libcurl4-openssl-dev libudev-dev
+    python3 librsvg2-bin
+)
+test_pkgs=(
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    xvfb xauth clang libclang-rt-dev tftp-hpa
+)
+
+pkgs=("${runtime_pkgs[@]}")
+if [ "${1:-run}" = "test" ]; then
+    pkgs+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

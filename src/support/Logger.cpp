@@ -1,0 +1,376 @@
+#include "Logger.h"
+
+#include "LogWriter.h"
+#include "Utils.h"
+
+#include <QLocale>
+
+#include <array>
+#include <ctime>
+#include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Logs of this size or more are started afresh at the next open (10,000 KiB, not 10 MiB).
+constexpr qint64 maxLogSizeToAppend = 10000LL * 1024;
+
+struct LoggerState {
+    std::mutex writerLock; // guards `writer` against concurrent open/close and logging
+    std::unique_ptr<TLogWriter> writer;
+    std::mutex nameLock;
+    QString fileName;
+
+    ~LoggerState() {
+        // Program end: stop the thread before its queue goes.
+        std::lock_guard guard(writerLock);
+        if (writer) {
+            writer->terminate();
+            writer->waitFor();
+            writer.reset();
+        }
+    }
+};
+
+LoggerState& state() {
+    static LoggerState s;
+    return s;
+}
+
+TLogger::TRegisteredLogTypeList& registry() {
+    // Built on first use, so modules may register during their own static initialisation.
+    static TLogger::TRegisteredLogTypeList* list = [] {
+        static TLogger::TRegisteredLogTypeList instance;
+        return &instance;
+    }();
+    return *list;
+}
+
+// The logger registers its own type as part of its static initialisation.
+const bool generalRegistered = [] {
+    TLogger::registerLogType(LogTypes::GeneralLogging, QStringLiteral("General"), false);
+    return true;
+}();
+
+void setLogFileName(const QString& name) {
+    std::lock_guard guard(state().nameLock);
+    state().fileName = name;
+}
+
+} // namespace
+
+QString logFileName() {
+    std::lock_guard guard(state().nameLock);
+    return state().fileName;
+}
+
+// ---- registry ----
+
+QStringList TLogger::TRegisteredLogTypeList::keys() const {
+    std::shared_lock guard(lock);
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(types.size()));
+    for (const auto& [key, record] : types)
+        result.append(key);
+    return result;
+}
+
+TLogger::TRegisteredLogType* TLogger::TRegisteredLogTypeList::find(const QString& typeName) const {
+    std::shared_lock guard(lock);
+    auto it = types.find(typeName);
+    return it == types.end() ? nullptr : it->second.get();
+}
+
+QString TLogger::TRegisteredLogTypeList::description(const QString& typeName) const {
+    std::shared_lock guard(lock);
+    auto it = types.find(typeName);
+    return it == types.end() ? QString() : it->second->description;
+}
+
+int TLogger::TRegisteredLogTypeList::count() const {
+    std::shared_lock guard(lock);
+    return static_cast<int>(types.size());
+}
+
+void TLogger::registerLogType(const QString& typeName, const QString& typeDescription, bool enabledByDefault) {
+    auto& list = registry();
+    std::unique_lock guard(list.lock);
+    auto it = list.types.find(typeName);
+    if (it != list.types.end()) {
+        it->second->description = typeDescription;
+        return;
+    }
+    list.types.emplace(typeName, std::make_unique<TRegisteredLogType>(typeName, typeDescription, enabledByDefault));
+}
+
+TLogger::TRegisteredLogTypeList& TLogger::registeredLogTypes() { return registry(); }
+
+bool TLogger::isEnabled(const QString& loggingType) {
+    const TRegisteredLogType* record = registry().find(loggingType);
+    return record && record->enabled.load(std::memory_order_relaxed);
+}
+
+void TLogger::enable(const QString& loggingType, bool enabledState) {
+    auto& list = registry();
+    std::unique_lock guard(list.lock);
+    auto it = list.types.find(loggingType);
+    if (it != list.types.end()) {
+        it->second->enabled.store(enabledState);
+        return;
+    }
+    list.types.emplace(loggingType, std::make_unique<TRegisteredLogType>(loggingType, QString(), enabledState));
+}
+
+// ---- facade ----
+
+void TLogger::open(const QString& subPath) {
+    auto& s = state();
+    std::lock_guard guard(s.writerLock);
+    if (!s.writer)
+        s.writer = std::make_unique<TLogWriter>(subPath);
+}
+
+void TLogger::close() {
+    auto& s = state();
+    std::unique_ptr<TLogWriter> writer;
+    {
+        std::lock_guard guard(s.writerLock);
+        writer = std::move(s.writer);
+    }
+    if (writer) {
+        writer->terminate();
+        writer->waitFor();
+    }
+}
+
+void TLogger::addEntry(char kind, const QString& message) {
+    auto& s = state();
+    std::lock_guard guard(s.writerLock);
+    if (s.writer)
+        s.writer->enqueue(kind, message);
+}
+
+void TLogger::error(const QString& str) { addEntry('E', str); }
+
+void TLogger::error(const QString& str, const std::exception& ex) {
+    addEntry('E', str + QString::fromUtf8(ex.what()));
+}
+
+void TLogger::info(const QString& str) { addEntry('I', str); }
+
+void TLogger::debug(const QString& loggingType, const QString& str) {
+    if (isEnabled(loggingType))
+        addEntry('D', str);
+}
+
+void TLogger::debugWithControlChars(const QString& loggingType, const QString& str) {
+    if (isEnabled(loggingType))
+        addEntry('D', renderControlChars(str));
+}
+
+QString TLogger::renderControlChars(const QString& str) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(str.size());
+    for (QChar c : str) {
+        const char16_t u = c.unicode();
+        if (u <= 0x1F || (u >= 0x7F && u <= 0x9F)) {
+            out += QStringLiteral("<0x");
+            out += QLatin1Char(hex[(u >> 4) & 0xF]);
+            out += QLatin1Char(hex[u & 0xF]);
+            out += QLatin1Char('>');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---- writer ----
+
+namespace {
+
+struct LineFormat {
+    std::array<QByteArray, 12> months;
+    char timeSeparator = ':';
+
+    LineFormat() {
+        const QLocale locale = QLocale::system();
+        for (int m = 1; m <= 12; ++m)
+            months[static_cast<size_t>(m - 1)] = locale.monthName(m, QLocale::ShortFormat).toUtf8();
+        // The separator that follows the hours in the locale's short time format.
+        const QString fmt = locale.timeFormat(QLocale::ShortFormat);
+        for (qsizetype i = 0; i + 1 < fmt.size(); ++i) {
+            if ((fmt[i] == u'h' || fmt[i] == u'H') && fmt[i + 1] != u'h' && fmt[i + 1] != u'H') {
+                const QChar sep = fmt[i + 1];
+                if (sep.unicode() < 0x80 && !sep.isLetterOrNumber())
+                    timeSeparator = static_cast<char>(sep.unicode());
+                break;
+            }
+        }
+    }
+};
+
+const LineFormat& lineFormat() {
+    static const LineFormat f;
+    return f;
+}
+
+void append2(QByteArray& out, int v) {
+    out += static_cast<char>('0' + (v / 10) % 10);
+    out += static_cast<char>('0' + v % 10);
+}
+
+void setLowestPriority() {
+#if defined(Q_OS_LINUX)
+    // Niceness applies per thread on Linux.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#elif defined(Q_OS_WIN)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+#endif
+}
+
+} // namespace
+
+QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
+    const auto& fmt = lineFormat();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(entry.date);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch()).count() %
+                    1000;
+    std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &secs);
+#else
+    localtime_r(&secs, &local);
+#endif
+    QByteArray out;
+    out.reserve(40 + entry.message.size() * 3);
+    append2(out, local.tm_mday);
+    out += fmt.months[static_cast<size_t>(local.tm_mon)];
+    out += QByteArray::number(local.tm_year + 1900);
+    out += ' ';
+    append2(out, local.tm_hour);
+    out += fmt.timeSeparator;
+    append2(out, local.tm_min);
+    out += fmt.timeSeparator;
+    append2(out, local.tm_sec);
+    out += '.';
+    out += static_cast<char>('0' + (ms / 100));
+    append2(out, static_cast<int>(ms % 100));
+    out += ' ';
+    out += entry.kind;
+    out += ' ';
+    out += entry.message.toUtf8();
+    out += "\r\n";
+    return out;
+}
+
+TLogWriter::TLogWriter(const QString& path) : subPath(path) {
+    openLogFile();
+    thread = std::thread([this] { execute(); });
+}
+
+TLogWriter::~TLogWriter() {
+    terminate();
+    waitFor();
+    fileOpen = false;
+    logFile.close();
+}
+
+void TLogWriter::openLogFile() {
+    const QString folder = getAppDataPath(subPath);
+    const QString name = folder + QStringLiteral("diagnostic.log");
+    setLogFileName(name);
+    logFile.setFileName(name);
+
+    // A size that cannot be read counts as below the limit.
+    const qint64 size = getFileSize(name);
+    const bool append = logFile.exists() && size < maxLogSizeToAppend;
+    // Opened without truncation first: the file is only emptied once we hold it.
+    if (!logFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return;
+#ifdef Q_OS_UNIX
+    // Deny other writers: a second program holding the lock means we run without a log.
+    if (flock(logFile.handle(), LOCK_EX | LOCK_NB) != 0) {
+        logFile.close();
+        return;
+    }
+#endif
+    if ((!append && !logFile.resize(0)) || !logFile.seek(logFile.size())) {
+        logFile.close();
+        return;
+    }
+    if (logFile.pos() == 0) {
+        if (logFile.write("\xEF\xBB\xBF", 3) != 3) {
+            logFile.close();
+            return;
+        }
+    }
+    fileOpen = true;
+}
+
+void TLogWriter::enqueue(char kind, const QString& message) {
+    {
+        std::lock_guard guard(queueLock);
+        logQueue.push_back(TLogEntry{std::chrono::system_clock::now(), kind, message});
+        signalled = true;
+    }
+    newLogEvent.notify_one();
+}
+
+void TLogWriter::terminate() {
+    {
+        std::lock_guard guard(queueLock);
+        signalled = true;
+        terminated = true;
+    }
+    newLogEvent.notify_one();
+}
+
+void TLogWriter::waitFor() {
+    if (thread.joinable())
+        thread.join();
+}
+
+void TLogWriter::execute() {
+    setLowestPriority();
+#ifdef Q_OS_LINUX
+    pthread_setname_np(pthread_self(), "LogWriter");
+#endif
+    for (;;) {
+        {
+            std::unique_lock guard(queueLock);
+            newLogEvent.wait_for(guard, std::chrono::milliseconds(100), [this] { return signalled; });
+            if (terminated)
+                return;
+            signalled = false;
+        }
+        writeQueuedEntries();
+    }
+}
+
+void TLogWriter::writeQueuedEntries() {
+    // Take the batch under the lock but write it outside, so callers never wait for the disk. Only
+    // this thread writes, so the file keeps the queue's order.
+    std::deque<TLogEntry> batch;
+    {
+        std::lock_guard guard(queueLock);
+        batch.swap(logQueue);
+    }
+    if (!fileOpen)
+        return; // entries are released unwritten
+    for (const TLogEntry& entry : batch) {
+        const QByteArray line = formatLine(entry);
+        // A short write (disk full) is ignored; later lines are still attempted.
+        logFile.write(line);
+    }
+}

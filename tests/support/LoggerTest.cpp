@@ -1,0 +1,200 @@
+#include "LogWriter.h"
+#include "Logger.h"
+#include "TestFolder.h"
+#include "Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const QString subPath = QStringLiteral("Harlune\\Padmist");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Waits until the log holds `needle`, at most a few seconds.
+bool waitForText(const QString& path, const QByteArray& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readAll(path).contains(needle))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void TearDown() override { TLogger::close(); }
+    QString logPath() const { return home.path() + QStringLiteral("/Harlune/Padmist/diagnostic.log"); }
+    ScopedDataHome home;
+};
+
+} // namespace
+
+TEST_F(LoggerTest, NewFileStartsWithByteOrderMarkAndFormatsLines) {
+    TLogger::info(QStringLiteral("before open is dropped"));
+    TLogger::open(subPath);
+    EXPECT_EQ(logFileName(), logPath());
+    TLogger::info(QStringLiteral("hello"));
+    TLogger::error(QStringLiteral("bad"));
+    TLogger::error(QStringLiteral("Exception in enumerateDevices: "), std::runtime_error("boom"));
+    ASSERT_TRUE(waitForText(logPath(), "boom\r\n"));
+    TLogger::close();
+
+    const QByteArray data = readAll(logPath());
+    ASSERT_TRUE(data.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(data.contains("before open"));
+    const QList<QByteArray> lines = data.mid(3).split('\n');
+    ASSERT_EQ(lines.size(), 4); // three lines and the empty rest after the last LF
+    const QRegularExpression re(QStringLiteral(R"(^\d\d\w{3,}\d{4} \d\d.\d\d.\d\d\.\d{3} ([IED]) (.*)\r$)"));
+    const char* expected[][2] = {{"I", "hello"}, {"E", "bad"}, {"E", "Exception in enumerateDevices: boom"}};
+    for (int i = 0; i < 3; ++i) {
+        const auto m = re.match(QString::fromUtf8(lines[i]));
+        ASSERT_TRUE(m.hasMatch()) << lines[i].constData();
+        EXPECT_EQ(m.captured(1), QString::fromUtf8(expected[i][0]));
+        EXPECT_EQ(m.captured(2), QString::fromUtf8(expected[i][1]));
+    }
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST(LogWriterFormat, ExactLineForKnownTime) {
+    // 5 March 2014 14:03:07.123 local time.
+    std::tm t{};
+    t.tm_year = 114;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 14;
+    t.tm_min = 3;
+    t.tm_sec = 7;
+    t.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t)) + std::chrono::milliseconds(123);
+    const QByteArray line = TLogWriter::formatLine(
+        TLogEntry{when, 'E', QStringLiteral("Could not initialise WMI for USB monitoring.")});
+    const QByteArray month = QLocale::system().monthName(3, QLocale::ShortFormat).toUtf8();
+    const QByteArray prefix = QByteArray("05" + month + "2014 14");
+    EXPECT_TRUE(line.startsWith(prefix)) << line.constData();
+    EXPECT_TRUE(line.endsWith(".123 E Could not initialise WMI for USB monitoring.\r\n")) << line.constData();
+    EXPECT_EQ(line.size(), prefix.size() + 10 + 3 + 44 + 2);
+}
+
+TEST_F(LoggerTest, AppendingKeepsOneByteOrderMarkAndOrder) {
+    TLogger::open(subPath);
+    TLogger::info(QStringLiteral("first run"));
+    ASSERT_TRUE(waitForText(logPath(), "first run"));
+    TLogger::close();
+
+    TLogger::open(subPath);
+    for (int i = 0; i < 2000; ++i)
+        TLogger::info(QStringLiteral("line %1").arg(i));
+    ASSERT_TRUE(waitForText(logPath(), "line 1999\r\n"));
+    TLogger::close();
+
+    const QByteArray data = readAll(logPath());
+    EXPECT_EQ(data.count("\xEF\xBB\xBF"), 1);
+    qsizetype pos = data.indexOf("first run");
+    ASSERT_GE(pos, 0);
+    for (int i = 0; i < 2000; ++i) {
+        const qsizetype next = data.indexOf(QByteArray(QByteArray(" I line ") + QByteArray::number(i) + "\r\n"), pos);
+        ASSERT_GT(next, pos) << "line " << i << " missing or out of order";
+        pos = next;
+    }
+}
+
+TEST_F(LoggerTest, SizeLimitDecidesBetweenAppendAndReplace) {
+    struct Case {
+        qint64 size;
+        bool kept;
+    };
+    for (const Case c : {Case{10240000 - 1, true}, Case{10240000, false}}) {
+        QDir().mkpath(home.path() + QStringLiteral("/Harlune/Padmist"));
+        {
+            QFile f(logPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        TLogger::open(subPath);
+        TLogger::info(QStringLiteral("after"));
+        ASSERT_TRUE(waitForText(logPath(), "after\r\n"));
+        TLogger::close();
+        const QByteArray data = readAll(logPath());
+        if (c.kept) {
+            EXPECT_GT(data.size(), c.size) << c.size;
+            EXPECT_FALSE(data.startsWith("\xEF\xBB\xBF"));
+        } else {
+            EXPECT_LT(data.size(), 100) << c.size;
+            EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF"));
+        }
+    }
+}
+
+TEST_F(LoggerTest, OpenTwiceKeepsTheFirstSubPath) {
+    TLogger::open(subPath);
+    TLogger::open(QStringLiteral("Other\\Place"));
+    EXPECT_EQ(logFileName(), logPath());
+    TLogger::info(QStringLiteral("where"));
+    ASSERT_TRUE(waitForText(logPath(), "where"));
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/Other/Place/diagnostic.log")));
+}
+
+TEST_F(LoggerTest, DebugLinesFollowTheirType) {
+    TLogger::registerLogType(QStringLiteral("TestOn"), QStringLiteral("On"), true);
+    TLogger::registerLogType(QStringLiteral("TestOff"), QStringLiteral("Off"), false);
+    TLogger::open(subPath);
+    TLogger::debug(QStringLiteral("TestOff"), QStringLiteral("hidden"));
+    TLogger::debug(QStringLiteral("NeverRegistered"), QStringLiteral("hidden too"));
+    TLogger::debugWithControlChars(QStringLiteral("TestOn"),
+                                   QStringLiteral("a b\t") + QChar(0x85) + QStringLiteral("summary\r\n"));
+    TLogger::debug(QStringLiteral("TestOn"), QStringLiteral("two\r\nlines"));
+    ASSERT_TRUE(waitForText(logPath(), "lines\r\n"));
+    const QByteArray data = readAll(logPath());
+    EXPECT_FALSE(data.contains("hidden"));
+    EXPECT_TRUE(data.contains(" D a b<0x09><0x85>summary<0x0D><0x0A>\r\n"));
+    // A line break inside a message is written as it is: the next file line has no date.
+    EXPECT_TRUE(data.contains(" D two\r\nlines\r\n"));
+    EXPECT_FALSE(TLogger::registeredLogTypes().find(QStringLiteral("NeverRegistered")));
+}
+
+TEST(LoggerRegistry, EnableAndRegisterInEitherOrder) {
+    TLogger::enable(QStringLiteral("EarlyKey"), true);
+    EXPECT_TRUE(TLogger::isEnabled(QStringLiteral("EarlyKey")));
+    EXPECT_TRUE(TLogger::registeredLogTypes().description(QStringLiteral("EarlyKey")).isEmpty());
+    TLogger::registerLogType(QStringLiteral("EarlyKey"), QStringLiteral("Early"), false);
+    EXPECT_TRUE(TLogger::isEnabled(QStringLiteral("EarlyKey")));
+    EXPECT_EQ(TLogger::registeredLogTypes().description(QStringLiteral("EarlyKey")), QStringLiteral("Early"));
+
+    TLogger::registerLogType(QStringLiteral("Twice"), QStringLiteral("First"), true);
+    TLogger::registerLogType(QStringLiteral("Twice"), QStringLiteral("Second"), false);
+    EXPECT_TRUE(TLogger::isEnabled(QStringLiteral("Twice")));
+    EXPECT_EQ(TLogger::registeredLogTypes().description(QStringLiteral("Twice")), QStringLiteral("Second"));
+
+    EXPECT_FALSE(TLogger::isEnabled(QStringLiteral("Unknown")));
+    EXPECT_EQ(TLogger::registeredLogTypes().description(LogTypes::GeneralLogging), QStringLiteral("General"));
+    EXPECT_FALSE(TLogger::isEnabled(LogTypes::GeneralLogging));
+}
+
+TEST(LoggerControlChars, EveryCcCharacterIsShown) {
+    for (char16_t u = 0; u <= 0xA0; ++u) {
+        const QString rendered = TLogger::renderControlChars(QString(QChar(u)));
+        const bool cc = u <= 0x1F || (u >= 0x7F && u <= 0x9F);
+        if (cc)
+            EXPECT_EQ(rendered, QStringLiteral("<0x%1>").arg(int(u), 2, 16, QLatin1Char('0')).toUpper().replace(
+                                    QStringLiteral("<0X"), QStringLiteral("<0x")))
+                << int(u);
+        else
+            EXPECT_EQ(rendered, QString(QChar(u))) << int(u);
+    }
+}

@@ -1,16 +1,25 @@
 // Program entry.
-#include "Logger.h"
+#include "CrashReporter.h"
+#include "MainFrm.h"
+#include "ResourceStrings.h"
 #include "Utils.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
-
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Harlune Microphone Configuration"));
-    QCoreApplication::setApplicationVersion(getAppVersion());
-    QTextStream out(stdout);
-    out << QCoreApplication::applicationName() << " v" << getAppVersion() << '\n'
-        << "Data folder: " << getAppDataPath(QStringLiteral("Harlune\\Padmist")) << '\n';
-    return 0;
+    TPadmistApplication app(argc, argv);
+    TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
+    TPadmistApplication::setApplicationVersion(getAppVersion());
+    const QStringList args = TPadmistApplication::arguments();
+    if (args.size() >= 3 && args.at(1) == CrashReporter::ShowReportArgument)
+        return CrashReporter::showReportDialog(args.at(2), args.mid(3));
+    CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName,
+                           TPadmistApplication::applicationFilePath(), args.mid(1));
+
+    TMainForm mainForm;
+    if (mainForm.handedOverToFirstInstance())
+        return 0;
+    // The About window has no owner; the program still ends with its main window.
+    TPadmistApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&mainForm, &TMainForm::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    mainForm.show();
+    return TPadmistApplication::exec();
 }

@@ -1,0 +1,97 @@
+#include "ChangeNameFrm.h"
+
+#include "DeviceAccess.h"
+#include "ModalResult.h"
+#include "ResourceStrings.h"
+#include "ui_ChangeNameFrm.h"
+
+#include <QKeyEvent>
+
+TChangeNameForm::TChangeNameForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TChangeNameForm>()) {
+    form->setupUi(this);
+    formCreated();
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    form->changeLabel->setText(ResourceStrings::charactersRemainingInitial());
+    form->nameEdit->setMaxLength(MaxNameLength);
+    form->nameEdit->installEventFilter(this);
+    connect(form->nameEdit, &QLineEdit::textChanged, this, &TChangeNameForm::nameEditChange);
+    connect(form->okBttn, &QPushButton::clicked, this, &TChangeNameForm::okBttnClick);
+    connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    FormCreate();
+}
+
+TChangeNameForm::~TChangeNameForm() { FormClose(); }
+
+void TChangeNameForm::FormCreate() {
+    deviceManager().addConnectionListener(this);
+    registered = true;
+}
+
+void TChangeNameForm::FormClose() {
+    if (registered) {
+        registered = false;
+        deviceManager().removeConnectionListener(this);
+    }
+}
+
+void TChangeNameForm::done(int result) {
+    FormClose();
+    TBaseForm::done(result);
+}
+
+QString TChangeNameForm::deviceName() const {
+    const QString text = form->nameEdit->text();
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
+void TChangeNameForm::setDeviceName(const QString& name) { form->nameEdit->setText(name); }
+
+bool TChangeNameForm::isAllowedNameChar(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c >= 32 && c <= 126)
+        return c != 34;
+    return c == 8 || c == 3 || c == 22 || c == 18;
+}
+
+QString TChangeNameForm::remainingText(int length) {
+    return ResourceStrings::charactersRemaining(MaxNameLength - length);
+}
+
+void TChangeNameForm::nameEditChange() { form->changeLabel->setText(remainingText(int(form->nameEdit->text().size()))); }
+
+bool TChangeNameForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form->nameEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        // Keys the dialog or the edit handle as commands, not as characters.
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Delete:
+            return false;
+        default:
+            break;
+        }
+        const QString text = key->text();
+        for (QChar ch : text) {
+            if (!isAllowedNameChar(ch))
+                return true; // dropped
+        }
+        return false;
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TChangeNameForm::okBttnClick() { done(mrOK); }
+
+void TChangeNameForm::deviceConnected(bool) {}
+void TChangeNameForm::deviceConnectedWithError() {}
+void TChangeNameForm::deviceRemoved() { done(mrAbort); }

@@ -1,0 +1,384 @@
+#include "MainFrm.h"
+
+#include "AboutFrm.h"
+#include "ChangeNameFrm.h"
+#include "ChannelsFrm.h"
+#include "DeviceAccess.h"
+#include "GDIpColour.h"
+#include "Logger.h"
+#include "ModalResult.h"
+#include "OneInstance.h"
+#include "Options.h"
+#include "Pictures.h"
+#include "PowerMonitor.h"
+#include "ResourceStrings.h"
+#include "TalkRangeFrm.h"
+#include "Utils.h"
+#include "UtilsGui.h"
+#include "ui_MainFrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace {
+const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
+const QString logTypeHTTPSessions = QStringLiteral("LogTypeHTTPSessions");
+
+void setPixelSize(QWidget* widget, int pixels) {
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+// Modal dialogs of the settings buttons run through here: a dialog is created for one use and the
+// buttons are set from the connection state afterwards, also when something goes wrong on the way.
+template <typename TDialog, typename TFill, typename TSend>
+void runSettingDialog(TMainForm* owner, TFill fill, TSend send, int failureTag) {
+    const auto restore = qScopeGuard([owner] { owner->enableControls(deviceManager().isDeviceConnected()); });
+    auto dialog = std::make_unique<TDialog>(owner);
+    fill(*dialog);
+    owner->enableControls(false);
+    if (dialog->exec() == mrOK && !send(*dialog))
+        showError(ResourceStrings::failureMessageForTag(failureTag));
+}
+} // namespace
+
+TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make_unique<Ui::TMainForm>()), startOptions(options) {
+    setObjectName(QStringLiteral("HLPadmistMainWinClass"));
+    form->setupUi(this);
+    if (startOptions.oneInstance) {
+        // Before anything is created: a later start must leave no window, log line or open port.
+        oneInstance = new TOneInstance(this);
+        if (oneInstance->claim(QApplication::arguments().mid(1)) == TOneInstance::TResult::HandedOver) {
+            handedOver = true;
+            return;
+        }
+        connect(oneInstance, &TOneInstance::instanceStarted, this, &TMainForm::OneInstanceInstanceStarted);
+    }
+    formCreated();
+    setupLook();
+    connect(form->HelpBttn, &QToolButton::clicked, this, &TMainForm::helpBttnClick);
+    connect(form->setNameBttn, &QPushButton::clicked, this, &TMainForm::setNameBttnClick);
+    connect(form->channelsBttn, &QPushButton::clicked, this, &TMainForm::channelsBttnClick);
+    connect(form->talkRangeBttn, &QPushButton::clicked, this, &TMainForm::talkRangeBttnClick);
+    connect(form->defaultsBttn, &QPushButton::clicked, this, &TMainForm::defaultsBttnClick);
+    connect(form->updateNowBttn, &QPushButton::clicked, this, &TMainForm::updateNowBttnClick);
+    connect(form->updateBttn, &QPushButton::clicked, this, &TMainForm::updateBttnClick);
+    if (startOptions.powerEvents) {
+        powerMonitor = new TPowerMonitor(this);
+        connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
+    }
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    if (created && !closed) {
+        FormCloseQuery();
+        FormClose();
+    }
+}
+
+void TMainForm::setupLook() {
+    setWindowTitle(ResourceStrings::mainCaption());
+    setWindowIcon(Pictures::appIcon());
+    // Fixed single border with a minimise box, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const qreal ratio = devicePixelRatio();
+    form->logoImage->setPixmap(Pictures::pixmap(QStringLiteral("LOGO"), ratio));
+    form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio));
+    form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
+    form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), ratio));
+    form->errorImage->setPixmap(Pictures::pixmap(QStringLiteral("ERRORPAGE"), ratio));
+    form->updateImage->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEPAGE"), ratio));
+
+    setPixelSize(form->infoLabel, 15);
+    setPixelSize(form->errorPageTopLabel, 15);
+    for (QLabel* title : {form->micSectionLabel, form->optionsSectionLabel, form->updateSectionLabel}) {
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+    }
+
+    const TGDIpColour top(0xEE, 0xF3, 0xF8);
+    const TGDIpColour bottom(0xD9, 0xE4, 0xEF);
+    const TGDIpColour border(0xB4, 0xC6, 0xD8);
+    form->micPanel->setBackColour(Qt::white);
+    form->micPanel->setTopColour(top);
+    form->micPanel->setBottomColour(bottom);
+    form->micPanel->setBorderColour(border);
+    form->micPanel->setBorder(true);
+    form->micPanel->setRadius(8);
+    for (TGDIpGradientPanel* panel : {form->optionsPanel, form->updatePanel}) {
+        panel->setTopColour(top);
+        panel->setBottomColour(bottom);
+        panel->setBorderColour(border);
+        panel->setBorder(true);
+        panel->setRadius(8);
+    }
+
+    form->batteryMeter->setPosition(75);
+    form->batteryMeter->setIsCharging(false);
+    form->batteryMeter->setToolTip(QString());
+    form->updateInfoLabel->setText(ResourceStrings::checkingForUpdate());
+    form->updateNowBttn->setEnabled(false);
+}
+
+void TMainForm::FormCreate() {
+    state = TAppState::Idle;
+    TLogger::open(dataSubPath);
+    TLogger::info(QString(61, QLatin1Char('-')));
+    TLogger::info(QStringLiteral("Started. v") + getAppVersion());
+    TLogger::registerLogType(logTypeHTTPSessions, QStringLiteral("Firmware Update HTTP Session"), false);
+    firmwareUpdateAvailable = false;
+    localFirmwareVersion = THLVersionNumber(0, 0, 0, 0);
+    localFirmwareFileName.clear();
+    showStartPage();
+    TDeviceManager& manager = deviceManager();
+    manager.addListener(this);
+    manager.addConnectionListener(this);
+    manager.addBrickedListener(this);
+    manager.Start();
+    // The HTTP connection intercept of the update check is installed by the update feature.
+    ownedOptions = std::make_unique<TOptions>();
+    setOptions(ownedOptions.get());
+    created = true;
+}
+
+void TMainForm::FormShow() { QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent)); }
+
+void TMainForm::customEvent(QEvent* event) {
+    if (event->type() == CheckForUpdatesEvent) {
+        WMCheckForUpdates();
+        return;
+    }
+    TBaseForm::customEvent(event);
+}
+
+bool TMainForm::FormCloseQuery() {
+    deviceManager().Stop();
+    return true;
+}
+
+void TMainForm::FormClose() {
+    TLogger::info(QStringLiteral("Closing"));
+    setOptions(nullptr);
+    ownedOptions.reset();
+    closed = true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!created || closed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit formClosed();
+}
+
+void TMainForm::OneInstanceInstanceStarted(const QStringList&) {
+    // The parameters of a later start are ignored; the running window comes to the front.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+// ----- Pages ---------------------------------------------------------------------------------------------
+
+void TMainForm::showStartPage() {
+    state = TAppState::Idle;
+    form->pages->setCurrentWidget(form->StartSheet);
+    form->queryProgress->hide();
+    form->nameLabel->clear();
+    form->versionLabel->clear();
+    form->serialLabel->clear();
+    QCoreApplication::processEvents();
+    enableControls(false);
+}
+
+void TMainForm::showMainPage() {
+    state = TAppState::Editing;
+    form->pages->setCurrentWidget(form->MainSheet);
+}
+
+void TMainForm::showErrorPage() {
+    form->errorPageTopLabel->setText(deviceManager().numConnectedMics() > 1 ? ResourceStrings::multipleMicsConnected()
+                                                                           : ResourceStrings::commsErrorWithMic());
+    state = TAppState::Error;
+    form->pages->setCurrentWidget(form->ErrorSheet);
+}
+
+void TMainForm::showUpdatePage() {
+    state = TAppState::FirmwareUpdate;
+    form->pages->setCurrentWidget(form->UpdateSheet);
+}
+
+void TMainForm::enableControls(bool enabled) {
+    const bool updateFromFile = enabled && updateFeatureAvailable();
+    form->setNameBttn->setEnabled(enabled);
+    form->updateBttn->setEnabled(updateFromFile);
+    form->channelsBttn->setEnabled(enabled);
+    form->talkRangeBttn->setEnabled(enabled);
+    form->defaultsBttn->setEnabled(enabled);
+    form->updateNowBttn->setEnabled(updateFromFile && firmwareUpdateAvailable);
+}
+
+// ----- Microphone display ---------------------------------------------------------------------------------
+
+TMicType TMainForm::micTypeOfProduct(const QString& productId) {
+    if (productId == QStringLiteral("PID_5081"))
+        return TMicType::Teacher;
+    if (productId == QStringLiteral("PID_5088"))
+        return TMicType::Student;
+    return TMicType::Indeterminate;
+}
+
+QString TMainForm::micImageName(TMicType type) {
+    switch (type) {
+    case TMicType::Teacher:
+        return QStringLiteral("TEACHERMIC");
+    case TMicType::Student:
+        return QStringLiteral("STUDENTMIC");
+    case TMicType::Indeterminate:
+        break;
+    }
+    return QStringLiteral("INDETERMINATEMIC");
+}
+
+void TMainForm::showMicImage(TMicType type) {
+    form->micImage->setPixmap(Pictures::pixmap(micImageName(type), devicePixelRatio()));
+    form->micImage->setProperty("micType", int(type));
+}
+
+void TMainForm::deviceInfoChanged() {
+    if (state == TAppState::Idle || state == TAppState::FirmwareUpdate)
+        showMainPage();
+    TDeviceManager& manager = deviceManager();
+    if (manager.isDeviceConnected()) {
+        form->nameLabel->setText(manager.name());
+        const TUSBSerialDeviceInfo* device = manager.currentDevice();
+        showMicImage(micTypeOfProduct(device ? device->productId() : QString()));
+        form->versionLabel->setText(manager.firmwareVersion());
+        form->serialLabel->setText(dropFirstChar(manager.serialNumber()));
+        const int battery = manager.battery();
+        if (form->batteryMeter->Position() != battery) {
+            form->batteryMeter->setPosition(battery);
+            form->batteryMeter->setToolTip(QString::number(battery) + ResourceStrings::chargeSuffix());
+        }
+        form->batteryMeter->setIsCharging(true);
+    } else {
+        form->nameLabel->clear();
+        form->versionLabel->clear();
+        form->serialLabel->clear();
+        form->batteryMeter->setPosition(0);
+        form->batteryMeter->setIsCharging(false);
+    }
+    updateFirmwareLabel();
+    if (QApplication::activeModalWidget() == nullptr)
+        enableControls(manager.isDeviceConnected());
+}
+
+void TMainForm::deviceSummaryReceived() {
+    if (QApplication::activeModalWidget() != nullptr)
+        return;
+    enableControls(deviceManager().isDeviceConnected());
+    if (form->channelsBttn->isEnabled() && form->pages->currentWidget() == form->MainSheet)
+        form->channelsBttn->setFocus();
+}
+
+void TMainForm::deviceConnected(bool queryingDisabled) {
+    if (state == TAppState::FirmwareUpdate || queryingDisabled)
+        return;
+    form->queryProgress->show();
+    QCoreApplication::processEvents();
+    if (deviceManager().numConnectedMics() > 1)
+        showErrorPage();
+}
+
+void TMainForm::deviceConnectedWithError() { showErrorPage(); }
+
+void TMainForm::deviceRemoved() {
+    if (state == TAppState::FirmwareUpdate)
+        return;
+    if (state == TAppState::Error && deviceManager().numConnectedMics() != 0)
+        return;
+    showStartPage();
+}
+
+void TMainForm::powerBroadcast(int eventCode) {
+    switch (eventCode) {
+    case TPowerMonitor::PBT_APMSUSPEND:
+        TLogger::debug(LogTypes::GeneralLogging, QStringLiteral("Windows suspending"));
+        deviceManager().Suspend();
+        deviceMonitor().stopEnumeration();
+        break;
+    case TPowerMonitor::PBT_APMRESUMECRITICAL:
+    case TPowerMonitor::PBT_APMRESUMEAUTOMATIC:
+        TLogger::debug(LogTypes::GeneralLogging, QStringLiteral("Windows resuming"));
+        deviceManager().Resume();
+        deviceMonitor().startEnumeration();
+        break;
+    default:
+        break;
+    }
+}
+
+// ----- Settings -------------------------------------------------------------------------------------------
+
+void TMainForm::setNameBttnClick() {
+    runSettingDialog<TChangeNameForm>(
+        this, [](TChangeNameForm& d) { d.setDeviceName(deviceManager().name()); },
+        [this](TChangeNameForm& d) { return deviceManager().SetDeviceNameAsync(d.deviceName(), this); },
+        TDeviceManager::tagSetName);
+}
+
+void TMainForm::talkRangeBttnClick() {
+    runSettingDialog<TTalkRangeForm>(
+        this, [](TTalkRangeForm& d) { d.setLevel(deviceManager().talkRange()); },
+        [this](TTalkRangeForm& d) { return deviceManager().SetTalkRangeAsync(d.level(), this); },
+        TDeviceManager::tagSetTalkRange);
+}
+
+void TMainForm::channelsBttnClick() {
+    runSettingDialog<TChannelsForm>(
+        this,
+        [](TChannelsForm& d) {
+            d.setChannel1(deviceManager().channel1());
+            d.setChannel2(deviceManager().channel2());
+        },
+        [this](TChannelsForm& d) { return deviceManager().SetChannelsAsync(d.channel1(), d.channel2(), this); },
+        TDeviceManager::tagSetChannels);
+}
+
+void TMainForm::defaultsBttnClick() {
+    if (!askYesNo(ResourceStrings::restoreDefaultsQuestion()))
+        return;
+    enableControls(false);
+    if (!deviceManager().RestoreDefaultsAsync(this)) {
+        showError(ResourceStrings::failureMessageForTag(TDeviceManager::tagRestoreDefaults));
+        enableControls(deviceManager().isDeviceConnected());
+    }
+}
+
+void TMainForm::asyncOperationCompleted(int tag, bool success) {
+    if (!success)
+        showError(ResourceStrings::failureMessageForTag(tag));
+    enableControls(deviceManager().isDeviceConnected());
+}
+
+void TMainForm::helpBttnClick() { TAboutForm::Show(); }

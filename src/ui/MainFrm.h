@@ -1,0 +1,126 @@
+#pragma once
+// The main window: the visible state machine of the program. It listens to the device manager, shows
+// the connected microphone, opens the settings dialogs and reports their outcome.
+
+#include "BaseForm.h"
+#include "DeviceManagerListeners.h"
+#include "HL.Types.h"
+
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class TMainForm;
+}
+class TOneInstance;
+class TOptions;
+class TPowerMonitor;
+
+enum class TAppState { Idle, Editing, Error, FirmwareUpdate };
+enum class TMicType { Teacher, Student, Indeterminate };
+
+class TMainForm : public TBaseForm,
+                  public IDeviceManagerListener,
+                  public IDeviceManagerConnectionListener,
+                  public IDeviceBrickedDeviceConnectedListener,
+                  public IDeviceManagerDeviceAsyncOperationListener {
+    Q_OBJECT
+public:
+    // Posted to itself when first shown: starts the update check.
+    static constexpr int WM_CHECK_FOR_UPDATES = 0x8001;
+    static constexpr QEvent::Type CheckForUpdatesEvent = static_cast<QEvent::Type>(QEvent::User + WM_CHECK_FOR_UPDATES);
+
+    struct TStartOptions {
+        // Claim the one-instance name before anything else; off for tests that build several windows.
+        bool oneInstance = true;
+        // Follow the system's sleep and wake.
+        bool powerEvents = true;
+    };
+
+    explicit TMainForm(TStartOptions startOptions);
+    TMainForm() : TMainForm(TStartOptions{}) {}
+    ~TMainForm() override;
+
+    // True when another instance took this start's parameters: the window was not created and the
+    // process should end without showing anything.
+    bool handedOverToFirstInstance() const { return handedOver; }
+
+    TAppState appState() const { return state; }
+    void showStartPage();
+    void showMainPage();
+    void showErrorPage();
+    void showUpdatePage();
+    void enableControls(bool enabled);
+
+    static TMicType micTypeOfProduct(const QString& productId);
+    // The picture resource of a microphone kind.
+    static QString micImageName(TMicType type);
+    void showMicImage(TMicType type);
+
+    // Handler of the power events: 4 suspends, 6 and 18 resume, everything else is ignored.
+    void powerBroadcast(int eventCode);
+
+    // IDeviceManagerListener
+    void deviceInfoChanged() override;
+    void deviceSummaryReceived() override;
+    // IDeviceManagerConnectionListener
+    void deviceConnected(bool queryingDisabled) override;
+    void deviceConnectedWithError() override;
+    void deviceRemoved() override;
+    // IDeviceBrickedDeviceConnectedListener
+    void brickedDeviceConnected(int portNumber) override;
+    // IDeviceManagerDeviceAsyncOperationListener
+    void asyncOperationCompleted(int tag, bool success) override;
+
+    // Button handlers of the Options section and the name button.
+    void setNameBttnClick();
+    void talkRangeBttnClick();
+    void channelsBttnClick();
+    void defaultsBttnClick();
+    void helpBttnClick();
+
+    Ui::TMainForm& ui() { return *form; }
+
+    // Escape must not close the program's main window.
+    void reject() override {}
+
+signals:
+    // The window has closed (after FormClose): the program ends.
+    void formClosed();
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void OneInstanceInstanceStarted(const QStringList& params);
+    void setupLook();
+
+    // ----- Firmware update: members of the update feature, in MainFrmUpdate.cpp -----------------------
+    // True once the update feature provides the buttons' behaviour; until then they stay disabled.
+    static bool updateFeatureAvailable();
+    void WMCheckForUpdates();
+    void updateFirmwareLabel();
+    void updateNowBttnClick();
+    void updateBttnClick();
+    // ---------------------------------------------------------------------------------------------------
+
+    std::unique_ptr<Ui::TMainForm> form;
+    TStartOptions startOptions;
+    bool handedOver = false;
+    bool created = false;
+    bool closed = false;
+    TOneInstance* oneInstance = nullptr;
+    TPowerMonitor* powerMonitor = nullptr;
+    std::unique_ptr<TOptions> ownedOptions;
+
+    TAppState state = TAppState::Idle;
+    bool firmwareCheckInProgress = false;
+    bool firmwareUpdateAvailable = false;
+    THLVersionNumber localFirmwareVersion;
+    QString localFirmwareFileName;
+};

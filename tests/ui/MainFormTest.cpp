@@ -1,0 +1,149 @@
+// The main window against simulated microphones: pages, display, errors, sleep and wake.
+#include "AboutFrm.h"
+#include "PowerMonitor.h"
+#include "WindowsFixture.h"
+
+namespace {
+
+class MainFormTest : public WindowsFixture {};
+
+TEST_F(MainFormTest, StartsOnTheStartPageWithTheButtonsDisabled) {
+    EXPECT_EQ(window->appState(), TAppState::Idle);
+    EXPECT_EQ(ui().pages->currentWidget(), ui().StartSheet);
+    EXPECT_FALSE(ui().queryProgress->isVisible());
+    EXPECT_TRUE(buttonsDisabled());
+    EXPECT_TRUE(ui().HelpBttn->isEnabled());
+    EXPECT_EQ(ui().batteryMeter->Position(), 75);
+    EXPECT_FALSE(ui().batteryMeter->IsCharging());
+    EXPECT_EQ(ui().infoLabel->text(),
+              QStringLiteral("Connect a Harlune Microphone to your computer\u2019s USB port to change settings."));
+}
+
+TEST_F(MainFormTest, PluggedMicrophoneFillsTheMainPage) {
+    plugAndShow();
+    EXPECT_EQ(window->appState(), TAppState::Editing);
+    EXPECT_EQ(ui().nameLabel->text(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(ui().serialLabel->text(), QStringLiteral("L5081234")) << "serial number without its first character";
+    EXPECT_EQ(ui().versionLabel->text(), QStringLiteral("1.20"));
+    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Teacher));
+    EXPECT_FALSE(ui().micImage->pixmap().isNull());
+    EXPECT_EQ(ui().batteryMeter->Position(), 80);
+    EXPECT_EQ(ui().batteryMeter->toolTip(), QStringLiteral("80% charge"));
+    EXPECT_TRUE(ui().batteryMeter->IsCharging());
+    EXPECT_TRUE(buttonsEnabled());
+    EXPECT_FALSE(ui().updateNowBttn->isEnabled()) << "no update is available";
+    EXPECT_TRUE(ui().channelsBttn->hasFocus());
+}
+
+TEST_F(MainFormTest, PictureFollowsTheProductIdentity) {
+    struct Case {
+        const char* product;
+        TMicType type;
+        const char* image;
+    };
+    for (const Case& c : {Case{"PID_5081", TMicType::Teacher, "TEACHERMIC"}, Case{"PID_5088", TMicType::Student, "STUDENTMIC"},
+                          Case{"pid_5081", TMicType::Indeterminate, "INDETERMINATEMIC"},
+                          Case{"PID_1234", TMicType::Indeterminate, "INDETERMINATEMIC"}, Case{"", TMicType::Indeterminate, "INDETERMINATEMIC"}}) {
+        EXPECT_EQ(TMainForm::micTypeOfProduct(QString::fromLatin1(c.product)), c.type) << c.product;
+        EXPECT_EQ(TMainForm::micImageName(c.type), QString::fromLatin1(c.image));
+    }
+    plugAndShow(QStringLiteral("PID_5088"));
+    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
+}
+
+TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilTheLastIsGone) {
+    SimulatedMicrophone& first = plugAndShow();
+    SimulatedMicrophone& second = plug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
+    EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet);
+    EXPECT_EQ(ui().errorPageTopLabel->text(),
+              QStringLiteral("Multiple microphones are connected to your computer and/or Ostra Tower that is "
+                             "connected to your computer."));
+    second.unplug();
+    ASSERT_TRUE(waitFor([&] { return manager->numConnectedMics() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet) << "one microphone is still plugged in";
+    first.unplug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+    EXPECT_EQ(ui().pages->currentWidget(), ui().StartSheet);
+    EXPECT_TRUE(buttonsDisabled());
+    EXPECT_TRUE(ui().nameLabel->text().isEmpty());
+}
+
+TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationError) {
+    manager->setResponseTimeout(200);
+    plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
+    ASSERT_TRUE(waitFor([&] { return ui().queryProgress->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
+    EXPECT_EQ(ui().errorPageTopLabel->text(), QStringLiteral("There was an error communicating with the Harlune microphone."));
+    EXPECT_TRUE(buttonsDisabled());
+}
+
+TEST_F(MainFormTest, SameBatteryLevelLeavesMeterAndTooltipAlone) {
+    plugAndShow();
+    ui().batteryMeter->setToolTip(QStringLiteral("marker"));
+    window->deviceInfoChanged();
+    EXPECT_EQ(ui().batteryMeter->toolTip(), QStringLiteral("marker"));
+    manager->setBattery(55);
+    EXPECT_EQ(ui().batteryMeter->Position(), 55);
+    EXPECT_EQ(ui().batteryMeter->toolTip(), QStringLiteral("55% charge"));
+}
+
+TEST_F(MainFormTest, FirmwareUpdatePageIgnoresConnectAndRemoveButNotErrors) {
+    plugAndShow();
+    window->showUpdatePage();
+    window->deviceConnected(false);
+    window->deviceRemoved();
+    EXPECT_EQ(ui().pages->currentWidget(), ui().UpdateSheet);
+    window->deviceConnectedWithError();
+    EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet);
+}
+
+TEST_F(MainFormTest, ConnectWithQueryingDisabledChangesNothing) {
+    window->deviceConnected(true);
+    EXPECT_FALSE(ui().queryProgress->isVisible());
+    EXPECT_EQ(window->appState(), TAppState::Idle);
+}
+
+TEST_F(MainFormTest, PowerEventsSuspendAndResumeTheDeviceManager) {
+    SimulatedMicrophone& mic = plugAndShow();
+    struct Case {
+        int code;
+        bool suspendedAfter;
+    };
+    // From running: only 4 suspends. From suspended: only 6 and 18 resume; 7 alone does nothing.
+    for (int code : {0, 5, 6, 7, 8, 10, 18, 0x8013}) {
+        window->powerBroadcast(code);
+        EXPECT_FALSE(manager->isSuspended()) << code;
+    }
+    window->powerBroadcast(TPowerMonitor::PBT_APMSUSPEND);
+    EXPECT_TRUE(manager->isSuspended());
+    EXPECT_EQ(ui().pages->currentWidget(), ui().MainSheet) << "the page stays while the computer sleeps";
+    for (int code : {0, 4, 5, 7, 8, 10, 0x8013}) {
+        window->powerBroadcast(code);
+        EXPECT_TRUE(manager->isSuspended()) << code;
+    }
+    for (int resume : {TPowerMonitor::PBT_APMRESUMEAUTOMATIC, TPowerMonitor::PBT_APMRESUMECRITICAL}) {
+        // The port was closed by the suspend; let the microphone notice before it is opened again.
+        ASSERT_TRUE(waitFor([&] { return !mic.peerPresent(); }));
+        received.clear();
+        window->powerBroadcast(resume);
+        EXPECT_FALSE(manager->isSuspended());
+        // The microphone still plugged in is found and shown afresh.
+        ASSERT_TRUE(waitFor([&] { return received.contains(QStringLiteral("summary")); }));
+        ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Editing && buttonsEnabled(); }));
+        window->powerBroadcast(TPowerMonitor::PBT_APMSUSPEND);
+    }
+    EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(true), 4);
+    EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(false), 18);
+}
+
+TEST_F(MainFormTest, HelpOpensTheAboutWindowModeless) {
+    ui().HelpBttn->click();
+    ASSERT_NE(TAboutForm::current(), nullptr);
+    EXPECT_FALSE(TAboutForm::current()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    TAboutForm::current()->close();
+}
+
+} // namespace

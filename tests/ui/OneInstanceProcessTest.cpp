@@ -1,0 +1,64 @@
+// One instance with two real program processes: the second hands over and ends, leaving no trace.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OneInstanceProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid() && data.isValid() && bus.isValid());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), bus.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void TearDown() override {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    }
+    QString logText() {
+        QFile log(data.filePath(QStringLiteral("Harlune/Padmist/diagnostic.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    QStringList sockets() { return QDir(runtime.path()).entryList({QStringLiteral("*.sock")}, QDir::System); }
+
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    QTemporaryDir bus;
+    QProcessEnvironment env;
+    QProcess first;
+};
+
+TEST_F(OneInstanceProcessTest, SecondStartHandsOverAndLeavesNoTrace) {
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(PADMIST_EXE), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().count(QStringLiteral("Started. v")) == 1 && sockets().size() == 1; },
+                                20000))
+        << logText().toStdString();
+    const QString logBefore = logText();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(PADMIST_EXE), {QStringLiteral("update"), QString(400, QLatin1Char('x'))});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+
+    QTest::qWait(200); // the log writer of the first may still be flushing; nothing of the second may come
+    EXPECT_EQ(logText(), logBefore) << "the second process wrote no log line";
+    EXPECT_EQ(sockets().size(), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// A main window of its own over a device manager of its own, on a virtual bus of its own, with every
+// interval shortened. Simulated microphones are plugged in-process.
+
+#include "DeviceAccess.h"
+#include "MainFrm.h"
+#include "ModalDriver.h"
+#include "SimulatedMicrophone.h"
+#include "TestFolder.h"
+#include "VirtualBusPortSource.h"
+#include "ui_MainFrm.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class WindowsFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isValid());
+        source = std::make_shared<TVirtualBusPortSource>(bus.path());
+        monitor = std::make_unique<TUSBSerialDeviceMonitor>(source);
+        monitor->setPassInterval(10);
+        manager = std::make_unique<TDeviceManager>(*monitor, source);
+        manager->setResponseTimeout(responseTimeoutMs);
+        manager->setPollInterval(60000);
+        manager->setCommandTimeout(commandTimeoutMs);
+        manager->comms()->setPollInterval(5);
+        useDeviceManager(manager.get(), monitor.get());
+        window = std::make_unique<TMainForm>(TMainForm::TStartOptions{false, false});
+        window->show();
+    }
+
+    void TearDown() override {
+        window.reset(); // its close stops the manager and forgets every listener
+        mics.clear();
+        useDeviceManager(nullptr, nullptr);
+        manager.reset();
+        monitor.reset();
+    }
+
+    // Plugs a simulated microphone and records every command line it receives.
+    SimulatedMicrophone& plug(const QString& productId = QStringLiteral("PID_5081"),
+                              std::function<void(SimulatedMicrophone::Config&)> adjust = {}) {
+        SimulatedMicrophone::Config config;
+        config.busFolder = bus.path();
+        config.productId = productId;
+        config.name = QStringLiteral("Front Desk");
+        config.serialNumber = QStringLiteral("HL5081234");
+        config.firmwareVersion = QStringLiteral("1.20");
+        config.battery = 80;
+        config.channel1 = 0;
+        config.channel2 = 1;
+        config.talkRange = 3;
+        config.peerPollMs = 5;
+        if (adjust)
+            adjust(config);
+        auto mic = std::make_unique<SimulatedMicrophone>(config);
+        SimulatedMicrophone& ref = *mic;
+        QObject::connect(&ref, &SimulatedMicrophone::commandReceived, [this](const QByteArray& line) {
+            received.append(QString::fromLatin1(line));
+        });
+        QString error;
+        EXPECT_TRUE(ref.start(&error)) << error.toStdString();
+        mics.push_back(std::move(mic));
+        return ref;
+    }
+
+    // Plugs a microphone and waits until the main page shows it.
+    SimulatedMicrophone& plugAndShow(const QString& productId = QStringLiteral("PID_5081")) {
+        SimulatedMicrophone& mic = plug(productId);
+        EXPECT_TRUE(waitFor([&] { return ui().setNameBttn->isEnabled() && ui().pages->currentWidget() == ui().MainSheet; }));
+        received.clear();
+        return mic;
+    }
+
+    static bool waitFor(const std::function<bool()>& condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
+
+    Ui::TMainForm& ui() { return window->ui(); }
+
+    // The command lines of a command text ("a\rb\r" gives a, b).
+    static QStringList lines(const QString& command) { return command.split(QLatin1Char('\r'), Qt::SkipEmptyParts); }
+
+    bool buttonsEnabled() {
+        return ui().setNameBttn->isEnabled() && ui().channelsBttn->isEnabled() && ui().talkRangeBttn->isEnabled() &&
+               ui().defaultsBttn->isEnabled();
+    }
+    bool buttonsDisabled() {
+        return !ui().setNameBttn->isEnabled() && !ui().channelsBttn->isEnabled() && !ui().talkRangeBttn->isEnabled() &&
+               !ui().defaultsBttn->isEnabled() && !ui().updateBttn->isEnabled() && !ui().updateNowBttn->isEnabled();
+    }
+
+    int responseTimeoutMs = 10000;
+    int commandTimeoutMs = 10000;
+    ScopedDataHome home;
+    QTemporaryDir bus;
+    std::shared_ptr<TVirtualBusPortSource> source;
+    std::unique_ptr<TUSBSerialDeviceMonitor> monitor;
+    std::unique_ptr<TDeviceManager> manager;
+    std::unique_ptr<TMainForm> window;
+    std::vector<std::unique_ptr<SimulatedMicrophone>> mics;
+    QStringList received;
+    ModalDriver driver;
+};

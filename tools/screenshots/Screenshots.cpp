@@ -1,0 +1,145 @@
+// Shows every page and dialog of the program with a simulated microphone and saves each as a PNG:
+// padmist-screenshots <output folder> <suffix>. Run it on the offscreen platform with QT_SCALE_FACTOR
+// set to the scale wanted.
+#include "AboutFrm.h"
+#include "ChangeNameFrm.h"
+#include "ChannelsFrm.h"
+#include "ChannelsInfoFrm.h"
+#include "DeviceAccess.h"
+#include "DiagnosticOptionsFrm.h"
+#include "MainFrm.h"
+#include "SimulatedMicrophone.h"
+#include "TalkRangeFrm.h"
+#include "VirtualBusPortSource.h"
+#include "ui_MainFrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class Shooter {
+public:
+    Shooter(QString folder, QString suffix) : folder(std::move(folder)), suffix(std::move(suffix)) {}
+
+    void shoot(QWidget* widget, const QString& name) {
+        widget->show();
+        waitFor([] { return false; }, 150); // let layouts and animations settle
+        const QString path = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
+        if (!widget->grab().save(path)) {
+            QTextStream(stderr) << "cannot save " << path << '\n';
+            failed = true;
+        }
+    }
+    bool failed = false;
+
+private:
+    QString folder;
+    QString suffix;
+};
+
+SimulatedMicrophone::Config micConfig(const QString& bus) {
+    SimulatedMicrophone::Config config;
+    config.busFolder = bus;
+    config.name = QStringLiteral("Room 101");
+    config.serialNumber = QStringLiteral("HL50810042");
+    config.firmwareVersion = QStringLiteral("1.20");
+    config.battery = 64;
+    config.channel1 = 0;
+    config.channel2 = 1;
+    config.talkRange = 3;
+    return config;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix>\n";
+        return 2;
+    }
+    QTemporaryDir data;
+    QTemporaryDir bus;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    Shooter shooter(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+
+    auto source = std::make_shared<TVirtualBusPortSource>(bus.path());
+    TUSBSerialDeviceMonitor monitor(source);
+    monitor.setPassInterval(10);
+    TDeviceManager manager(monitor, source);
+    manager.comms()->setPollInterval(5);
+    useDeviceManager(&manager, &monitor);
+    {
+        TMainForm window(TMainForm::TStartOptions{false, false});
+        shooter.shoot(&window, QStringLiteral("start-page"));
+
+        SimulatedMicrophone mic(micConfig(bus.path()));
+        mic.start();
+        waitFor([&] { return window.ui().setNameBttn->isEnabled(); });
+        shooter.shoot(&window, QStringLiteral("main-page"));
+
+        {
+            TChangeNameForm dialog(&window);
+            dialog.setDeviceName(manager.name());
+            shooter.shoot(&dialog, QStringLiteral("dialog-change-name"));
+        }
+        {
+            TTalkRangeForm dialog(&window);
+            dialog.setLevel(manager.talkRange());
+            shooter.shoot(&dialog, QStringLiteral("dialog-talkrange"));
+        }
+        {
+            TChannelsForm dialog(&window);
+            dialog.setChannel1(manager.channel1());
+            dialog.setChannel2(manager.channel2());
+            shooter.shoot(&dialog, QStringLiteral("dialog-channels"));
+            TChannelsInfoForm info(&dialog);
+            shooter.shoot(&info, QStringLiteral("dialog-channel-information"));
+        }
+        TAboutForm::Show();
+        shooter.shoot(TAboutForm::current(), QStringLiteral("dialog-about"));
+        {
+            TDiagnosticOptionsForm dialog(TAboutForm::current());
+            shooter.shoot(&dialog, QStringLiteral("dialog-diagnostic-options"));
+        }
+        TAboutForm::current()->close();
+
+        auto config2 = micConfig(bus.path());
+        config2.serialNumber = QStringLiteral("HL50880007");
+        config2.productId = QStringLiteral("PID_5088");
+        SimulatedMicrophone second(config2);
+        second.start();
+        waitFor([&] { return window.appState() == TAppState::Error; });
+        shooter.shoot(&window, QStringLiteral("error-page"));
+        second.unplug();
+        mic.unplug();
+        waitFor([&] { return window.appState() == TAppState::Idle; });
+
+        window.showUpdatePage();
+        shooter.shoot(&window, QStringLiteral("update-page"));
+        window.close();
+    }
+    useDeviceManager(nullptr, nullptr);
+    return shooter.failed ? 1 : 0;
+}

@@ -2,6 +2,7 @@
 
 #include "DeviceAccess.h"
 #include "ModalResult.h"
+#include "Pictures.h"
 #include "ResourceStrings.h"
 #include "ui_ChangeNameFrm.h"
 
@@ -10,6 +11,7 @@
 TChangeNameForm::TChangeNameForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TChangeNameForm>()) {
     form->setupUi(this);
     formCreated();
+    form->iconImage->setPixmap(Pictures::pixmap(QStringLiteral("NAMEICON"), devicePixelRatio()));
     setFixedSize(size().expandedTo(minimumSizeHint()));
     form->changeLabel->setText(ResourceStrings::charactersRemainingInitial());
     form->nameEdit->setMaxLength(MaxNameLength);

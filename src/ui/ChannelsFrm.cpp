@@ -3,6 +3,7 @@
 #include "ChannelsInfoFrm.h"
 #include "DeviceAccess.h"
 #include "ModalResult.h"
+#include "Pictures.h"
 #include "ResourceStrings.h"
 #include "UtilsGui.h"
 #include "ui_ChannelsFrm.h"
@@ -18,6 +19,7 @@ void selectChannel(QComboBox* combo, int value) {
 TChannelsForm::TChannelsForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TChannelsForm>()) {
     form->setupUi(this);
     formCreated();
+    form->iconImage->setPixmap(Pictures::pixmap(QStringLiteral("CHANNELSICON"), devicePixelRatio()));
     setFixedSize(size().expandedTo(minimumSizeHint()));
     for (int i = 0; i < ChannelCount; ++i) {
         form->switch1Combo->addItem(ResourceStrings::channelName(i));

@@ -2,12 +2,15 @@
 
 #include "DeviceAccess.h"
 #include "ModalResult.h"
+#include "Pictures.h"
 #include "ui_ChannelsInfoFrm.h"
 
 TChannelsInfoForm::TChannelsInfoForm(QWidget* owner)
     : TBaseForm(owner), form(std::make_unique<Ui::TChannelsInfoForm>()) {
     form->setupUi(this);
     formCreated();
+    form->iconImage->setPixmap(Pictures::pixmap(QStringLiteral("CHANNELINFOICON"), devicePixelRatio()));
+    form->switchImage->setPixmap(Pictures::pixmap(QStringLiteral("CHANNELSWITCH"), devicePixelRatio()));
     setFixedSize(size().expandedTo(minimumSizeHint()));
     // "Close" is both the default and the cancel button.
     connect(form->closeBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });

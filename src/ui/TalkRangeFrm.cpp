@@ -2,6 +2,7 @@
 
 #include "DeviceAccess.h"
 #include "ModalResult.h"
+#include "Pictures.h"
 #include "ui_TalkRangeFrm.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 TTalkRangeForm::TTalkRangeForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TTalkRangeForm>()) {
     form->setupUi(this);
     formCreated();
+    form->iconImage->setPixmap(Pictures::pixmap(QStringLiteral("TALKRANGEICON"), devicePixelRatio()));
     setFixedSize(size().expandedTo(minimumSizeHint()));
     connect(form->okBttn, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -37,9 +37,15 @@ void BM_FlashImageOverPty(benchmark::State& state) {
             state.SkipWithError("transfer failed");
             break;
         }
-        while (wSDS_Session_Status(s) != WSDS_STATE_SUCCEEDED) {
-        }
+        // The library notices the last acknowledgement a moment after the client sent it.
+        uint32_t st = wSDS_Session_Status(s);
+        while (st == WSDS_STATE_WAITING || st == WSDS_STATE_TRANSFERRING)
+            st = wSDS_Session_Status(s);
         wSDS_Session_Stop(s);
+        if (st != WSDS_STATE_SUCCEEDED) {
+            state.SkipWithError("session did not succeed");
+            break;
+        }
     }
     wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr);
     unsetenv("PADMIST_VIRTUAL_BUS");

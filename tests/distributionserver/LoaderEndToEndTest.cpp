@@ -122,7 +122,10 @@ std::string summaryField(const std::string& reply, int index) {
     return rest.substr(0, rest.find(','));
 }
 
-TEST(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
+// Loader options: none (tsize only, as a plain loader asks), and a larger block with a window.
+class LoaderEndToEnd : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
     TempFolder bus;
     TempFolder served;
     const std::string firmware = "5081_T_AB_1_30.bin.uld";
@@ -131,8 +134,10 @@ TEST(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
     const auto devFile = bus.path() / "COM3.dev";
 
     Simulator sim;
-    ASSERT_TRUE(sim.start({"--bus", bus.path().string(), "--port", "3", "--firmware", "1.20", "--loader-delay",
-                           "200", "--reboot-delay", "200", "--blksize", "1024", "--windowsize", "4", "--quiet"}));
+    std::vector<std::string> args{"--bus", bus.path().string(), "--port", "3", "--firmware", "1.20",
+                                  "--loader-delay", "200", "--reboot-delay", "200", "--quiet"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+    ASSERT_TRUE(sim.start(args));
     ASSERT_TRUE(waitFor([&] { return devicePath(devFile).has_value(); }, std::chrono::seconds(10)));
     EXPECT_EQ(summaryField(ask(*devicePath(devFile), "summary\r", std::chrono::seconds(3)), 3), "1.20");
 
@@ -174,5 +179,10 @@ TEST(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
     }, std::chrono::seconds(15));
     EXPECT_EQ(version, "1.30");
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, LoaderEndToEnd,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--blksize", "1024", "--windowsize", "4"}),
+                         [](const auto& info) { return info.param.empty() ? "Plain" : "Windowed"; });
 
 } // namespace

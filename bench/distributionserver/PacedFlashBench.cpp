@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace testing_support;
 
@@ -41,12 +42,17 @@ void BM_FlashPacedThroughSimulator(benchmark::State& state) {
         setenv("PADMIST_VIRTUAL_BUS", bus.path().c_str(), 1);
         wSDS_Server_Control(WSDS_SERVER_START, served.path().c_str(), nullptr);
         pwsdsSession_t session = wSDS_Session_Start("com:COM5:9600:N81", 0);
+        // Polled at 5 ms, not spun: a spinning poller would take a core from the line it measures.
+        const auto poll = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return wSDS_Session_Status(session);
+        };
         uint32_t st = wSDS_Session_Status(session);
         while (st == WSDS_STATE_WAITING)
-            st = wSDS_Session_Status(session);
+            st = poll();
         const auto begin = std::chrono::steady_clock::now();
         while (st == WSDS_STATE_TRANSFERRING)
-            st = wSDS_Session_Status(session);
+            st = poll();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         wSDS_Session_Stop(session);
         wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr);

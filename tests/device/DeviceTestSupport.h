@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
@@ -181,4 +182,43 @@ private:
     }
     QString path;
     int syncCount = 0;
+};
+
+// Plugs and unplugs ports on a virtual bus folder of the test's own, the way the bus document says.
+class TestBus {
+public:
+    TestBus() { dir.setAutoRemove(true); }
+    QString path() const { return dir.path(); }
+
+    void plug(int portNumber, const QString& pnpDeviceId, const QString& devicePath,
+              const QString& name = QString()) {
+        const QString id = QStringLiteral("COM") + QString::number(portNumber);
+        const QString text = QStringLiteral("PNPDeviceID=") + pnpDeviceId + QStringLiteral("\nName=") +
+                             (name.isEmpty() ? QStringLiteral("Test Port (") + id + u')' : name) +
+                             QStringLiteral("\nDeviceID=") + id + QStringLiteral("\nDevicePath=") + devicePath + u'\n';
+        writeRaw(id + QStringLiteral(".dev"), text.toUtf8());
+    }
+    // A microphone of the first identity (VID_23DC&PID_5081) unless told otherwise.
+    void plugMic(int portNumber, const QString& devicePath, const QString& product = QStringLiteral("PID_5081"),
+                 const QString& vendor = QStringLiteral("VID_23DC")) {
+        plug(portNumber, QStringLiteral("USB\\") + vendor + u'&' + product + QStringLiteral("\\SN") +
+                             QString::number(portNumber), devicePath);
+    }
+    void writeRaw(const QString& fileName, const QByteArray& data) {
+        const QString tmp = dir.filePath(QStringLiteral(".") + fileName + QStringLiteral(".tmp"));
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write bus file");
+        f.write(data);
+        f.close();
+        QFile::remove(dir.filePath(fileName));
+        if (!QFile::rename(tmp, dir.filePath(fileName)))
+            throw std::runtime_error("cannot rename bus file");
+    }
+    void unplug(int portNumber) {
+        QFile::remove(dir.filePath(QStringLiteral("COM") + QString::number(portNumber) + QStringLiteral(".dev")));
+    }
+
+private:
+    QTemporaryDir dir;
 };

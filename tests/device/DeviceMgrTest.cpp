@@ -426,7 +426,8 @@ TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {
 TEST_F(DeviceMgrTest, BufferIsEmptiedBeforeItWouldPass2048Bytes) {
     // Called directly so that the chunk sizes are exact.
     const QByteArray noise(2000, 'x');
-    const QByteArray reply = "summary=A,B,1.0,1,2,3,4\r\n";
+    QByteArray reply = "summary=" + QByteArray(76, 'N') + ",B,1.0,1,2,3,4\r\n";
+    ASSERT_EQ(reply.size(), 100);
     manager->commsResponseData(noise.constData(), static_cast<int>(noise.size()), TDeviceManager::tagSummary);
     manager->commsResponseData(reply.constData(), static_cast<int>(reply.size()), TDeviceManager::tagSummary);
     EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1) << "the noise before the reply was dropped";
@@ -541,11 +542,12 @@ TEST_F(DeviceMgrTest, ConnectionAndVersionReadsFromAnotherThread) {
             ++reads;
         }
     });
-    for (int i = 0; i < 200; ++i) {
+    QDeadlineTimer deadline(3000);
+    for (int i = 0; (i < 200 || reads.load() < 1000) && !deadline.hasExpired(); ++i) {
         manager->setFirmwareVersion(i % 2 ? QStringLiteral("1.2.3.4") : QStringLiteral("1.0"));
         manager->setFirmwareVersion(QString());
     }
     done = true;
     reader.join();
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_GE(reads.load(), 1000);
 }

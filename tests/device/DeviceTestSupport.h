@@ -141,7 +141,7 @@ public:
         QStringList result;
         waitUntil([&] {
             result = parse();
-            return !result.isEmpty() && result.last() == QStringLiteral("I ") + marker;
+            return result.contains(QStringLiteral("I ") + marker);
         });
         QStringList filtered;
         for (const QString& line : result) {
@@ -154,6 +154,14 @@ public:
     int count(const QString& kindAndMessage) { return static_cast<int>(lines().count(kindAndMessage)); }
     // Index of the first line equal to kindAndMessage at or after `from`; -1 when there is none.
     int indexOf(const QString& kindAndMessage, int from = 0) { return static_cast<int>(lines().indexOf(kindAndMessage, from)); }
+    // Reads what the writer has written so far, without waiting and without running Qt events (for
+    // tests that must not serve the monitor's hand-overs).
+    bool writtenLineStartsWith(const QString& prefix) const {
+        for (const QString& l : parse())
+            if (l.startsWith(prefix))
+                return true;
+        return false;
+    }
     bool anyStartsWith(const QString& prefix) {
         for (const QString& l : lines())
             if (l.startsWith(prefix))

@@ -220,7 +220,7 @@ TEST_F(MonitorTest, MainThreadServesAWaitingHandOverWhileItEndsTheThreadOrRemove
     bus.plugMic(9, QStringLiteral("/dev/null"));
     // Without running events: the monitor reaches its hand-over and waits there.
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !log.anyStartsWith(QStringLiteral("D USB. Device Added:")))
+    while (!deadline.hasExpired() && !log.writtenLineStartsWith(QStringLiteral("D USB. Device Added:")))
         QThread::msleep(2);
     monitor->removeListener(&removedOne);
     EXPECT_TRUE(removedOne.events.empty());
@@ -228,7 +228,7 @@ TEST_F(MonitorTest, MainThreadServesAWaitingHandOverWhileItEndsTheThreadOrRemove
 
     bus.unplug(9);
     deadline.setRemainingTime(5000);
-    while (!deadline.hasExpired() && !log.anyStartsWith(QStringLiteral("D USB. Device Removed:")))
+    while (!deadline.hasExpired() && !log.writtenLineStartsWith(QStringLiteral("D USB. Device Removed:")))
         QThread::msleep(2);
     monitor->terminateAndWait();
     EXPECT_TRUE(monitor->isFinished());

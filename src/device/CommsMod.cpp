@@ -147,8 +147,14 @@ void TCommsModule::pollPort() {
     if (!comm->isOpen() || lostPortPending)
         return;
     const QByteArray chunk = comm->read(maxChunkSize);
-    if (!chunk.isEmpty())
+    if (chunk.isEmpty())
+        return;
+    // This runs from the event loop: whatever the handler raises ends here, not in Qt.
+    try {
         commReceiveData(chunk.constData(), static_cast<int>(chunk.size()));
+    } catch (const std::exception& e) {
+        TLogger::error(QStringLiteral("Exception in commReceiveData: "), e);
+    }
 }
 
 void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {

@@ -169,6 +169,8 @@ TEST_F(MonitorTest, StopAndStartEnumeration) {
     monitor->startEnumeration();
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 3; }));
     EXPECT_EQ(mic.events[2].kind, QStringLiteral("added"));
+    // The bus folder and the listener go with this scope; the monitor must not outlive them.
+    monitor->terminateAndWait();
 }
 
 TEST_F(MonitorTest, UnreachableSourceEndsTheThreadWithItsErrorLines) {
@@ -208,6 +210,8 @@ TEST_F(MonitorTest, FailingPassReportsEveryPortRemovedAndTheNextOneAddsThemAgain
     plug();
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 3; }));
     EXPECT_EQ(mic.events[2].kind, QStringLiteral("added"));
+    // The bus folder and the listener go with this scope; the monitor must not outlive them.
+    monitor->terminateAndWait();
 }
 
 // Guards against a dead-lock: the monitor holds its listener lock while it waits for the main thread,

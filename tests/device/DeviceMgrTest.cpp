@@ -490,6 +490,7 @@ TEST_F(DeviceMgrTest, ThrowingListeners) {
     manager->removeListener(&rec);
     manager->addListener(&throwing);
     EXPECT_THROW(manager->setName(QStringLiteral("n")), std::runtime_error);
+    manager->Stop(); // before the listeners of this scope go
 }
 
 TEST_F(DeviceMgrTest, ListenerRemovingItselfInsideItsNotification) {
@@ -513,6 +514,7 @@ TEST_F(DeviceMgrTest, ListenerRemovingItselfInsideItsNotification) {
     manager->Resume();
     EXPECT_EQ(self.count(QStringLiteral("deviceRemoved")), 1);
     EXPECT_EQ(last.count(QStringLiteral("deviceRemoved")), 2);
+    manager->Stop(); // before the listeners of this scope go
 }
 
 TEST_F(DeviceMgrTest, StopEndsTheMonitorAndSilencesEverything) {

@@ -49,13 +49,14 @@ protected:
 
     LogView log;
     TestBus bus;
+    // Declared before the monitor: they outlive its thread, which may still be handing over a call.
+    RecordingListener mic, twice, other, removedOne, kept;
     std::unique_ptr<TUSBSerialDeviceMonitor> monitor;
 };
 
 } // namespace
 
 TEST_F(MonitorTest, PlugAndUnplugReachEveryMatchingRegistrationOnTheMainThread) {
-    RecordingListener mic, twice, other;
     start();
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &twice);
@@ -82,7 +83,6 @@ TEST_F(MonitorTest, PlugAndUnplugReachEveryMatchingRegistrationOnTheMainThread) 
 }
 
 TEST_F(MonitorTest, NameChangeIsNotReportedButANumberChangeIsRemovalThenAddition) {
-    RecordingListener mic;
     start();
     monitor->addListener(QStringLiteral("VID_9180"), QStringLiteral("PID_5088"), &mic);
     bus.plug(3, QStringLiteral("USB\\VID_9180&PID_5088\\A"), QStringLiteral("/dev/null"), QStringLiteral("First"));
@@ -134,7 +134,6 @@ TEST_F(MonitorTest, OnlyPlainUsbIdsWithAPortNumberCount) {
     EXPECT_EQ(TUSBSerialDeviceMonitor::portNumberFromDeviceId(QStringLiteral("COM12")), 12);
 
     // And through a real pass: only the plain id is reported.
-    RecordingListener mic;
     start();
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
     bus.plug(2, QStringLiteral("USB\\VID_23DC&PID_5081&MI_00\\SN"), QStringLiteral("/dev/null"));
@@ -146,7 +145,6 @@ TEST_F(MonitorTest, OnlyPlainUsbIdsWithAPortNumberCount) {
 }
 
 TEST_F(MonitorTest, StopAndStartEnumeration) {
-    RecordingListener mic;
     start();
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
     bus.plugMic(5, QStringLiteral("/dev/null"));
@@ -174,7 +172,6 @@ TEST_F(MonitorTest, StopAndStartEnumeration) {
 }
 
 TEST_F(MonitorTest, UnreachableSourceEndsTheThreadWithItsErrorLines) {
-    RecordingListener mic;
     monitor = std::make_unique<TUSBSerialDeviceMonitor>(
         std::make_shared<TVirtualBusPortSource>(bus.path() + QStringLiteral("/missing")));
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
@@ -192,7 +189,6 @@ TEST_F(MonitorTest, FailingPassReportsEveryPortRemovedAndTheNextOneAddsThemAgain
     ASSERT_TRUE(QDir().mkpath(busPath));
     monitor = std::make_unique<TUSBSerialDeviceMonitor>(std::make_shared<TVirtualBusPortSource>(busPath));
     monitor->setPassInterval(10);
-    RecordingListener mic;
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
     monitor->Start();
     auto plug = [&] {
@@ -217,7 +213,6 @@ TEST_F(MonitorTest, FailingPassReportsEveryPortRemovedAndTheNextOneAddsThemAgain
 // Guards against a dead-lock: the monitor holds its listener lock while it waits for the main thread,
 // and the main thread must still be able to end it or remove a listener.
 TEST_F(MonitorTest, MainThreadServesAWaitingHandOverWhileItEndsTheThreadOrRemovesAListener) {
-    RecordingListener removedOne, kept;
     start();
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &removedOne);
     monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &kept);
@@ -251,4 +246,5 @@ TEST_F(MonitorTest, ListenerThatThrowsIsLoggedAndTheMonitorGoesOn) {
     bus.plugMic(1, QStringLiteral("/dev/null"));
     ASSERT_TRUE(waitUntil([&] { return after.events.size() == 1; }));
     EXPECT_TRUE(log.contains(QStringLiteral("E Exception in notifyDeviceAdded: listener broke")));
+    monitor->terminateAndWait(); // before the listeners of this scope go
 }

@@ -1,0 +1,80 @@
+// CPU of the program while it shows a connected, charging microphone (the battery animation steps
+// every 500 ms). Counter cpu_percent: process CPU time over wall time, in percent of one core.
+#include "DeviceAccess.h"
+#include "MainFrm.h"
+#include "SimulatedMicrophone.h"
+#include "VirtualBusPortSource.h"
+#include "ui_MainFrm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void runFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - int(timer.elapsed()));
+}
+
+void BM_ChargingMicrophoneShown(benchmark::State& state) {
+    QTemporaryDir data;
+    QTemporaryDir bus;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto source = std::make_shared<TVirtualBusPortSource>(bus.path());
+    TUSBSerialDeviceMonitor monitor(source);
+    TDeviceManager manager(monitor, source);
+    useDeviceManager(&manager, &monitor);
+    {
+        TMainForm window(TMainForm::TStartOptions{false, false});
+        window.show();
+        SimulatedMicrophone::Config config;
+        config.busFolder = bus.path();
+        SimulatedMicrophone mic(config);
+        mic.start();
+        QElapsedTimer wait;
+        wait.start();
+        while (!window.ui().batteryMeter->IsCharging() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!window.ui().batteryMeter->IsCharging())
+            state.SkipWithError("the microphone was not shown");
+        double cpu = 0;
+        double wall = 0;
+        for (auto _ : state) {
+            const double cpuStart = cpuSeconds();
+            QElapsedTimer timer;
+            timer.start();
+            runFor(5000);
+            cpu += cpuSeconds() - cpuStart;
+            wall += double(timer.elapsed()) / 1000.0;
+        }
+        state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
+        window.close();
+    }
+    useDeviceManager(nullptr, nullptr);
+}
+
+BENCHMARK(BM_ChargingMicrophoneShown)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

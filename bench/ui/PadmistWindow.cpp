@@ -1,0 +1,26 @@
+// The program's start as its entry runs it, reporting once the main window has been shown.
+#include "CrashReporter.h"
+#include "MainFrm.h"
+#include "ResourceStrings.h"
+#include "ShownReport.h"
+#include "Utils.h"
+
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    TPadmistApplication app(argc, argv);
+    TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
+    TPadmistApplication::setApplicationVersion(getAppVersion());
+    CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName, {}, {});
+    TMainForm mainForm;
+    if (mainForm.handedOverToFirstInstance())
+        return 1;
+    mainForm.setOnShown([](QObject*) {
+        reportShown();
+        QTimer::singleShot(0, &QCoreApplication::quit);
+    });
+    mainForm.show();
+    const int rc = TPadmistApplication::exec();
+    mainForm.close();
+    return rc;
+}

@@ -12,9 +12,21 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 file(CREATE_LINK ../${PADMIST_INSTALL_PROGRAM_DIR}/padmist ${CMAKE_BINARY_DIR}/packaging/padmist SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/padmist DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The build places the key set file and the base update file beside the program, as it expects them.
-install(FILES $<TARGET_FILE_DIR:padmist>/keyset1.txt $<TARGET_FILE_DIR:padmist>/5081T.BIN.uld
-        DESTINATION ${PADMIST_INSTALL_PROGRAM_DIR})
+# Installing and packaging take the tree as built (scripts/package.sh builds first), so that the
+# package test can run CPack inside a finished build without building anything again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# The key set file and the base update file go beside the program, where it looks for them. They are
+# generated with the sample files (tools/micsim), known once every folder has been read.
+function(_padmist_install_program_files)
+    if(DEFINED PADMIST_SAMPLES_DIR)
+        install(FILES ${PADMIST_SAMPLES_DIR}/keyset1.txt ${PADMIST_SAMPLES_DIR}/5081T.BIN.uld
+                DESTINATION ${PADMIST_INSTALL_PROGRAM_DIR})
+    else()
+        message(WARNING "No sample files: the package will lack keyset1.txt and 5081T.BIN.uld")
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _padmist_install_program_files)
 
 install(FILES ${_packaging_dir}/padmist.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # udev reads rules below /usr/lib only, so a package built with the usual /usr prefix is needed for
@@ -29,8 +41,8 @@ add_custom_command(OUTPUT ${_man_page}
     VERBATIM)
 add_custom_target(padmist_man_page ALL DEPENDS ${_man_page})
 install(FILES ${_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
+install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist/screenshots
         OPTIONAL FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)

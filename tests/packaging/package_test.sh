@@ -41,16 +41,32 @@ debs=("$scratch"/out/padmist_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one padmist_*.deb, found: ${debs[*]}"
 deb=${debs[0]}
 
-# Control fields: name, version, and dependencies on the libraries the program links.
 [ "$(dpkg-deb -f "$deb" Package)" = "padmist" ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6serialport6 libpcre2-8-0 libcurl4 libudev1; do
-    [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
-done
 [[ "$depends" != *"libDistributionServer"* ]] || fail "Depends names the package's own library: $depends"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
+
+# Every library the installed binaries link, other than the package's own, comes from a Debian package
+# that Depends names.
+owner_of() {
+    local path=$1 candidate
+    for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr${path}"; do
+        dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+    done
+    return 1
+}
+for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
+    for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ "$soname" = "libDistributionServer.so" ] && continue
+        path=$(env -u LD_LIBRARY_PATH ldd "$binary" | awk -v l="$soname" '$1 == l { print $3 }')
+        [ -n "$path" ] || fail "$soname, needed by $(basename "$binary"), does not resolve"
+        pkg=$(owner_of "$path") || fail "no Debian package holds $path"
+        [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] ||
+            fail "Depends lacks $pkg (for $soname): $depends"
+    done
+done
 
 # The program's folder holds everything the program looks for beside itself.
 prog_dir="$root/usr/lib/padmist"

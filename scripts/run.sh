@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" run
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPADMIST_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPADMIST_BUILD_TESTS=OFF -DPADMIST_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel
 if [ -x "$root/scripts/demo.sh" ] && [ "${PADMIST_NO_DEMO:-}" = "" ]; then
     exec "$root/scripts/demo.sh" "$build" "$@"

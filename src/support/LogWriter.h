@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -36,6 +37,13 @@ public:
     static QByteArray formatLine(const TLogEntry& entry);
 
 private:
+    struct SecondCache {
+        bool valid = false;
+        std::time_t second = 0;
+        QByteArray prefix;
+    };
+    static void appendLine(QByteArray& out, const TLogEntry& entry, SecondCache& cache);
+
     void openLogFile();
     void execute();
     void writeQueuedEntries();
@@ -48,5 +56,6 @@ private:
     QFile logFile;
     QString subPath;
     bool fileOpen = false;
+    SecondCache secondCache; // the writer thread's own
     std::thread thread;
 };

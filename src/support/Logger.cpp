@@ -241,11 +241,11 @@ void setLowestPriority() {
 
 } // namespace
 
-QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
+namespace {
+
+// "ddMMMyyyy hh:nn:ss" for a whole second of local time.
+QByteArray formatSecond(std::time_t secs) {
     const auto& fmt = lineFormat();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(entry.date);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch()).count() %
-                    1000;
     std::tm local{};
 #ifdef Q_OS_WIN
     localtime_s(&local, &secs);
@@ -253,7 +253,6 @@ QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
     localtime_r(&secs, &local);
 #endif
     QByteArray out;
-    out.reserve(40 + entry.message.size() * 3);
     append2(out, local.tm_mday);
     out += fmt.months[static_cast<size_t>(local.tm_mon)];
     out += QByteArray::number(local.tm_year + 1900);
@@ -263,14 +262,37 @@ QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
     append2(out, local.tm_min);
     out += fmt.timeSeparator;
     append2(out, local.tm_sec);
+    return out;
+}
+
+} // namespace
+
+void TLogWriter::appendLine(QByteArray& out, const TLogEntry& entry, SecondCache& cache) {
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch());
+    const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const int ms = static_cast<int>((sinceEpoch - secs).count());
+    // Consecutive lines mostly share their second; the calendar conversion is done once for it.
+    const std::time_t whole = static_cast<std::time_t>(secs.count());
+    if (!cache.valid || cache.second != whole) {
+        cache.prefix = formatSecond(whole);
+        cache.second = whole;
+        cache.valid = true;
+    }
+    out += cache.prefix;
     out += '.';
-    out += static_cast<char>('0' + (ms / 100));
-    append2(out, static_cast<int>(ms % 100));
+    out += static_cast<char>('0' + ms / 100);
+    append2(out, ms % 100);
     out += ' ';
     out += entry.kind;
     out += ' ';
     out += entry.message.toUtf8();
     out += "\r\n";
+}
+
+QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
+    SecondCache cache;
+    QByteArray out;
+    appendLine(out, entry, cache);
     return out;
 }
 
@@ -368,9 +390,13 @@ void TLogWriter::writeQueuedEntries() {
     }
     if (!fileOpen)
         return; // entries are released unwritten
+    QByteArray line;
     for (const TLogEntry& entry : batch) {
-        const QByteArray line = formatLine(entry);
-        // A short write (disk full) is ignored; later lines are still attempted.
+        line.clear(); // keeps its capacity
+        appendLine(line, entry, secondCache);
+        // One write per line, straight to the file: the log is complete up to the last line written
+        // if the program stops abnormally. A short write (disk full) is ignored; later lines are
+        // still attempted.
         logFile.write(line);
     }
 }

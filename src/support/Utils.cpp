@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "ExeVersionInfo.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -115,3 +117,5 @@ QString dropFirstChar(const QString& text) {
         return {};
     return text.mid(1);
 }
+
+QString getAppVersion() { return TFileVersionInfo().FileVersion; }

@@ -23,3 +23,6 @@ QString getExecutableFolder();
 
 // Full path of the running executable.
 QString getExecutablePath();
+
+// FileVersion of the running executable's version information; empty when it has none.
+QString getAppVersion();

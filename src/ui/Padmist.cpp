@@ -8,9 +8,9 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harlune Microphone Configuration"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PADMIST_VERSION));
+    QCoreApplication::setApplicationVersion(getAppVersion());
     QTextStream out(stdout);
-    out << QCoreApplication::applicationName() << " v" << QCoreApplication::applicationVersion() << '\n'
+    out << QCoreApplication::applicationName() << " v" << getAppVersion() << '\n'
         << "Data folder: " << getAppDataPath(QStringLiteral("Harlune\\Padmist")) << '\n';
     return 0;
 }

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -198,3 +201,94 @@ TEST(LoggerControlChars, EveryCcCharacterIsShown) {
             EXPECT_EQ(rendered, QString(QChar(u))) << int(u);
     }
 }
+
+TEST_F(LoggerTest, ThreeThreadsLoseAndReorderNothing) {
+    TLogger::open(subPath);
+    constexpr int perThread = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                TLogger::info(QStringLiteral("t%1 n%2").arg(t).arg(i));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    TLogger::info(QStringLiteral("all done"));
+    ASSERT_TRUE(waitForText(logPath(), " I all done\r\n"));
+    TLogger::close();
+
+    const QList<QByteArray> lines = readAll(logPath()).mid(3).split('\n');
+    const QRegularExpression re(QStringLiteral(R"(^(\d\d\w+\d{4} \d\d.\d\d.\d\d\.\d{3}) I t(\d) n(\d+)\r$)"));
+    int next[3] = {0, 0, 0};
+    QString previousTime;
+    for (const QByteArray& line : lines) {
+        const auto m = re.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        const int t = m.captured(2).toInt();
+        // Each thread's lines appear once each, in the order it logged them.
+        ASSERT_EQ(m.captured(3).toInt(), next[t]) << "thread " << t;
+        ++next[t];
+        // The time is taken in queue order, so within one run it never goes back (same day here).
+        const QString time = m.captured(1).right(12);
+        const bool pastMidnight = time.startsWith(QStringLiteral("00")) && previousTime.startsWith(QStringLiteral("23"));
+        EXPECT_TRUE(time >= previousTime || pastMidnight) << time.toStdString() << " after " << previousTime.toStdString();
+        previousTime = time;
+    }
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(next[t], perThread) << "thread " << t;
+}
+
+TEST_F(LoggerTest, LogFileThatCannotBeOpenedMeansNoLog) {
+    // A folder in the log file's place: opening fails, the path is still published, nothing crashes.
+    QDir().mkpath(logPath());
+    {
+        TLogWriter writer(subPath);
+        EXPECT_FALSE(writer.isFileOpen());
+        writer.enqueue('I', QStringLiteral("dropped"));
+    }
+    TLogger::open(subPath);
+    EXPECT_EQ(logFileName(), logPath());
+    TLogger::info(QStringLiteral("dropped too"));
+    TLogger::close();
+    EXPECT_TRUE(QFileInfo(logPath()).isDir());
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(LoggerTest, LogFileHeldByAnotherWriter) {
+    QDir().mkpath(home.path() + QStringLiteral("/Harlune/Padmist"));
+    {
+        QFile f(logPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFother program's line\r\n");
+    }
+    const QByteArray before = readAll(logPath());
+    // Another process holds the file with an exclusive lock until its standard input closes.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), logPath(), QStringLiteral("-c"),
+                                           QStringLiteral("echo locked; exec cat")});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readAllStandardOutput(), "locked\n");
+
+    {
+        TLogWriter writer(subPath);
+        EXPECT_FALSE(writer.isFileOpen());
+    }
+    TLogger::open(subPath);
+    EXPECT_EQ(logFileName(), logPath());
+    TLogger::info(QStringLiteral("must not appear"));
+    TLogger::close();
+    EXPECT_EQ(readAll(logPath()), before);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    // Once the other writer is gone the log is ours again, appended without a second mark.
+    TLogger::open(subPath);
+    TLogger::info(QStringLiteral("ours again"));
+    ASSERT_TRUE(waitForText(logPath(), " I ours again\r\n"));
+    EXPECT_TRUE(readAll(logPath()).startsWith(before));
+    EXPECT_EQ(readAll(logPath()).count("\xEF\xBB\xBF"), 1);
+}
+#endif

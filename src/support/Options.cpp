@@ -1,0 +1,130 @@
+#include "Options.h"
+
+#include "IniFile.h"
+#include "Logger.h"
+#include "Utils.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+namespace {
+
+const QString sectionOptions = QStringLiteral("Options");
+const QString sectionGeneral = QStringLiteral("General");
+const QString sectionLogging = QStringLiteral("Logging");
+const QString keyLastUpdateFileName = QStringLiteral("lastUpdateFileName");
+const QString keyServerURL = QStringLiteral("harluneServerURL");
+
+std::atomic<TOptions*> theOptions{nullptr};
+
+// A number (decimal, or hex with 0x or $) other than 0 is true; True and False in any case are read
+// as such. Anything else has no Boolean meaning: nullopt.
+std::optional<bool> readBool(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+    static const QRegularExpression hex(QStringLiteral(R"(^[+-]?(0x|\$)([0-9a-f]+)$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (decimal.match(text).hasMatch())
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (const auto m = hex.match(text); m.hasMatch()) {
+        const QString digits = m.captured(2);
+        return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != u'0'; });
+    }
+    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult readFile(const QString& path, QByteArray& content) {
+    QFile file(path);
+    if (!file.exists())
+        return ReadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    content = file.readAll();
+    return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Failed;
+}
+
+} // namespace
+
+const QString TOptions::defaultHarluneServerURL = QStringLiteral("https://updates.harlune.com/padmist/");
+
+TOptions::TOptions() { load(); }
+
+QString TOptions::fileName() { return getAppDataPath(QStringLiteral("Harlune\\Padmist")) + QStringLiteral("options.ini"); }
+
+void TOptions::load() {
+    QByteArray content;
+    // An unreadable file reads as empty: the program starts with its defaults.
+    readFile(fileName(), content);
+    const TIniFile ini(content);
+    lastUpdateFileName = ini.value(sectionOptions, keyLastUpdateFileName).value_or(QString());
+    // A blank address would make every request fail; it counts as missing.
+    harluneServerURL = ini.value(sectionGeneral, keyServerURL).value_or(QString()).trimmed();
+    if (harluneServerURL.isEmpty())
+        harluneServerURL = defaultHarluneServerURL;
+    readLogging(ini);
+}
+
+void TOptions::readLogging(const TIniFile& ini) {
+    for (const auto& [key, value] : ini.entries(sectionLogging)) {
+        if (key.trimmed().isEmpty())
+            continue;
+        if (const std::optional<bool> state = readBool(value)) {
+            TLogger::enable(key, *state);
+        } else if (!TLogger::registeredLogTypes().find(key)) {
+            // A value with no Boolean meaning leaves the type as it is; an unknown key is still
+            // recorded (disabled) so that the next save keeps it.
+            TLogger::enable(key, false);
+        }
+    }
+}
+
+void TOptions::writeLogging(TIniFile& ini) const {
+    auto& registry = TLogger::registeredLogTypes();
+    QStringList keys = registry.keys();
+    keys.sort();
+    QList<std::pair<QString, QString>> entries;
+    for (const QString& key : keys) {
+        // A key that cannot be read back as the same key is not written.
+        if (key.trimmed().isEmpty() || key != key.trimmed() || key.contains(QLatin1Char('=')) ||
+            key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) ||
+            key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r')))
+            continue;
+        entries.append({key, TLogger::isEnabled(key) ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    ini.replaceSection(sectionLogging, entries);
+}
+
+void TOptions::save() {
+    const QString path = fileName();
+    const auto fail = [&path] {
+        throw EOptionsWriteError(QStringLiteral("Unable to write to %1").arg(path).toStdString());
+    };
+    QByteArray content;
+    // Rewriting a file we could not read would lose its other sections.
+    if (readFile(path, content) == ReadResult::Failed)
+        fail();
+    TIniFile ini(content);
+    ini.setValue(sectionOptions, keyLastUpdateFileName, lastUpdateFileName);
+    writeLogging(ini);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    const QByteArray bytes = ini.toBytes();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        fail();
+}
+
+TOptions* options() { return theOptions.load(std::memory_order_acquire); }
+
+void setOptions(TOptions* instance) { theOptions.store(instance, std::memory_order_release); }

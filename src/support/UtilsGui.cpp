@@ -1,0 +1,61 @@
+#include "UtilsGui.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QWidget>
+
+void applySystemFont(QFont& font, bool keepHeight) {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (system.family().isEmpty())
+        return;
+    if (!keepHeight) {
+        if (system.pixelSize() > 0)
+            font.setPixelSize(system.pixelSize());
+        else
+            font.setPointSizeF(system.pointSizeF());
+    }
+    font.setFamilies(system.families().isEmpty() ? QStringList{system.family()} : system.families());
+    // The face actually resolved decides the pitch, as the system reports it for its own font.
+    font.setFixedPitch(QFontInfo(system).fixedPitch());
+    font.setStyleHint(system.styleHint());
+}
+
+void applySystemFontToControls(QWidget* control) {
+    if (!control)
+        return;
+    for (QWidget* child : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        applySystemFontToControls(child);
+    QFont font = control->font();
+    applySystemFont(font, true);
+    control->setFont(font);
+}
+
+namespace {
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& caption, const QString& message,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    // No parent: the toolkit centres the box on the screen. Plain text, so a message that carries
+    // text from outside (a server's reply, a file name) is never read as markup.
+    QMessageBox box(icon, caption, message, buttons);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    box.setWindowModality(Qt::ApplicationModal);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void showError(const QString& message) {
+    showBox(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void showInfo(const QString& message) {
+    showBox(QMessageBox::Information, QStringLiteral("Information"), message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool askYesNo(const QString& message) {
+    return showBox(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes) == QMessageBox::Yes;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The shared routines that need widgets: the system font and the program's three message boxes.
+
+#include <QString>
+
+class QFont;
+class QWidget;
+
+// Gives `font` the face, pitch and (unless keepHeight) size of the system's general font; style,
+// weight and colour stay as they were.
+void applySystemFont(QFont& font, bool keepHeight);
+
+// applySystemFont with keepHeight for every child of `control`, depth first in child order, then for
+// `control` itself, so a window shows the system face in the sizes its layout chose.
+void applySystemFontToControls(QWidget* control);
+
+// Modal boxes centred by the toolkit; the message is shown as plain text.
+void showError(const QString& message);             // "Error", error icon, OK
+void showInfo(const QString& message);              // "Information", information icon, OK
+bool askYesNo(const QString& message);              // "Confirm", question icon, Yes/No; true for Yes

@@ -1,0 +1,46 @@
+#pragma once
+// Base class of every window of the program: system font on creation, kept on screen when shown, and
+// an OnShown notification that runs once the show has completed and the event loop has come round.
+
+#include <QDialog>
+#include <QEvent>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class TBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    // Posted to the form itself at the end of every show; its handler runs OnShown.
+    static constexpr int WM_FORM_SHOWN = 0x82BD;
+    static constexpr QEvent::Type FormShownEvent = static_cast<QEvent::Type>(QEvent::User + WM_FORM_SHOWN);
+
+    explicit TBaseForm(QWidget* owner = nullptr);
+
+    // Moves the form onto a monitor's work area when it lies wholly outside every one.
+    void EnsureOnScreen();
+
+    using TNotifyEvent = std::function<void(QObject* sender)>;
+    const TNotifyEvent& OnShown() const { return FOnShown; }
+    void setOnShown(TNotifyEvent handler) { FOnShown = std::move(handler); }
+
+    // The placement rule on plain rectangles, so it can be checked without monitors. Returns the form's
+    // new top-left corner (unchanged when it overlaps any work area).
+    static QPoint ensureOnScreenPosition(const QRect& form, const QList<QRect>& workAreas);
+    // True when the form lies outside the work area by the rule's four tests.
+    static bool isOutsideWorkArea(const QRect& form, const QRect& workArea);
+
+protected:
+    // Derived constructors call this right after setupUi: the designed layout gets the system's face.
+    void formCreated();
+    // The form's own show handler, run by the show step before EnsureOnScreen.
+    virtual void FormShow() {}
+
+    void showEvent(QShowEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    TNotifyEvent FOnShown;
+};

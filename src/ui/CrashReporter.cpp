@@ -1,0 +1,316 @@
+#include "CrashReporter.h"
+
+#include "ResourceStrings.h"
+#include "ui_CrashReportFrm.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStyle>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <typeinfo>
+
+#ifdef Q_OS_UNIX
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace CrashReporter {
+namespace {
+
+struct TSettings {
+    QString reportFile;
+    QString program;
+    QStringList restartArgs;
+#ifdef Q_OS_UNIX
+    // Copies for the signal handler, which may not allocate.
+    QByteArray reportFileBytes;
+    QByteArray programBytes;
+    QList<QByteArray> argBytes;
+    std::vector<char*> argv;
+#endif
+};
+
+TSettings& settings() {
+    static TSettings s;
+    return s;
+}
+
+// Set by whichever path reports first; a second fault while reporting only ends the program.
+std::atomic<bool> reporting{false};
+
+QStringList dialogArguments() {
+    QStringList args{ShowReportArgument, settings().reportFile};
+    args += settings().restartArgs;
+    return args;
+}
+
+void startDialog() {
+    if (!settings().program.isEmpty())
+        QProcess::startDetached(settings().program, dialogArguments());
+}
+
+#ifdef Q_OS_UNIX
+void writeAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, text, length);
+        if (n <= 0)
+            return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+void writeText(int fd, const char* text) { writeAll(fd, text, std::strlen(text)); }
+void writeNumber(int fd, long value) {
+    char buffer[24];
+    int pos = int(sizeof(buffer));
+    const bool negative = value < 0;
+    unsigned long v = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        buffer[--pos] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && pos > 1);
+    if (negative)
+        buffer[--pos] = '-';
+    writeAll(fd, buffer + pos, sizeof(buffer) - size_t(pos));
+}
+
+// Only async-signal-safe calls from here on: the heap and Qt may be in any state.
+void signalHandler(int sig) {
+    if (!reporting.exchange(true)) {
+        TSettings& s = settings();
+        const int fd = ::open(s.reportFileBytes.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            writeText(fd, "\n");
+            writeText(fd, "=== Error report ===\nTime (seconds since 1970): ");
+            writeNumber(fd, long(::time(nullptr)));
+            writeText(fd, "\nWhat: fatal signal ");
+            writeNumber(fd, sig);
+            writeText(fd, "\nStack trace:\n");
+            void* frames[64];
+            const int count = ::backtrace(frames, 64);
+            ::backtrace_symbols_fd(frames, count, fd);
+            ::close(fd);
+        }
+        if (!s.programBytes.isEmpty() && ::fork() == 0) {
+            ::execv(s.programBytes.constData(), s.argv.data());
+            ::_exit(127);
+        }
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+#endif
+
+void terminateHandler() {
+    QString what = QStringLiteral("std::terminate");
+    if (const std::exception_ptr ex = std::current_exception()) {
+        try {
+            std::rethrow_exception(ex);
+        } catch (const std::exception& e) {
+            what = QStringLiteral("unhandled exception (%1): %2")
+                       .arg(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            what = QStringLiteral("unhandled exception of unknown type");
+        }
+    }
+    fatal(what);
+}
+
+QList<QByteArray> splitReports(const QByteArray& text) {
+    const QByteArray marker = ReportMarker.toUtf8();
+    QList<QByteArray> reports;
+    qsizetype start = text.indexOf(marker);
+    while (start >= 0) {
+        const qsizetype next = text.indexOf(marker, start + marker.size());
+        reports.append(text.mid(start, next < 0 ? -1 : next - start));
+        start = next;
+    }
+    return reports;
+}
+
+} // namespace
+
+void install(const QString& reportFile, const QString& program, const QStringList& restartArgs) {
+    TSettings& s = settings();
+    s.reportFile = reportFile;
+    s.program = program;
+    s.restartArgs = restartArgs;
+    std::set_terminate(terminateHandler);
+#ifdef Q_OS_UNIX
+    s.reportFileBytes = QFile::encodeName(reportFile);
+    s.programBytes = QFile::encodeName(program);
+    s.argBytes.clear();
+    s.argBytes.append(s.programBytes);
+    for (const QString& a : dialogArguments())
+        s.argBytes.append(QFile::encodeName(a));
+    s.argv.clear();
+    for (QByteArray& a : s.argBytes)
+        s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    // backtrace() loads its unwinder on first use; do that now, not inside a signal handler.
+    void* frame[1];
+    ::backtrace(frame, 1);
+    struct sigaction action = {};
+    action.sa_handler = signalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(sig, &action, nullptr);
+#endif
+}
+
+QString currentStackTrace() {
+    QString out;
+#ifdef Q_OS_UNIX
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    char** symbols = ::backtrace_symbols(frames, count);
+    if (!symbols)
+        return out;
+    for (int i = 0; i < count; ++i) {
+        QString line = QString::fromLocal8Bit(symbols[i]);
+        // "binary(mangled+0x12) [0x...]": show the demangled name where there is one.
+        const char* open = std::strchr(symbols[i], '(');
+        const char* plus = open ? std::strchr(open, '+') : nullptr;
+        if (open && plus && plus > open + 1) {
+            const std::string mangled(open + 1, plus);
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            if (status == 0 && demangled)
+                line = QString::fromLocal8Bit(symbols[i], int(open - symbols[i])) + QStringLiteral(" ") +
+                       QString::fromLocal8Bit(demangled) + QStringLiteral(" ") + QString::fromLocal8Bit(plus);
+            std::free(demangled);
+        }
+        out += QStringLiteral("  ") + line + QLatin1Char('\n');
+    }
+    std::free(symbols);
+#endif
+    return out;
+}
+
+QString composeReport(const QString& what, const QString& stackTrace) {
+    return ReportMarker + QStringLiteral("\nTime: ") + QDateTime::currentDateTime().toString(Qt::ISODate) +
+           QStringLiteral("\nProgram: ") + QCoreApplication::applicationName() + QStringLiteral(" v") +
+           QCoreApplication::applicationVersion() + QStringLiteral("\nWhat: ") + what +
+           QStringLiteral("\nStack trace:\n") + stackTrace;
+}
+
+QByteArray appendTrimmed(const QByteArray& existing, const QByteArray& report, qint64 limit) {
+    QList<QByteArray> reports = splitReports(existing);
+    if (!report.isEmpty()) {
+        QByteArray last = report;
+        if (!last.endsWith('\n'))
+            last += '\n';
+        if (last.size() >= limit)
+            last = last.left(limit - 2) + '\n';
+        reports.append(last);
+    }
+    qint64 total = 0;
+    for (const QByteArray& r : reports)
+        total += r.size();
+    while (!reports.isEmpty() && total >= limit) {
+        total -= reports.first().size();
+        reports.removeFirst();
+    }
+    return reports.join();
+}
+
+bool appendReport(const QString& path, const QString& report) {
+    QByteArray existing;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            existing = file.read(4 * MaxFileBytes);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(appendTrimmed(existing, report.toUtf8()));
+    return out.commit();
+}
+
+QString lastReport(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> reports = splitReports(file.read(4 * MaxFileBytes));
+    return reports.isEmpty() ? QString() : QString::fromUtf8(reports.last()).trimmed();
+}
+
+void fatal(const QString& what) {
+    if (!reporting.exchange(true)) {
+        appendReport(settings().reportFile, composeReport(what, currentStackTrace()));
+        startDialog();
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
+int showReportDialog(const QString& reportFile, const QStringList& restartArgs) {
+    // A report written by the signal handler skipped the size rule; apply it now.
+    appendReport(reportFile, QString());
+    const QString report = lastReport(reportFile);
+
+    QDialog dialog;
+    Ui::TCrashReportForm form;
+    form.setupUi(&dialog);
+    dialog.setWindowTitle(ResourceStrings::crashTitle());
+    form.iconImage->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    form.messageLabel->setText(ResourceStrings::crashMessage().arg(reportFile));
+    form.detailsEdit->setPlainText(report);
+    form.detailsEdit->hide();
+    form.detailsBttn->setText(ResourceStrings::crashShowDetails());
+    form.saveBttn->setText(ResourceStrings::crashSave());
+    form.restartBttn->setText(ResourceStrings::crashRestart());
+    form.closeBttn->setText(ResourceStrings::crashClose());
+    dialog.adjustSize();
+
+    QObject::connect(form.detailsBttn, &QPushButton::clicked, &dialog, [&] {
+        const bool show = !form.detailsEdit->isVisible();
+        form.detailsEdit->setVisible(show);
+        form.detailsBttn->setText(show ? ResourceStrings::crashHideDetails() : ResourceStrings::crashShowDetails());
+        dialog.adjustSize();
+    });
+    QObject::connect(form.saveBttn, &QPushButton::clicked, &dialog, [&] {
+        const QString path = QFileDialog::getSaveFileName(&dialog, ResourceStrings::crashSaveCaption(),
+                                                          QStringLiteral("bugreport.txt"));
+        if (path.isEmpty())
+            return;
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(report.toUtf8() + '\n') < 0 || !out.commit())
+            form.messageLabel->setText(ResourceStrings::crashSaveFailed(path));
+    });
+    bool restart = false;
+    QObject::connect(form.restartBttn, &QPushButton::clicked, &dialog, [&] {
+        restart = true;
+        dialog.accept();
+    });
+    QObject::connect(form.closeBttn, &QPushButton::clicked, &dialog, &QDialog::reject);
+    dialog.exec();
+    if (restart)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), restartArgs);
+    return 0;
+}
+
+} // namespace CrashReporter
+
+bool TPadmistApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        CrashReporter::fatal(QStringLiteral("exception in an event handler (%1): %2")
+                                 .arg(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        CrashReporter::fatal(QStringLiteral("exception of unknown type in an event handler"));
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The program's last line of defence: an error that no handler caught (an exception out of an event
+// handler, std::terminate, a fatal signal) is appended as a report with a stack trace to
+// "bugreport.txt" in the data folder, and a dialog offers to show the details, save the report, restart
+// or close. Nothing is sent anywhere.
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+namespace CrashReporter {
+
+constexpr qint64 MaxFileBytes = 100000;
+inline const QString ReportFileName = QStringLiteral("bugreport.txt");
+// Every report starts with this line, so the file can be split into reports again.
+inline const QString ReportMarker = QStringLiteral("=== Error report ===");
+// The program started with this argument shows the last report of the given file and nothing else.
+inline const QString ShowReportArgument = QStringLiteral("--show-error-report");
+
+// Prepares the handlers: the report goes to reportFile; the dialog is shown by running program with
+// ShowReportArgument and the file (empty program: no dialog, used by tests). restartArgs are handed
+// to a restarted program.
+void install(const QString& reportFile, const QString& program, const QStringList& restartArgs);
+
+// A full report text: marker line, time, program version, what happened, stack trace.
+QString composeReport(const QString& what, const QString& stackTrace);
+QString currentStackTrace();
+
+// Appends report to the text of the file and drops the oldest reports until the result is below
+// limit bytes (UTF-8). A single report larger than the limit is cut at its end.
+QByteArray appendTrimmed(const QByteArray& existing, const QByteArray& report, qint64 limit = MaxFileBytes);
+// Appends to the file under the same rule. False when the file cannot be written.
+bool appendReport(const QString& path, const QString& report);
+// The last report in the file, or empty.
+QString lastReport(const QString& path);
+
+// Records an error that reached the top of the event loop and ends the program after the dialog.
+[[noreturn]] void fatal(const QString& what);
+
+// Runs the dialog for the last report of a file; returns the process exit code.
+int showReportDialog(const QString& reportFile, const QStringList& restartArgs);
+
+} // namespace CrashReporter
+
+// The application object: an exception that leaves an event handler ends up in the crash report
+// instead of silently ending the program.
+class TPadmistApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// Every text the program's code shows to the user, in one place and marked for translation. Fixed
+// labels of the windows live in their .ui forms (also translatable); these are the texts chosen at
+// run time.
+
+#include <QString>
+
+namespace ResourceStrings {
+
+QString appTitle();
+QString mainCaption();
+
+// Main window pages.
+QString multipleMicsConnected();
+QString commsErrorWithMic();
+QString checkingForUpdate();
+QString chargeSuffix();
+
+// Setting failures: one sentence, then the reconnect advice.
+QString reconnectAdvice();
+QString setNameFailed();
+QString setTalkRangeFailed();
+QString setChannelsFailed();
+QString restoreDefaultsFailed();
+QString commsFailed();
+// The full failure message for an operation's command tag.
+QString failureMessageForTag(int tag);
+
+QString restoreDefaultsQuestion();
+
+// Name dialog.
+QString charactersRemainingInitial();
+QString charactersRemaining(int count);
+
+// Channels dialog.
+QString channelName(int index);
+QString sameChannelError();
+QString legacyChannelQuestion();
+QString expansionChannelQuestion();
+
+// About and diagnostics.
+QString versionPrefix();
+QString legalNotice();
+QString onlineHelp();
+
+// Message box captions.
+QString errorCaption();
+QString informationCaption();
+QString confirmCaption();
+
+// Crash report dialog.
+QString crashTitle();
+QString crashMessage();
+QString crashShowDetails();
+QString crashHideDetails();
+QString crashSave();
+QString crashRestart();
+QString crashClose();
+QString crashSaveCaption();
+QString crashSaveFailed(const QString& path);
+
+} // namespace ResourceStrings

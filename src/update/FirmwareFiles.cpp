@@ -1,0 +1,71 @@
+#include "FirmwareFiles.h"
+
+#include "Logger.h"
+#include "Pcre.h"
+
+#include <QFile>
+
+namespace {
+
+// File names may hold any character, so they are matched as UTF-8.
+const TPcrePattern& strictPattern() {
+    static const TPcrePattern p(strictFirmwareNamePattern, TPcrePattern::Caseless | TPcrePattern::Utf);
+    return p;
+}
+
+const TPcrePattern& namePattern() {
+    static const TPcrePattern p(firmwareNamePattern,
+                                TPcrePattern::Caseless | TPcrePattern::Multiline | TPcrePattern::Utf);
+    return p;
+}
+
+// Group 1 holds two runs of digits joined by "_".
+THLVersionNumber versionOfMatch(const TPcrePattern::TMatch& m) {
+    QString digits = m.captured(1);
+    digits.replace(u'_', u'.');
+    return THLVersionNumber(digits);
+}
+
+const QByteArray firmwareSignature("usec");
+
+} // namespace
+
+bool isFirmwareFileName(const QString& fileNameOrPath) {
+    // Two occurrences are enough to decide.
+    return strictPattern().matchAll(fileNameOrPath, 2).size() == 1;
+}
+
+void versionFromFileName(const QString& fileName, THLVersionNumber& version) {
+    const auto m = namePattern().match(fileName);
+    if (m)
+        version = versionOfMatch(*m);
+}
+
+void findHighestVersion(const QString& text, THLVersionNumber& version, QString& fileName) {
+    for (const TPcrePattern::TMatch& m : namePattern().matchAll(text)) {
+        const THLVersionNumber found = versionOfMatch(m);
+        if (found.higherThan(version)) {
+            version = found;
+            fileName = m.captured(0);
+        }
+    }
+}
+
+bool isValidFirmwareFile(const QString& fullPath) {
+    if (!isFirmwareFileName(fullPath))
+        return false;
+    QFile file(fullPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TLogger::debug(QStringLiteral("LogTypeHTTPSessions"),
+                       u"Exception isValidFirmwareFile: " + file.errorString());
+        return false;
+    }
+    char head[4];
+    const qint64 n = file.read(head, sizeof(head));
+    if (n < 0) {
+        TLogger::debug(QStringLiteral("LogTypeHTTPSessions"),
+                       u"Exception isValidFirmwareFile: " + file.errorString());
+        return false;
+    }
+    return n == 4 && QByteArrayView(head, 4) == firmwareSignature;
+}

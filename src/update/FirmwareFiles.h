@@ -1,0 +1,36 @@
+#pragma once
+// Firmware update files: which names are firmware names, the version a name carries, the newest name
+// in a list, and whether a file is acceptable firmware. Which firmware a file holds is told by its
+// name alone; 5081 is the microphone's product number.
+
+#include "HL.Types.h"
+
+#include <QString>
+
+// Decides whether a name is a firmware name (searched anywhere, letter case ignored).
+inline const QString strictFirmwareNamePattern =
+    QStringLiteral("5081_.?_[A-Z\\-]{2,}?_([0-9]+_[0-9]+)\\.bin\\.uld");
+// Reads the version from a name and finds names inside the update server's list.
+inline const QString firmwareNamePattern =
+    QStringLiteral("5081_.?_[A-Z\\-]{2,}?_([0-9]+_[0-9]+)(\\.|_)[a-zA-Z\\.]+");
+// Lists candidate files in the data folder.
+inline const QString firmwareFileMask = QStringLiteral("5081_*.bin.uld");
+// The base firmware beside the program; it matches neither pattern, no version is read from it.
+inline const QString baseUpdateFileName = QStringLiteral("5081T.BIN.uld");
+
+// True when strictFirmwareNamePattern occurs exactly once in the name or path. A path whose folder
+// part also holds a firmware name therefore is not one.
+bool isFirmwareFileName(const QString& fileNameOrPath);
+
+// Sets version to the version of the first firmware name in fileName (1_23 gives 1.23.0.0); leaves
+// it unchanged when there is none.
+void versionFromFileName(const QString& fileName, THLVersionNumber& version);
+
+// Raises version and fileName to the highest firmware name in text, occurrences taken in order; ties
+// keep the earlier one. The caller starts with 0.0.0.0 and an empty name, so a text without a higher
+// name leaves the name empty. fileName becomes the whole matched name.
+void findHighestVersion(const QString& text, THLVersionNumber& version, QString& fileName);
+
+// True when the path passes isFirmwareFileName and the file starts with the four bytes "usec". A
+// file that cannot be opened or read is logged (LogTypeHTTPSessions) and is not valid.
+bool isValidFirmwareFile(const QString& fullPath);

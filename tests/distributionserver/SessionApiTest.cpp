@@ -1,0 +1,236 @@
+// The flashing library through its four C calls, as the program uses it: a served folder, a session on
+// a COM port of the virtual bus whose device is a pseudo-terminal, and a SLIP TFTP client on the
+// other side playing the microphone's loader.
+
+#include "DistributionServer.h"
+#include "Internal.h"
+#include "SlipTftpClient.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+using namespace testing_support;
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    const auto bytes = readAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SessionApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(pty.master, 0);
+        setenv("PADMIST_VIRTUAL_BUS", bus.path().c_str(), 1);
+        std::ofstream dev(bus.path() / "COM7.dev");
+        dev << "PNPDeviceID=USB\\VID_23DC&PID_5081\\HM1\nName=Microphone (COM7)\nDeviceID=COM7\nDevicePath="
+            << pty.slaveName << "\n";
+        distsrv::TftpSettings settings;
+        settings.retransmitTimeoutMs = 200;
+        settings.maxRetries = 2;
+        distsrv::setSessionSettings(settings);
+        logPath = served.file("winsds.log");
+    }
+    void TearDown() override {
+        wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr);
+        distsrv::setSessionSettings({});
+        unsetenv("PADMIST_VIRTUAL_BUS");
+    }
+
+    void startServer() { ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.path().c_str(), logPath.c_str()), 1u); }
+
+    // Polls until the state leaves the given ones, at most a few seconds.
+    static uint32_t waitWhile(pwsdsSession_t s, std::set<uint32_t> states) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        uint32_t st = wSDS_Session_Status(s);
+        while (states.count(st) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            st = wSDS_Session_Status(s);
+        }
+        return st;
+    }
+
+    TempFolder served;
+    TempFolder bus;
+    PtyPair pty;
+    std::string logPath;
+};
+
+TEST_F(SessionApi, ServerControlAnswersEveryCommandAndOrder) {
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u) << "stop before any start";
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, (served.path() / "none").c_str(), logPath.c_str()), 2u);
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.file("winsds.log").c_str(), nullptr), 2u)
+        << "a file is no folder";
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, nullptr, nullptr), 3u);
+    EXPECT_EQ(wSDS_Server_Control(7, served.path().c_str(), logPath.c_str()), 3u);
+    startServer();
+    startServer(); // a second start keeps serving
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u);
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u) << "stop twice";
+    EXPECT_NE(fileText(logPath).find("Server started"), std::string::npos);
+}
+
+TEST_F(SessionApi, SessionStartRefusesWhatItCannotServe) {
+    EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr) << "no server running";
+    startServer();
+    for (const char* bad : {"", "com:COM7", "com:COM7:9600", "com:COM:9600:N81", "com:COM0:9600:N81",
+                            "com:COMx:9600:N81", "com:COM7:9601:N81", "com:COM7:9600:E71", "usb:COM7:9600:N81",
+                            "com:COM7:9600:N81:x"})
+        EXPECT_EQ(wSDS_Session_Start(bad, 0), nullptr) << bad;
+    EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 1), nullptr) << "reserved must be 0";
+    EXPECT_EQ(wSDS_Session_Start(nullptr, 0), nullptr);
+
+    pwsdsSession_t absent = wSDS_Session_Start("com:COM8:9600:N81", 0);
+    ASSERT_NE(absent, nullptr);
+    EXPECT_EQ(absent->sessionState, WSDS_STATE_PORT_ERROR);
+    EXPECT_EQ(wSDS_Session_Status(absent), WSDS_STATE_PORT_ERROR);
+    EXPECT_EQ(wSDS_Session_Stop(absent), 1u);
+}
+
+TEST_F(SessionApi, FlashesKeySetThenFirmwareAndReportsProgress) {
+    const auto firmware = testImage(64 * 1024 + 3, 11);
+    served.write("keyset1.txt", testImage(40, 12));
+    served.write("5081_T_AB_1_23.bin.uld", firmware);
+    startServer();
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->sessionState, WSDS_STATE_WAITING);
+    EXPECT_STREQ(s->statusText, "Waiting for request");
+
+    SlipTftpClient::Download keyset;
+    SlipTftpClient::Download image;
+    std::thread loader([&] {
+        SlipTftpClient client(pty.master);
+        keyset = client.download("keyset1.txt", {{"tsize", "0"}, {"multi", "2"}, {"id", "ID1234"}});
+        image = client.download("5081_T_AB_1_23.bin.uld", {{"tsize", "0"}});
+    });
+    // Every state seen while polling, and the progress never going back.
+    std::set<uint32_t> seen;
+    int32_t lastDone = 0;
+    bool monotonic = true;
+    bool sawMidway = false;
+    uint32_t st = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        st = wSDS_Session_Status(s);
+        seen.insert(st);
+        if (st == WSDS_STATE_TRANSFERRING) {
+            if (s->progressDone < lastDone)
+                monotonic = false;
+            lastDone = s->progressDone;
+            sawMidway |= s->progressTotal == static_cast<int32_t>(firmware.size()) && s->progressDone > 0 &&
+                         s->progressDone < s->progressTotal;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (st != WSDS_STATE_SUCCEEDED && std::chrono::steady_clock::now() < deadline);
+    loader.join();
+
+    EXPECT_EQ(st, WSDS_STATE_SUCCEEDED);
+    EXPECT_TRUE(keyset.ok);
+    EXPECT_EQ(keyset.oack["tsize"], "40");
+    EXPECT_TRUE(image.ok);
+    EXPECT_EQ(image.data, firmware);
+    EXPECT_EQ(s->progressTotal, static_cast<int32_t>(firmware.size()));
+    EXPECT_EQ(s->progressDone, static_cast<int32_t>(firmware.size()));
+    EXPECT_STREQ(s->statusText, "Update complete");
+    EXPECT_TRUE(seen.count(WSDS_STATE_TRANSFERRING));
+    EXPECT_TRUE(sawMidway);
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u);
+    const std::string log = fileText(logPath);
+    EXPECT_NE(log.find("Read request \"keyset1.txt\" mode octet tsize=0 multi=2 id=ID1234"), std::string::npos) << log;
+    EXPECT_NE(log.find("Firmware sent"), std::string::npos) << log;
+}
+
+TEST_F(SessionApi, FailedTransfersEndInTheirStates) {
+    served.write("keyset1.txt", testImage(40, 12));
+    served.write("fw.uld", testImage(3000, 13));
+    struct Case {
+        const char* what;
+        std::function<void(SlipTftpClient&)> loader;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {"missing file", [](SlipTftpClient& c) { c.download("nothere.uld"); }, WSDS_STATE_FILE_ERROR},
+        {"traversal", [](SlipTftpClient& c) { c.download("../x"); }, WSDS_STATE_FILE_ERROR},
+        {"folder part", [](SlipTftpClient& c) { c.download("a/b"); }, WSDS_STATE_FILE_ERROR},
+        {"error packet",
+         [](SlipTftpClient& c) {
+             c.sendPacket(readRequest(1, "fw.uld", "octet"));
+             c.receive(2000);
+             c.error(0, "flash write failed");
+         },
+         WSDS_STATE_PROTOCOL_ERROR},
+        {"write request", [](SlipTftpClient& c) { c.sendPacket(readRequest(2, "fw.uld", "octet")); },
+         WSDS_STATE_FILE_ERROR},
+        {"silent loader", [](SlipTftpClient& c) { c.sendPacket(readRequest(1, "fw.uld", "octet")); },
+         WSDS_STATE_FAILED},
+    };
+    startServer();
+    for (const auto& c : cases) {
+        pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+        ASSERT_NE(s, nullptr) << c.what;
+        SlipTftpClient client(pty.master);
+        c.loader(client);
+        EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING, WSDS_STATE_TRANSFERRING}), c.state) << c.what;
+        EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+        while (client.receive(50)) {
+        } // leave nothing for the next case
+    }
+}
+
+TEST_F(SessionApi, LineGoneWhileWaitingIsAnIoError) {
+    startServer();
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    close(pty.master); // the microphone disappears
+    pty.master = -1;
+    close(pty.slave);
+    pty.slave = -1;
+    EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING}), WSDS_STATE_IO_ERROR);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+}
+
+TEST_F(SessionApi, StopsCleanlyInAnyOrder) {
+    served.write("fw.uld", testImage(100000, 14));
+    distsrv::TftpSettings patient;
+    patient.retransmitTimeoutMs = 60000; // a stop must not wait for a time-out
+    distsrv::setSessionSettings(patient);
+    startServer();
+
+    // A session stopped while its transfer waits for an acknowledgement; then stopped again.
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    SlipTftpClient client(pty.master);
+    client.sendPacket(readRequest(1, "fw.uld", "octet"));
+    ASSERT_TRUE(client.receive(2000));
+    EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING}), WSDS_STATE_TRANSFERRING);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+    EXPECT_EQ(wSDS_Session_Stop(s), 3u) << "second stop of the same session";
+    EXPECT_EQ(wSDS_Session_Status(s), WSDS_STATE_INTERNAL_ERROR) << "status of a stopped session";
+    EXPECT_EQ(wSDS_Session_Stop(nullptr), 3u);
+    EXPECT_EQ(wSDS_Session_Status(nullptr), WSDS_STATE_INTERNAL_ERROR);
+
+    // The server stopped under a running session: the record stays readable until its own stop.
+    s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u);
+    EXPECT_EQ(wSDS_Session_Status(s), WSDS_STATE_FAILED);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+
+    // And everything works again after a restart.
+    startServer();
+    s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->sessionState, WSDS_STATE_WAITING);
+    // Left running on purpose: the server stop in TearDown ends it, the library frees it at unload.
+}
+
+} // namespace

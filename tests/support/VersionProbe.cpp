@@ -1,0 +1,2 @@
+// An executable whose only purpose is to carry (or not carry) version information for the tests.
+int main() { return 0; }

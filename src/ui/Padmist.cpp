@@ -1,10 +1,13 @@
 // Program entry.
+#include "CommandLineHelp.h"
 #include "CrashReporter.h"
 #include "MainFrm.h"
 #include "ResourceStrings.h"
 #include "Utils.h"
 
 int main(int argc, char** argv) {
+    if (handleHelpSwitches(argc, argv))
+        return 0;
     TPadmistApplication app(argc, argv);
     TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
     TPadmistApplication::setApplicationVersion(getAppVersion());

@@ -60,6 +60,8 @@ owner_of() {
 for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
     for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ "$soname" = "libDistributionServer.so" ] && continue
+        # The dynamic loader itself: ldd lists it by path, and libc6 always provides it.
+        case "$soname" in ld-linux*) continue ;; esac
         path=$(env -u LD_LIBRARY_PATH ldd "$binary" | awk -v l="$soname" '$1 == l { print $3 }')
         [ -n "$path" ] || fail "$soname, needed by $(basename "$binary"), does not resolve"
         pkg=$(owner_of "$path") || fail "no Debian package holds $path"

@@ -1,5 +1,7 @@
 #include "BaseForm.h"
 
+#include "UtilsGui.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,7 +11,7 @@
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {}
 
 void TBaseForm::formCreated() {
-    // applySystemFontToControls(this) once the support layer provides it.
+    applySystemFontToControls(this);
 }
 
 bool TBaseForm::isOutsideWorkArea(const QRect& form, const QRect& workArea) {

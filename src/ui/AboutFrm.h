@@ -1,0 +1,45 @@
+#pragma once
+// The About window: version, legal notice, online help and the way to the diagnostic options. At most
+// one exists; it has no owner, so the main window stays usable while it is open.
+
+#include "BaseForm.h"
+
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class TAboutForm;
+}
+
+class TAboutForm : public TBaseForm {
+    Q_OBJECT
+public:
+    // Creates the About window when there is none, then brings it to the front.
+    static void Show();
+    // The open About window, or nullptr.
+    static TAboutForm* current();
+
+    // The online-help address: a setting of its own, opened in the user's default browser.
+    static QString onlineHelpURL();
+    static void setOnlineHelpURL(const QString& url);
+
+    ~TAboutForm() override;
+
+    Ui::TAboutForm& ui() { return *form; }
+
+    void helpLinkLabelLinkClick();
+    void diagnosticsLinkLabelLinkClick();
+
+    // Escape closes (and so destroys) the window rather than only hiding it.
+    void reject() override { close(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TAboutForm();
+    void FormCreate();
+    void FormClose();
+
+    std::unique_ptr<Ui::TAboutForm> form;
+};

@@ -1,0 +1,62 @@
+#include "DiagnosticOptionsFrm.h"
+
+#include "ModalResult.h"
+#include "Pictures.h"
+#include "ShellOpen.h"
+#include "ui_DiagnosticOptionsFrm.h"
+
+#include <QDir>
+#include <algorithm>
+
+TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
+    : TBaseForm(owner), form(std::make_unique<Ui::TDiagnosticOptionsForm>()) {
+    form->setupUi(this);
+    formCreated();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    form->viewLogBttn->setIcon(Pictures::icon(QStringLiteral("VIEWLOGICON")));
+    form->viewLogBttn->setText(QString());
+    connect(form->okBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::okBttnClick);
+    connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(form->checkAllBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::checkAllBttnClick);
+    connect(form->viewLogBttn, &QToolButton::clicked, this, &TDiagnosticOptionsForm::viewLogBttnClick);
+}
+
+TDiagnosticOptionsForm::~TDiagnosticOptionsForm() = default;
+
+void TDiagnosticOptionsForm::FormShow() {
+    form->pathLabel->setPlainText(QDir::toNativeSeparators(logFileName()));
+    form->diagList->clear();
+    rowTypes.clear();
+    TLogger::TRegisteredLogTypeList& registry = TLogger::registeredLogTypes();
+    QStringList keys = registry.keys();
+    // Ordinal order: code unit by code unit, case-sensitive.
+    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    for (const QString& key : keys) {
+        TLogger::TRegisteredLogType* type = registry.find(key);
+        const QString description = registry.description(key);
+        if (!type || description.trimmed().isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(description, form->diagList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(type->enabled.load() ? Qt::Checked : Qt::Unchecked);
+        rowTypes.push_back(type);
+    }
+}
+
+void TDiagnosticOptionsForm::okBttnClick() {
+    for (int row = 0; row < form->diagList->count(); ++row)
+        rowTypes.at(size_t(row))->enabled.store(form->diagList->item(row)->checkState() == Qt::Checked);
+    done(mrOK);
+}
+
+void TDiagnosticOptionsForm::checkAllBttnClick() {
+    for (int row = 0; row < form->diagList->count(); ++row)
+        form->diagList->item(row)->setCheckState(Qt::Checked);
+}
+
+void TDiagnosticOptionsForm::viewLogBttnClick() {
+    const QString path = form->pathLabel->toPlainText().trimmed();
+    if (!path.isEmpty())
+        ShellOpen::open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
+}

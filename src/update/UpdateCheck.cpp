@@ -345,6 +345,26 @@ void TUpdateCheck::setMicrophoneFirmware(std::optional<THLVersionNumber> version
     micFirmware = version;
 }
 
+bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, QString& outMessage) {
+    outPath = dataFolder() + QFileInfo(fileName).fileName();
+    if (!QFileInfo::exists(fileName)) {
+        outMessage = QStringLiteral("The update could not be completed because the update file could not be found.  "
+                                    "Please contact customer care for assistance.");
+        return false;
+    }
+    // Copying a file onto itself would delete it first.
+    if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(outPath).canonicalFilePath())
+        return true;
+    QFile::remove(outPath);
+    QFile source(fileName);
+    if (source.copy(outPath))
+        return true;
+    TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
+                   QStringLiteral("\". Error: ") + source.errorString());
+    outMessage = QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
+    return false;
+}
+
 QString TUpdateCheck::updateLabelText(bool checkInProgress, bool updateAvailable) {
     if (checkInProgress)
         return QStringLiteral("Checking for update...");

@@ -75,6 +75,10 @@ public:
     THLVersionNumber localFirmwareVersion;
     QString localFirmwareFileName;
 
+    // Copies fileName into the data folder under its own name, replacing a file there. outPath is the
+    // copy's path; on failure outMessage is the user's message and the error line is written.
+    static bool copyToDataFolder(const QString& fileName, QString& outPath, QString& outMessage);
+
     // "Checking for update...", "An update for the microphone is available." or
     // "No update is available.".
     static QString updateLabelText(bool checkInProgress, bool updateAvailable);

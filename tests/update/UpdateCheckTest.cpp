@@ -343,3 +343,24 @@ TEST(UpdateCheckLocal, LabelTexts) {
     EXPECT_EQ(TUpdateCheck::updateLabelText(false, true), QStringLiteral("An update for the microphone is available."));
     EXPECT_EQ(TUpdateCheck::updateLabelText(false, false), QStringLiteral("No update is available."));
 }
+
+TEST(UpdateCheckLocal, CopyToDataFolder) {
+    ScopedDataHome home;
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.path() + QStringLiteral("/5081_T_AB_1_7.bin.uld");
+    writeFile(source, "usec new");
+    writeFile(TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_7.bin.uld"), "usec stale");
+    QString path;
+    QString message;
+    ASSERT_TRUE(TUpdateCheck::copyToDataFolder(source, path, message));
+    EXPECT_EQ(path, TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_7.bin.uld"));
+    EXPECT_EQ(readAll(path), "usec new");
+
+    // A file that already lies in the data folder is taken as it is, not deleted by copying it onto itself.
+    ASSERT_TRUE(TUpdateCheck::copyToDataFolder(path, path, message));
+    EXPECT_EQ(readAll(path), "usec new");
+
+    EXPECT_FALSE(TUpdateCheck::copyToDataFolder(elsewhere.path() + QStringLiteral("/gone.uld"), path, message));
+    EXPECT_EQ(message, QStringLiteral("The update could not be completed because the update file could not be "
+                                      "found.  Please contact customer care for assistance."));
+}

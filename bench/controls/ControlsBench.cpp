@@ -36,7 +36,8 @@ void configurePanel(TGDIpGradientPanel& p) {
 
 void paintWidget(benchmark::State& state, QWidget& widget) {
     const qreal scale = static_cast<qreal>(state.range(0));
-    QImage target(qCeil(widget.width() * scale), qCeil(widget.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    QImage target(qCeil(widget.width() * scale), qCeil(widget.height() * scale),
+                  QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(scale);
     for (auto _ : state) {
         widget.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -9,7 +9,8 @@
 namespace {
 
 int saturateToInt(qint64 v) {
-    return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 floorDiv(qint64 a, qint64 b) {
@@ -101,7 +102,9 @@ QImage renderBatteryMeter(QSize client, qreal scale, const TBatteryMeterGeometry
     return image;
 }
 
-QString batteryHintText(int position) { return QString::number(position) + QStringLiteral("% charge"); }
+QString batteryHintText(int position) {
+    return QString::number(position) + QStringLiteral("% charge");
+}
 
 TGDIpBatteryMeter::TGDIpBatteryMeter(QWidget* owner) : QWidget(owner) {
     resize(width(), defaultHeight);
@@ -112,7 +115,9 @@ TGDIpBatteryMeter::TGDIpBatteryMeter(QWidget* owner) : QWidget(owner) {
     updateWidth();
 }
 
-TGDIpBatteryMeter::~TGDIpBatteryMeter() { updateTimer.stop(); }
+TGDIpBatteryMeter::~TGDIpBatteryMeter() {
+    updateTimer.stop();
+}
 
 void TGDIpBatteryMeter::setColour(TColor& field, TColor value) {
     if (field == value)
@@ -129,11 +134,21 @@ void TGDIpBatteryMeter::setSize(int& field, int value) {
     updateWidth();
 }
 
-void TGDIpBatteryMeter::setInnerColour(TColor value) { setColour(fInnerColour, value); }
-void TGDIpBatteryMeter::setBorderColour(TColor value) { setColour(fBorderColour, value); }
-void TGDIpBatteryMeter::setLowColour(TColor value) { setColour(fLowColour, value); }
-void TGDIpBatteryMeter::setMediumColour(TColor value) { setColour(fMediumColour, value); }
-void TGDIpBatteryMeter::setHighColour(TColor value) { setColour(fHighColour, value); }
+void TGDIpBatteryMeter::setInnerColour(TColor value) {
+    setColour(fInnerColour, value);
+}
+void TGDIpBatteryMeter::setBorderColour(TColor value) {
+    setColour(fBorderColour, value);
+}
+void TGDIpBatteryMeter::setLowColour(TColor value) {
+    setColour(fLowColour, value);
+}
+void TGDIpBatteryMeter::setMediumColour(TColor value) {
+    setColour(fMediumColour, value);
+}
+void TGDIpBatteryMeter::setHighColour(TColor value) {
+    setColour(fHighColour, value);
+}
 
 void TGDIpBatteryMeter::setInnerDarken(int value) {
     if (fInnerDarken == value)
@@ -149,11 +164,21 @@ void TGDIpBatteryMeter::setMeterLighten(int value) {
     update();
 }
 
-void TGDIpBatteryMeter::setNumSegments(int value) { setSize(fNumSegments, value); }
-void TGDIpBatteryMeter::setSegmentWidth(int value) { setSize(fSegmentWidth, value); }
-void TGDIpBatteryMeter::setBorderSize(int value) { setSize(fBorderSize, value); }
-void TGDIpBatteryMeter::setNubWidth(int value) { setSize(fNubWidth, value); }
-void TGDIpBatteryMeter::setInnerGap(int value) { setSize(fInnerGap, value); }
+void TGDIpBatteryMeter::setNumSegments(int value) {
+    setSize(fNumSegments, value);
+}
+void TGDIpBatteryMeter::setSegmentWidth(int value) {
+    setSize(fSegmentWidth, value);
+}
+void TGDIpBatteryMeter::setBorderSize(int value) {
+    setSize(fBorderSize, value);
+}
+void TGDIpBatteryMeter::setNubWidth(int value) {
+    setSize(fNubWidth, value);
+}
+void TGDIpBatteryMeter::setInnerGap(int value) {
+    setSize(fInnerGap, value);
+}
 
 void TGDIpBatteryMeter::setIsCharging(bool value) {
     if (fIsCharging == value)
@@ -170,14 +195,19 @@ void TGDIpBatteryMeter::setPosition(int value) {
     update();
 }
 
-void TGDIpBatteryMeter::setUpdateInterval(int milliseconds) { updateTimer.setInterval(milliseconds); }
+void TGDIpBatteryMeter::setUpdateInterval(int milliseconds) {
+    updateTimer.setInterval(milliseconds);
+}
 
-QSize TGDIpBatteryMeter::sizeHint() const { return QSize(width(), defaultHeight); }
+QSize TGDIpBatteryMeter::sizeHint() const {
+    return QSize(width(), defaultHeight);
+}
 
 void TGDIpBatteryMeter::updateWidth() {
     // The width follows the sizing properties; layouts may change the height only.
-    setFixedWidth(std::clamp(batteryMeterWidth(fBorderSize, fNubWidth, fInnerGap, fNumSegments, fSegmentWidth), 0,
-                             QWIDGETSIZE_MAX));
+    setFixedWidth(
+        std::clamp(batteryMeterWidth(fBorderSize, fNubWidth, fInnerGap, fNumSegments, fSegmentWidth), 0,
+                   QWIDGETSIZE_MAX));
 }
 
 void TGDIpBatteryMeter::updateColours() {
@@ -203,7 +233,8 @@ void TGDIpBatteryMeter::paintEvent(QPaintEvent*) {
     look.innerDarken = fInnerDarken;
     look.meterLighten = fMeterLighten;
     if (fIsCharging) {
-        const TChargingStep step = chargingStep(chargingAnimFrame, fPosition, fNumSegments, geo.fillArea.width());
+        const TChargingStep step =
+            chargingStep(chargingAnimFrame, fPosition, fNumSegments, geo.fillArea.width());
         chargingAnimFrame = step.frame;
         look.fillWidth = step.fillWidth;
         look.fillColour = highCol;

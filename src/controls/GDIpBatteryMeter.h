@@ -149,6 +149,6 @@ private:
     ARGB lowCol = 0;
     ARGB mediumCol = 0;
     ARGB highCol = 0;
-    QTimer updateTimer{this}; // a child, so it goes with the control
+    QTimer updateTimer{this};  // a child, so it goes with the control
     int chargingAnimFrame = 0; // lit segments in the current animation step
 };

@@ -13,7 +13,8 @@ qreal paintScale(const QPainter& painter) {
 }
 
 QImage createPaintImage(QSize logicalSize, qreal scale) {
-    const QSize device(qMax(0, qCeil(logicalSize.width() * scale)), qMax(0, qCeil(logicalSize.height() * scale)));
+    const QSize device(qMax(0, qCeil(logicalSize.width() * scale)),
+                       qMax(0, qCeil(logicalSize.height() * scale)));
     QImage image(device, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -46,4 +47,6 @@ QPainterPath roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r) {
     return path;
 }
 
-QRectF panelBrushRect(QSize client) { return QRectF(-1, -1, client.width() + 1, client.height() + 1); }
+QRectF panelBrushRect(QSize client) {
+    return QRectF(-1, -1, client.width() + 1, client.height() + 1);
+}

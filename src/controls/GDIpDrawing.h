@@ -18,10 +18,18 @@ using ARGB = quint32;
 // byte is ignored by every conversion, so system colour references are not resolved.
 enum class TColor : quint32 {};
 
-constexpr quint8 argbAlpha(ARGB c) { return static_cast<quint8>(c >> 24); }
-constexpr quint8 argbRed(ARGB c) { return static_cast<quint8>(c >> 16); }
-constexpr quint8 argbGreen(ARGB c) { return static_cast<quint8>(c >> 8); }
-constexpr quint8 argbBlue(ARGB c) { return static_cast<quint8>(c); }
+constexpr quint8 argbAlpha(ARGB c) {
+    return static_cast<quint8>(c >> 24);
+}
+constexpr quint8 argbRed(ARGB c) {
+    return static_cast<quint8>(c >> 16);
+}
+constexpr quint8 argbGreen(ARGB c) {
+    return static_cast<quint8>(c >> 8);
+}
+constexpr quint8 argbBlue(ARGB c) {
+    return static_cast<quint8>(c);
+}
 constexpr ARGB makeARGB(quint8 a, quint8 r, quint8 g, quint8 b) {
     return (ARGB{a} << 24) | (ARGB{r} << 16) | (ARGB{g} << 8) | ARGB{b};
 }
@@ -39,18 +47,24 @@ constexpr TColor argbToColour(ARGB colour) {
 
 // Adds amount (>= 0) to red, green and blue, each capped at 255; alpha unchanged.
 constexpr ARGB lighten(ARGB colour, int amount) {
-    auto up = [amount](quint8 c) { return static_cast<quint8>(qMin(255, c + amount)); };
+    auto up = [amount](quint8 c) {
+        return static_cast<quint8>(qMin(255, c + amount));
+    };
     return makeARGB(argbAlpha(colour), up(argbRed(colour)), up(argbGreen(colour)), up(argbBlue(colour)));
 }
 
 // Subtracts amount (>= 0) from red, green and blue, each floored at 0; alpha unchanged.
 constexpr ARGB darken(ARGB colour, int amount) {
-    auto down = [amount](quint8 c) { return static_cast<quint8>(qMax(0, c - amount)); };
+    auto down = [amount](quint8 c) {
+        return static_cast<quint8>(qMax(0, c - amount));
+    };
     return makeARGB(argbAlpha(colour), down(argbRed(colour)), down(argbGreen(colour)),
                     down(argbBlue(colour)));
 }
 
-inline QColor toQColor(ARGB colour) { return QColor::fromRgba(colour); }
+inline QColor toQColor(ARGB colour) {
+    return QColor::fromRgba(colour);
+}
 
 // Mode of a two-colour linear gradient: colours run left to right or top to bottom.
 enum class GradientMode { Horizontal = 0, Vertical = 1 };

@@ -18,7 +18,9 @@ void TGDIpGradientWinPanel::setBackColour(const QColor& value) {
     update();
 }
 
-void TGDIpGradientWinPanel::setTabStop(bool value) { setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus); }
+void TGDIpGradientWinPanel::setTabStop(bool value) {
+    setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 void TGDIpGradientWinPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);

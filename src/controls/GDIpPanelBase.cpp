@@ -16,7 +16,8 @@ QBrush panelBrush(const TGradientPanelLook& look, QSize client) {
     return QBrush(gradient);
 }
 
-void fillRoundedRect(QPainter& surface, const QBrush& brush, qreal radius, const QRectF& rect, bool smoothing) {
+void fillRoundedRect(QPainter& surface, const QBrush& brush, qreal radius, const QRectF& rect,
+                     bool smoothing) {
     surface.setRenderHint(QPainter::Antialiasing, smoothing);
     surface.fillPath(roundedRectPath(rect.x(), rect.y(), rect.width(), rect.height(), radius), brush);
 }
@@ -26,8 +27,9 @@ void drawRoundedRect(QPainter& surface, const QPen& pen, qreal radius, const QRe
     // Filling the pen's outline rather than stroking: the raster engine's fast path for thin pens covers
     // each segment on its own and leaves lighter pixels where the straight edges meet the arcs.
     const QPainterPathStroker stroker(pen);
-    surface.fillPath(stroker.createStroke(roundedRectPath(rect.x(), rect.y(), rect.width(), rect.height(), radius)),
-                     pen.brush());
+    surface.fillPath(
+        stroker.createStroke(roundedRectPath(rect.x(), rect.y(), rect.width(), rect.height(), radius)),
+        pen.brush());
 }
 
 void paintGradientPanel(QPainter& surface, const TGradientPanelLook& look, QSize client, int inset) {

@@ -31,7 +31,8 @@ struct TGradientPanelLook {
 QBrush panelBrush(const TGradientPanelLook& look, QSize client);
 
 // Fill and outline of a rounded rectangle, anti-aliased when smoothing.
-void fillRoundedRect(QPainter& surface, const QBrush& brush, qreal radius, const QRectF& rect, bool smoothing);
+void fillRoundedRect(QPainter& surface, const QBrush& brush, qreal radius, const QRectF& rect,
+                     bool smoothing);
 void drawRoundedRect(QPainter& surface, const QPen& pen, qreal radius, const QRectF& rect, bool smoothing);
 
 // Paints the panel shape (0, 0, CW - inset, CH - inset) with its fill and border. Coordinates address

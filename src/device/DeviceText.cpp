@@ -4,20 +4,24 @@
 #include <limits>
 
 QByteArray toDeviceBytes(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    // Written through a raw pointer: this runs on every received reply buffer (up to 2048 bytes).
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const char16_t* in = text.utf16();
     const qsizetype n = text.size();
+    qsizetype written = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = in[i];
         if (c <= 0xFF) {
-            bytes.append(static_cast<char>(c));
+            out[written++] = static_cast<char>(c);
             continue;
         }
-        bytes.append('?');
+        out[written++] = '?';
         // A well-formed surrogate pair is one character, so it yields one "?".
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
             ++i;
     }
+    bytes.truncate(written);
     return bytes;
 }
 

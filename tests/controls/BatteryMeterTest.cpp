@@ -13,13 +13,20 @@ enum class Px { Transparent, Border, Inner, Low, Medium, High, Other };
 
 const char* name(Px p) {
     switch (p) {
-    case Px::Transparent: return "transparent";
-    case Px::Border: return "border";
-    case Px::Inner: return "inner";
-    case Px::Low: return "low";
-    case Px::Medium: return "medium";
-    case Px::High: return "high";
-    case Px::Other: return "other";
+    case Px::Transparent:
+        return "transparent";
+    case Px::Border:
+        return "border";
+    case Px::Inner:
+        return "inner";
+    case Px::Low:
+        return "low";
+    case Px::Medium:
+        return "medium";
+    case Px::High:
+        return "high";
+    case Px::Other:
+        return "other";
     }
     return "?";
 }
@@ -42,7 +49,9 @@ Px classify(const QColor& c) {
     return Px::Other;
 }
 
-bool isFill(Px p) { return p == Px::Low || p == Px::Medium || p == Px::High; }
+bool isFill(Px p) {
+    return p == Px::Low || p == Px::Medium || p == Px::High;
+}
 
 // Fill width seen on one row of the fill area (x from 4), checking that nothing else on the row is fill.
 int measuredFill(const QImage& image, int row = 9) {
@@ -102,15 +111,16 @@ TEST(BatteryMeter, FillWidthAndColourByLevel) {
         Px colour;
     };
     auto meter = mainWindowMeter();
-    for (const Case& c : {Case{0, 0, Px::Inner}, Case{25, 15, Px::Low}, Case{26, 16, Px::Medium},
-                          Case{50, 30, Px::Medium}, Case{74, 44, Px::Medium}, Case{75, 45, Px::High},
-                          Case{100, 60, Px::High}}) {
+    for (const Case& c :
+         {Case{0, 0, Px::Inner}, Case{25, 15, Px::Low}, Case{26, 16, Px::Medium}, Case{50, 30, Px::Medium},
+          Case{74, 44, Px::Medium}, Case{75, 45, Px::High}, Case{100, 60, Px::High}}) {
         SCOPED_TRACE(c.position);
         meter->setPosition(c.position);
         const QImage image = renderWidget(*meter);
         EXPECT_EQ(measuredFill(image), c.width);
         // Colour on the fill's bottom row, and on its top row (lightened, same hue).
-        EXPECT_EQ(classify(logicalPixel(image, 4, 13)), c.colour) << name(classify(logicalPixel(image, 4, 13)));
+        EXPECT_EQ(classify(logicalPixel(image, 4, 13)), c.colour)
+            << name(classify(logicalPixel(image, 4, 13)));
         EXPECT_EQ(classify(logicalPixel(image, 4, 4)), c.colour);
     }
 }
@@ -148,7 +158,8 @@ TEST(BatteryMeter, BodyCellAndGradients) {
     meter->setPosition(50);
     const QImage image = renderWidget(*meter);
     // Outline: rows 0-1 and 16-17, columns 0-1 and 66-67.
-    for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(67, 17), QPoint(66, 9), QPoint(35, 16), QPoint(35, 1)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(67, 17), QPoint(66, 9), QPoint(35, 16), QPoint(35, 1)})
         EXPECT_TRUE(near(logicalPixel(image, p.x(), p.y()), 0x66, 0x66, 0x66)) << p.x() << "," << p.y();
     // The cell is darkened by 35 at its top and almost white at its bottom; the gap beside the fill
     // (column 65) and right of it (column 40) both show it.
@@ -278,18 +289,41 @@ TEST(BatteryMeter, PaintingWritersRepaintOnlyOnChange) {
     };
     const std::vector<Case> cases = {
         {"InnerColour", [](auto& m) { m.setInnerColour(TColor{0xFFFFFF}); },
-         [](auto& m) { m.setInnerColour(TColor{0xEEEEEE}); }},
+         [](auto& m) {
+             m.setInnerColour(TColor{0xEEEEEE});
+         }},
         {"BorderColour", [](auto& m) { m.setBorderColour(TColor{0x666666}); },
-         [](auto& m) { m.setBorderColour(TColor{0}); }},
-        {"LowColour", [](auto& m) { m.setLowColour(TColor{0x0000FF}); }, [](auto& m) { m.setLowColour(TColor{1}); }},
+         [](auto& m) {
+             m.setBorderColour(TColor{0});
+         }},
+        {"LowColour", [](auto& m) { m.setLowColour(TColor{0x0000FF}); },
+         [](auto& m) {
+             m.setLowColour(TColor{1});
+         }},
         {"MediumColour", [](auto& m) { m.setMediumColour(TColor{0x00FFFF}); },
-         [](auto& m) { m.setMediumColour(TColor{1}); }},
+         [](auto& m) {
+             m.setMediumColour(TColor{1});
+         }},
         {"HighColour", [](auto& m) { m.setHighColour(TColor{0x229922}); },
-         [](auto& m) { m.setHighColour(TColor{1}); }},
-        {"InnerDarken", [](auto& m) { m.setInnerDarken(35); }, [](auto& m) { m.setInnerDarken(10); }},
-        {"MeterLighten", [](auto& m) { m.setMeterLighten(75); }, [](auto& m) { m.setMeterLighten(10); }},
-        {"Position", [](auto& m) { m.setPosition(75); }, [](auto& m) { m.setPosition(30); }},
-        {"IsCharging", [](auto& m) { m.setIsCharging(false); }, [](auto& m) { m.setIsCharging(true); }},
+         [](auto& m) {
+             m.setHighColour(TColor{1});
+         }},
+        {"InnerDarken", [](auto& m) { m.setInnerDarken(35); },
+         [](auto& m) {
+             m.setInnerDarken(10);
+         }},
+        {"MeterLighten", [](auto& m) { m.setMeterLighten(75); },
+         [](auto& m) {
+             m.setMeterLighten(10);
+         }},
+        {"Position", [](auto& m) { m.setPosition(75); },
+         [](auto& m) {
+             m.setPosition(30);
+         }},
+        {"IsCharging", [](auto& m) { m.setIsCharging(false); },
+         [](auto& m) {
+             m.setIsCharging(true);
+         }},
     };
     for (const Case& c : cases) {
         auto meter = mainWindowMeter();

@@ -12,13 +12,13 @@ TEST(GDIpColour, Constructors) {
         ARGB argb;
     };
     const TGDIpColour source(1, 2, 3, 4);
-    for (const Case& c : {Case{"default", TGDIpColour(), 0xFF000000u},
-                          Case{"copy", TGDIpColour(source), 0x04010203u},
-                          Case{"ARGB", TGDIpColour(ARGB{0x80FF0000u}), 0x80FF0000u},
-                          Case{"toolkit colour", TGDIpColour(TColor{0x0000FF}), 0xFFFF0000u},
-                          Case{"toolkit colour, top byte ignored", TGDIpColour(TColor{0x12345678}), 0xFF785634u},
-                          Case{"RGB", TGDIpColour(10, 20, 30), 0xFF0A141Eu},
-                          Case{"RGBA", TGDIpColour(10, 20, 30, 40), 0x280A141Eu}})
+    for (const Case& c :
+         {Case{"default", TGDIpColour(), 0xFF000000u}, Case{"copy", TGDIpColour(source), 0x04010203u},
+          Case{"ARGB", TGDIpColour(ARGB{0x80FF0000u}), 0x80FF0000u},
+          Case{"toolkit colour", TGDIpColour(TColor{0x0000FF}), 0xFFFF0000u},
+          Case{"toolkit colour, top byte ignored", TGDIpColour(TColor{0x12345678}), 0xFF785634u},
+          Case{"RGB", TGDIpColour(10, 20, 30), 0xFF0A141Eu},
+          Case{"RGBA", TGDIpColour(10, 20, 30, 40), 0x280A141Eu}})
         EXPECT_EQ(c.colour.asTGPColor(), c.argb) << c.what;
 }
 

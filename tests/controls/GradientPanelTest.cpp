@@ -4,16 +4,15 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
 
 // The main window's settings for its group panels (644 x 125 there).
-template <typename Panel>
-void applyMainWindowSettings(Panel& panel) {
+template <typename Panel> void applyMainWindowSettings(Panel& panel) {
     panel.setSmoothing(true);
     panel.setTopColour(TGDIpColour(224, 224, 224));
     panel.setBottomColour(TGDIpColour(224, 224, 224));
@@ -31,14 +30,15 @@ std::unique_ptr<TGDIpGradientPanel> mainWindowPanel() {
 }
 
 // Red to blue, no border: the gradient's direction and extent show in the red channel.
-template <typename Panel>
-void redToBlue(Panel& panel) {
+template <typename Panel> void redToBlue(Panel& panel) {
     panel.setTopColour(TGDIpColour(255, 0, 0));
     panel.setBottomColour(TGDIpColour(0, 0, 255));
     panel.setBorder(false);
 }
 
-bool transparent(const QColor& c) { return c.alpha() == 0; }
+bool transparent(const QColor& c) {
+    return c.alpha() == 0;
+}
 
 } // namespace
 
@@ -64,8 +64,8 @@ TEST(GradientPanel, LastColumnAndRowAreNeverPainted) {
     for (quint8 radius : {quint8{0}, quint8{6}})
         for (bool border : {true, false})
             for (bool smoothing : {true, false}) {
-                SCOPED_TRACE(testing::Message() << "radius " << int(radius) << " border " << border << " smoothing "
-                                                << smoothing);
+                SCOPED_TRACE(testing::Message() << "radius " << int(radius) << " border " << border
+                                                << " smoothing " << smoothing);
                 auto panel = mainWindowPanel();
                 panel->setRadius(radius);
                 panel->setBorder(border);
@@ -86,7 +86,8 @@ TEST(GradientPanel, MainWindowLook) {
     auto panel = mainWindowPanel();
     const QImage image = renderWidget(*panel);
     // Border on the straight edges, flat fill inside.
-    for (QPoint p : {QPoint(0, 62), QPoint(642, 62), QPoint(321, 0), QPoint(321, 123), QPoint(7, 0), QPoint(0, 110)})
+    for (QPoint p :
+         {QPoint(0, 62), QPoint(642, 62), QPoint(321, 0), QPoint(321, 123), QPoint(7, 0), QPoint(0, 110)})
         EXPECT_TRUE(near(logicalPixel(image, p.x(), p.y()), 180, 180, 180)) << p.x() << "," << p.y();
     for (QPoint p : {QPoint(1, 62), QPoint(641, 62), QPoint(321, 1), QPoint(321, 122), QPoint(321, 62)})
         EXPECT_TRUE(near(logicalPixel(image, p.x(), p.y()), 224, 224, 224)) << p.x() << "," << p.y();
@@ -96,7 +97,8 @@ TEST(GradientPanel, RoundedCornersAgainstSquare) {
     auto panel = mainWindowPanel();
     const QImage rounded = renderWidget(*panel);
     // The four corners of the shape (0, 0, 642, 123) lie outside quarter circles of radius 6.
-    for (QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(642, 0), QPoint(0, 123), QPoint(642, 123)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(642, 0), QPoint(0, 123), QPoint(642, 123)})
         EXPECT_TRUE(transparent(logicalPixel(rounded, p.x(), p.y()))) << p.x() << "," << p.y();
     EXPECT_LT(logicalPixel(rounded, 1, 1).alpha(), 128);
     // The arc: the pixel where it crosses the diagonal (about 1.76 from each edge) is border-coloured.

@@ -13,7 +13,8 @@
 // Renders the widget alone into a transparent image at scale device pixels per logical pixel. Each call
 // is one paint of the widget.
 inline QImage renderWidget(QWidget& widget, qreal scale = 1.0) {
-    QImage image(qCeil(widget.width() * scale), qCeil(widget.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    QImage image(qCeil(widget.width() * scale), qCeil(widget.height() * scale),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -95,6 +95,11 @@ TEST(TftpRequest, ServesOnlyPlainNames) {
         EXPECT_EQ(isServableName(c.name), c.servable) << c.name;
 }
 
+TEST(TftpRequest, LogTextShowsControlBytes) {
+    EXPECT_EQ(printable("a\nb\x7F"), "a\\x0Ab\\x7F");
+    EXPECT_EQ(printable(std::string(300, 'n')).size(), 255u);
+}
+
 // The engine's side of a pseudo-terminal, served on a thread for one request at a time.
 class SerialEngine : public ::testing::Test {
 protected:

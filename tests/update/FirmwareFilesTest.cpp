@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NonAsciiOptionalCharacter", "5081_\xc3\xa9_AB_1_23.bin.uld", true},
         NameCase{"HyphensCountAsLetters", "5081_T_--_1_23.bin.uld", true},
         // The lazy repetition still extends over further "_letters" runs when needed.
-        NameCase{"LazyRunExtendsPastUnderscoreFreeLetters", "5081_T_ABC_1_2.bin.uld", true},
+        NameCase{"LazyRunStillTakesALongRun", "5081_T_ABCDEFGHIJ-KL_1_2.bin.uld", true},
+        NameCase{"LetterRunsNeverSpanAnUnderscore", "5081_T_AB_CD_1_2.bin.uld", false},
+        NameCase{"OptionalCharacterMayBeAnUnderscore", "5081___AB_1_2.bin.uld", true},
         NameCase{"OneLetterOnly", "5081_T_A_1_23.bin.uld", false},
         NameCase{"OneNumberOnly", "5081_T_AB_1.bin.uld", false},
         NameCase{"BaseUpdateFile", "5081T.BIN.uld", false},

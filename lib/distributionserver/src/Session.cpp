@@ -119,9 +119,9 @@ void Session::run() {
                 state = WSDS_STATE_TRANSFERRING;
                 total = 0;
                 done = 0;
-                statusText = "Sending " + request->fileName;
+                statusText = "Sending " + printable(request->fileName);
             } else if (request) {
-                setText("Sending " + request->fileName);
+                setText("Sending " + printable(request->fileName));
             }
             const auto progress = [this, firmware](const std::string&, uint64_t size, uint64_t sent) {
                 if (!firmware)
@@ -138,13 +138,13 @@ void Session::run() {
                     setState(WSDS_STATE_SUCCEEDED, "Update complete");
                     logLine("Firmware sent");
                 } else {
-                    setText("Sent " + out.fileName);
+                    setText("Sent " + printable(out.fileName));
                     continue;
                 }
                 break;
             case TransferResult::Refused:
             case TransferResult::NotFound:
-                setState(WSDS_STATE_FILE_ERROR, out.message + ": " + out.fileName);
+                setState(WSDS_STATE_FILE_ERROR, out.message + ": " + printable(out.fileName));
                 break;
             case TransferResult::ReadError:
                 setState(WSDS_STATE_READ_ERROR, out.message);

@@ -73,6 +73,26 @@ std::vector<uint8_t> toNetascii(const std::vector<uint8_t>& in) {
     return out;
 }
 
+} // namespace
+
+std::string printable(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text.substr(0, 255)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // Waits for a packet until deadline; Timeout once it has passed.
 RecvStatus receiveUntil(PacketChannel& channel, Clock::time_point deadline, std::vector<uint8_t>& packet) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -175,9 +195,9 @@ TransferOutcome TftpEngine::serve(const std::vector<uint8_t>& requestPacket, Pac
     out.fileName = req->fileName;
     {
         std::string line = std::string(req->opcode == tftp::opRrq ? "Read" : "Write") + " request \"" +
-                           req->fileName + "\" mode " + req->mode;
+                           printable(req->fileName) + "\" mode " + printable(req->mode);
         for (const auto& [name, value] : req->options)
-            line += " " + name + "=" + value;
+            line += " " + printable(name) + "=" + printable(value);
         log(line);
     }
     if (req->opcode == tftp::opWrq)
@@ -392,7 +412,7 @@ TransferOutcome TftpEngine::serve(const std::vector<uint8_t>& requestPacket, Pac
         }
     }
     out.result = TransferResult::Completed;
-    log("Sent \"" + out.fileName + "\", " + std::to_string(data.size()) + " bytes");
+    log("Sent \"" + printable(out.fileName) + "\", " + std::to_string(data.size()) + " bytes");
     return out;
 }
 

@@ -43,6 +43,9 @@ std::optional<TftpRequest> parseRequest(const uint8_t* data, size_t size);
 // A name the server may serve: a plain file name, no folder part, no "..", no control characters.
 bool isServableName(const std::string& name);
 
+// Peer-supplied text made safe for a log line: control bytes become \xNN, at most 255 characters.
+std::string printable(const std::string& text);
+
 uint16_t packetOpcode(const std::vector<uint8_t>& packet);
 
 struct TftpSettings {

@@ -68,12 +68,13 @@ public:
     std::function<void(const QString&)> infoBox;
 
     void done(int result) override;
+    // Refused once the update has started (Escape and the like).
+    void reject() override;
 
 protected:
     void FormShow() override;
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void FormCreate();

@@ -43,7 +43,7 @@ QByteArray testImage(int size) {
 }
 
 class FirmwareUpdateFormTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_FALSE(pty.slaveName.empty());
         // Only the library keeps the microphone's end open, so the loader can tell when it is there.

@@ -45,18 +45,23 @@ constexpr TColor argbToColour(ARGB colour) {
     return TColor{ARGB{argbRed(colour)} | (ARGB{argbGreen(colour)} << 8) | (ARGB{argbBlue(colour)} << 16)};
 }
 
-// Adds amount (>= 0) to red, green and blue, each capped at 255; alpha unchanged.
+// A channel value forced into 0..255; amounts outside their expected range must not wrap around.
+constexpr quint8 clampChannel(qint64 value) {
+    return static_cast<quint8>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Adds amount (meant to be >= 0) to red, green and blue, each capped at 255; alpha unchanged.
 constexpr ARGB lighten(ARGB colour, int amount) {
     auto up = [amount](quint8 c) {
-        return static_cast<quint8>(qMin(255, c + amount));
+        return clampChannel(qint64{c} + amount);
     };
     return makeARGB(argbAlpha(colour), up(argbRed(colour)), up(argbGreen(colour)), up(argbBlue(colour)));
 }
 
-// Subtracts amount (>= 0) from red, green and blue, each floored at 0; alpha unchanged.
+// Subtracts amount (meant to be >= 0) from red, green and blue, each floored at 0; alpha unchanged.
 constexpr ARGB darken(ARGB colour, int amount) {
     auto down = [amount](quint8 c) {
-        return static_cast<quint8>(qMax(0, c - amount));
+        return clampChannel(qint64{c} - amount);
     };
     return makeARGB(argbAlpha(colour), down(argbRed(colour)), down(argbGreen(colour)),
                     down(argbBlue(colour)));

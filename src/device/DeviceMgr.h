@@ -2,13 +2,31 @@
 // The device manager: owns the connection to the microphone, its values, the polling and the text
 // command protocol.
 
+#include "CommsMod.h"
+#include "DeviceManagerListeners.h"
+#include "HL.Types.h"
+#include "USBSerialDeviceMonitor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class TPcrePattern;
+class TPortSource;
 
-class TDeviceManager {
+namespace LogTypes {
+inline const QString DeviceManagerLogType = QStringLiteral("DeviceManagerLogType");
+}
+
+class TDeviceManager : public ICommsModuleResponseHandler, public IUSBSerialDeviceEventListener {
 public:
     // ===== Device command protocol =====================================================================
     // Stateless routines (DeviceProtocol.cpp): they read only their arguments, so they are safe on any
@@ -76,4 +94,156 @@ public:
     static bool matchFirstGroupAsInteger(const QString& text, const TPcrePattern& pattern, int& value);
     static bool matchesPattern(const QString& text, const TPcrePattern& pattern);
     // ===== End of device command protocol ==============================================================
+
+    // ===== Connection, values, polling, command sending and reply handling (DeviceMgr.cpp) =========
+    // Everything below runs on the main thread, except isDeviceConnected, firmwareVersion and
+    // currentFirmwareVersion, which any thread may read.
+
+    // The microphone's USB identities, registered with the monitor in this order.
+    static constexpr std::array<std::pair<const char*, const char*>, 4> microphoneIdentities{{
+        {"VID_23DC", "PID_5081"},
+        {"VID_23DC", "PID_5088"},
+        {"VID_9180", "PID_5081"},
+        {"VID_9180", "PID_5088"},
+    }};
+
+    // The process-wide manager over the process-wide monitor; constructed on first use (main thread).
+    static TDeviceManager& instance();
+
+    // A manager of its own over `monitor` (tests and benchmarks); port numbers become device paths
+    // through `ports`, the active source when null. Registers with the monitor for the four identities.
+    explicit TDeviceManager(TUSBSerialDeviceMonitor& monitor, std::shared_ptr<TPortSource> ports = nullptr);
+    // Stops the manager when Stop has not run and unregisters from the monitor.
+    ~TDeviceManager() override;
+    TDeviceManager(const TDeviceManager&) = delete;
+    TDeviceManager& operator=(const TDeviceManager&) = delete;
+
+    // Starts the monitor thread.
+    void Start();
+    // Ends the manager's work for good: closes the link, ends the monitor thread (serving its hand-overs
+    // while waiting), forgets the listeners, frees the link and stops every timer.
+    void Stop();
+    // Closes the link and forgets the device; new microphones are only reported until Resume. Also stops
+    // both timers: nothing that is suspended can answer them.
+    void Suspend();
+    // Reports deviceRemoved and has the monitor report every microphone present afresh.
+    void Resume();
+    bool isSuspended() const { return suspended; }
+
+    // Plain pointers: a registration never keeps its listener alive. No duplicate test.
+    void addListener(IDeviceManagerListener* listener);
+    void addConnectionListener(IDeviceManagerConnectionListener* listener);
+    void addBrickedListener(IDeviceBrickedDeviceConnectedListener* listener);
+    // Remove every entry that is this listener; allowed from inside the listener's own notification.
+    void removeListener(IDeviceManagerListener* listener);
+    void removeConnectionListener(IDeviceManagerConnectionListener* listener);
+    void removeBrickedListener(IDeviceBrickedDeviceConnectedListener* listener);
+
+    // Setting operations. True: the command was sent and its reply is awaited; the outcome arrives
+    // through toNotify->asyncOperationCompleted. False: nothing is pending (refused, or the send
+    // failed, which toNotify has then also been told).
+    bool SetDeviceNameAsync(const QString& newName, IDeviceManagerDeviceAsyncOperationListener* toNotify);
+    bool SetTalkRangeAsync(int level, IDeviceManagerDeviceAsyncOperationListener* toNotify);
+    bool SetChannelsAsync(int channel1, int channel2, IDeviceManagerDeviceAsyncOperationListener* toNotify);
+    bool RestoreDefaultsAsync(IDeviceManagerDeviceAsyncOperationListener* toNotify);
+
+    // ICommsModuleResponseHandler: one received chunk with the serial link's current tag.
+    void commsResponseData(const char* responseData, int dataSize, int tag) override;
+    // IUSBSerialDeviceEventListener, called on the main thread by the monitor.
+    void usbDeviceAdded(const TUSBSerialDeviceInfo& device) override;
+    void usbDeviceRemoved(const TUSBSerialDeviceInfo& device) override;
+
+    // The record of the microphone being served, or nullptr; the manager keeps ownership.
+    const TUSBSerialDeviceInfo* currentDevice() const { return fCurrentDevice.get(); }
+    // True while a microphone is taken as current (also when its port did not open). Any thread.
+    bool isDeviceConnected() const { return deviceConnected.load(); }
+    // Microphone ports present, served or not.
+    int numConnectedMics() const;
+
+    QString name() const { return fName; }
+    void setName(const QString& value);
+    QString serialNumber() const { return fSerialNumber; }
+    void setSerialNumber(const QString& value);
+    // Any thread.
+    QString firmwareVersion() const;
+    void setFirmwareVersion(const QString& value);
+    // Percent; -1 when not reported. Kept when the current device changes.
+    int battery() const { return fBattery; }
+    void setBattery(int value);
+    int talkRange() const { return fTalkRange; }
+    void setTalkRange(int value) { fTalkRange = value; }
+    int channel1() const { return fChannel1; }
+    void setChannel1(int value) { fChannel1 = value; }
+    int channel2() const { return fChannel2; }
+    void setChannel2(int value) { fChannel2 = value; }
+    // The firmware version text as a version number (0.0.0.0 when empty). Any thread.
+    THLVersionNumber currentFirmwareVersion() const { return THLVersionNumber(firmwareVersion()); }
+
+    // True from the acceptance of a setting command until its first reply chunk (or its end).
+    bool isCommandPending() const { return commandPending; }
+
+    // Intervals in milliseconds. Summary reply time-out (10 000), summary poll (60 000), and the time a
+    // setting command may wait for its first reply chunk before it is given up (10 000).
+    void setResponseTimeout(int milliseconds) { responseTimer.setInterval(milliseconds); }
+    void setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
+    void setCommandTimeout(int milliseconds) { commandTimer.setInterval(milliseconds); }
+    bool isPolling() const { return pollTimer.isActive(); }
+    bool isAwaitingSummary() const { return responseTimer.isActive(); }
+
+    // The serial link, for the firmware update's loader command; nullptr after Stop.
+    TCommsModule* comms() const { return commsModule.get(); }
+
+private:
+    void setCurrentDevice(const TUSBSerialDeviceInfo* device);
+    bool isCurrentDevice(const TUSBSerialDeviceInfo& device) const;
+
+    void notifyListenersDeviceInfoChanged();
+    void notifyListenersDeviceSummaryReceived();
+    void notifyListenersDeviceConnected();
+    void notifyListenersDeviceConnectedWithError();
+    void notifyListenersDeviceRemoved();
+    void notifyListenersBrickedDeviceConnected(int portNumber);
+
+    void responseTimerTimer();
+    void pollTimerTimer();
+    void commandTimerTimer();
+
+    bool CommsCommandAsync(const QString& command, int operation, IDeviceManagerDeviceAsyncOperationListener* toNotify);
+    void requestSummary();
+    // Ends a setting command that will not be answered: its listener is told of the failure.
+    void abandonPendingCommand();
+    void completeAsync(int operation, bool success);
+
+    TUSBSerialDeviceMonitor& monitor;
+    std::unique_ptr<TCommsModule> commsModule;
+    std::unique_ptr<TUSBSerialDeviceInfo> fCurrentDevice;
+    std::atomic<bool> deviceConnected{false};
+    bool suspended = false;
+    bool stopped = false;
+
+    std::vector<IDeviceManagerListener*> deviceListeners;
+    std::vector<IDeviceManagerConnectionListener*> connectionListeners;
+    std::vector<IDeviceBrickedDeviceConnectedListener*> brickedListeners;
+    // Guards the three lists and the suspend step; held while listeners run, which may call back in.
+    std::recursive_mutex managerLock;
+    // Guards the values that another thread may read (the firmware version text).
+    mutable std::mutex valuesLock;
+
+    QTimer responseTimer;
+    QTimer pollTimer;
+    QTimer commandTimer;
+
+    QString fName;
+    QString fSerialNumber;
+    QString fFirmwareVersion;
+    int fChannel1 = 0;
+    int fChannel2 = 1;
+    int fTalkRange = 3;
+    int fBattery = -1;
+
+    // Received chunks of one reply; at most 2048 bytes before a chunk is added.
+    QByteArray responseBuffer;
+    bool commandPending = false;
+    int pendingOperation = -1;
+    IDeviceManagerDeviceAsyncOperationListener* asyncListener = nullptr;
 };

@@ -86,6 +86,9 @@ TEST(GDIpColour, ComponentsArePublishedProperties) {
 TEST(GDIpColour, LightenAndDarkenClampEachChannel) {
     EXPECT_EQ(lighten(makeARGB(0x80, 10, 200, 255), 75), makeARGB(0x80, 85, 255, 255));
     EXPECT_EQ(darken(makeARGB(0x80, 20, 100, 0), 35), makeARGB(0x80, 0, 65, 0));
+    // A negative amount (a property set to one) saturates instead of wrapping around.
+    EXPECT_EQ(lighten(makeARGB(0xFF, 10, 200, 0), -20), makeARGB(0xFF, 0, 180, 0));
+    EXPECT_EQ(darken(makeARGB(0xFF, 250, 20, 0), -20), makeARGB(0xFF, 255, 40, 20));
     EXPECT_EQ(colourToARGB(TColor{0x229922}), 0xFF229922u);
     EXPECT_EQ(colourToARGB(TColor{0x0000FF}), 0xFFFF0000u);
 }

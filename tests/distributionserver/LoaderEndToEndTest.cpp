@@ -3,88 +3,20 @@
 // reporting the new version.
 
 #include "DistributionServer.h"
+#include "MicSimProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// The simulator as a child process, ended by SIGTERM (which unplugs it).
-class Simulator {
-public:
-    bool start(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        std::vector<std::string> all{MICSIM_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        storage = std::move(all);
-        return posix_spawn(&pid, MICSIM_EXE, nullptr, nullptr, argv.data(), environ) == 0;
-    }
-    ~Simulator() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-    }
-
-private:
-    pid_t pid = -1;
-    std::vector<std::string> storage;
-};
-
-// DevicePath of a bus file, when the device is plugged in.
-std::optional<std::string> devicePath(const std::filesystem::path& devFile) {
-    std::ifstream in(devFile);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("DevicePath=", 0) == 0)
-            return line.substr(11);
-    return std::nullopt;
-}
-
-template <typename F>
-bool waitFor(F condition, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-int openRaw(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        termios tio {};
-        tcgetattr(fd, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(fd, TCSANOW, &tio);
-    }
-    return fd;
-}
 
 // Sends a command and gathers the reply for up to limit.
 std::string ask(const std::string& path, const std::string& command, std::chrono::milliseconds limit) {
@@ -133,7 +65,7 @@ TEST_P(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
     std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/" + firmware, served.file(firmware));
     const auto devFile = bus.path() / "COM3.dev";
 
-    Simulator sim;
+    Simulator sim(MICSIM_EXE);
     std::vector<std::string> args{"--bus", bus.path().string(), "--port", "3", "--firmware", "1.20",
                                   "--loader-delay", "200", "--reboot-delay", "200", "--quiet"};
     args.insert(args.end(), GetParam().begin(), GetParam().end());
@@ -141,16 +73,7 @@ TEST_P(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
     ASSERT_TRUE(waitFor([&] { return devicePath(devFile).has_value(); }, std::chrono::seconds(10)));
     EXPECT_EQ(summaryField(ask(*devicePath(devFile), "summary\r", std::chrono::seconds(3)), 3), "1.20");
 
-    // The load command; the microphone leaves the bus and comes back as its loader.
-    {
-        const int fd = openRaw(*devicePath(devFile));
-        ASSERT_GE(fd, 0);
-        const std::string command = "uload " + firmware + "\r";
-        ASSERT_EQ(write(fd, command.data(), command.size()), static_cast<ssize_t>(command.size()));
-        EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(devFile); }, std::chrono::seconds(5)));
-        close(fd);
-    }
-    ASSERT_TRUE(waitFor([&] { return devicePath(devFile).has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(sendUloadAndWaitForLoader(devFile, firmware));
 
     setenv("PADMIST_VIRTUAL_BUS", bus.path().c_str(), 1);
     ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.path().c_str(), served.file("winsds.log").c_str()), 1u);
@@ -178,6 +101,34 @@ TEST_P(LoaderEndToEnd, FlashesTheSimulatedMicrophone) {
         return version == "1.30";
     }, std::chrono::seconds(15));
     EXPECT_EQ(version, "1.30");
+}
+
+TEST(LoaderEndToEndFailure, ImageWithoutSignatureIsRefusedByTheLoader) {
+    TempFolder bus;
+    TempFolder served;
+    const std::string firmware = "5081_T_AB_9_9.bin.uld";
+    std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/keyset1.txt", served.file("keyset1.txt"));
+    std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/invalid/" + firmware, served.file(firmware));
+    const auto devFile = bus.path() / "COM4.dev";
+    Simulator sim(MICSIM_EXE);
+    ASSERT_TRUE(sim.start({"--bus", bus.path().string(), "--port", "4", "--loader-delay", "200", "--quiet"}));
+    ASSERT_TRUE(waitFor([&] { return devicePath(devFile).has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(sendUloadAndWaitForLoader(devFile, firmware));
+
+    setenv("PADMIST_VIRTUAL_BUS", bus.path().c_str(), 1);
+    ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.path().c_str(), nullptr), 1u);
+    pwsdsSession_t session = wSDS_Session_Start("com:COM4:9600:N81", 0);
+    ASSERT_NE(session, nullptr);
+    uint32_t state = session->sessionState;
+    waitFor([&] {
+        state = wSDS_Session_Status(session);
+        return state != WSDS_STATE_WAITING && state != WSDS_STATE_TRANSFERRING;
+    }, std::chrono::seconds(30));
+    // The loader's error packet ends the session as a failure, not a success.
+    EXPECT_EQ(state, WSDS_STATE_PROTOCOL_ERROR) << session->statusText;
+    EXPECT_EQ(wSDS_Session_Stop(session), 1u);
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u);
+    unsetenv("PADMIST_VIRTUAL_BUS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, LoaderEndToEnd,

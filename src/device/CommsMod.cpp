@@ -1,0 +1,176 @@
+#include "CommsMod.h"
+
+#include "Logger.h"
+#include "PortSource.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+#include <stdexcept>
+
+namespace {
+
+const bool logTypeRegistered = [] {
+    TLogger::registerLogType(LogTypes::SerialDebugLogging, QStringLiteral("Serial Communications"), false);
+    return true;
+}();
+
+} // namespace
+
+TCommsModule::TCommsModule(ICommsModuleResponseHandler* handler, std::shared_ptr<TPortSource> ports,
+                           QObject* parent)
+    : QObject(parent), comm(std::make_unique<QSerialPort>()),
+      portSource(ports ? std::move(ports) : activePortSource()), responseHandler(handler) {
+    (void)logTypeRegistered;
+    // One read per poll takes at most this much; it also bounds what the port buffers for us, so a
+    // device that floods the line cannot make the program's memory grow.
+    comm->setReadBufferSize(maxChunkSize);
+    pollTimer.setInterval(50);
+    connect(&pollTimer, &QTimer::timeout, this, &TCommsModule::pollPort);
+    connect(comm.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // A port that vanished keeps reporting itself readable; close it, but not from inside the
+        // port's own call that reported the error.
+        if (error == QSerialPort::ResourceError && comm->isOpen() && !lostPortPending) {
+            lostPortPending = true;
+            QTimer::singleShot(0, this, &TCommsModule::portLost);
+        }
+    });
+}
+
+TCommsModule::~TCommsModule() { closePort(); }
+
+bool TCommsModule::isConnected() const { return comm->isOpen(); }
+
+void TCommsModule::setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
+
+void TCommsModule::closePort() {
+    pollTimer.stop();
+    lostPortPending = false;
+    if (comm->isOpen())
+        comm->close();
+}
+
+bool TCommsModule::connectToDevice(int portNumber) {
+    if (comm->isOpen())
+        closePort();
+    try {
+        TLogger::debug(LogTypes::SerialDebugLogging,
+                       QStringLiteral("Serial connecting to port: ") + QString::number(portNumber));
+        const QString path = portSource->devicePath(portNumber);
+        if (path.isEmpty()) {
+            TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") +
+                           QStringLiteral("no device path for COM") + QString::number(portNumber));
+            return false;
+        }
+        comm->setPortName(path);
+        comm->setBaudRate(QSerialPort::Baud9600);
+        comm->setDataBits(QSerialPort::Data8);
+        comm->setParity(QSerialPort::NoParity);
+        comm->setStopBits(QSerialPort::OneStop);
+        comm->setFlowControl(QSerialPort::NoFlowControl);
+        if (!comm->open(QIODevice::ReadWrite)) {
+            TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") + comm->errorString());
+            comm->clearError();
+            return false;
+        }
+        // Many CDC devices stay silent until DTR is up. A pseudo-terminal has no modem lines and refuses
+        // the request; that is no reason to fail the open.
+        if (!comm->setDataTerminalReady(true))
+            comm->clearError();
+        lostPortPending = false;
+        pollTimer.start();
+        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial connected"));
+        return true;
+    } catch (const std::exception& e) {
+        TLogger::debug(LogTypes::SerialDebugLogging,
+                       QStringLiteral("Exception connectToDevice: ") + QString::fromUtf8(e.what()));
+        closePort();
+        return false;
+    }
+}
+
+void TCommsModule::disconnectFromDevice() {
+    if (comm->isOpen()) {
+        closePort();
+        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial disconnected"));
+    }
+    pollTimer.stop();
+    currentTag = -1;
+}
+
+bool TCommsModule::writeAll(const QByteArray& bytes) {
+    if (!comm->isOpen() || lostPortPending)
+        return false;
+    if (comm->write(bytes) != bytes.size()) {
+        comm->clear(QSerialPort::Output);
+        comm->clearError();
+        return false;
+    }
+    // The time-out counts from the last byte that went out, not from the start of the send.
+    QDeadlineTimer deadline(outputTimeout);
+    while (comm->bytesToWrite() > 0) {
+        const qint64 before = comm->bytesToWrite();
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            break;
+        if (!comm->waitForBytesWritten(static_cast<int>(left))) {
+            const auto error = comm->error();
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                break;
+        }
+        if (comm->bytesToWrite() < before)
+            deadline.setRemainingTime(outputTimeout);
+    }
+    if (comm->bytesToWrite() == 0)
+        return true;
+    // All or nothing: what is left must not trail into the next command.
+    if (comm->isOpen())
+        comm->clear(QSerialPort::Output);
+    if (comm->error() != QSerialPort::ResourceError)
+        comm->clearError();
+    return false;
+}
+
+bool TCommsModule::sendString(const QString& str, int tag) {
+    TLogger::debugWithControlChars(LogTypes::SerialDebugLogging, QStringLiteral("Serial Send: ") + str);
+    currentTag = tag;
+    // One byte per character, as the device expects; characters outside the code page become '?'.
+    if (writeAll(str.toLatin1())) {
+        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial Sent: ") + QString::number(tag));
+        return true;
+    }
+    TLogger::error(QStringLiteral("Serial data could not be sent. Tag: ") + QString::number(tag));
+    return false;
+}
+
+void TCommsModule::pollPort() {
+    if (!comm->isOpen() || lostPortPending)
+        return;
+    const QByteArray chunk = comm->read(maxChunkSize);
+    if (chunk.isEmpty())
+        return;
+    // This runs from the event loop: whatever the handler raises ends here, not in Qt.
+    try {
+        commReceiveData(chunk.constData(), static_cast<int>(chunk.size()));
+    } catch (const std::exception& e) {
+        TLogger::error(QStringLiteral("Exception in commReceiveData: "), e);
+    }
+}
+
+void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {
+    if (dataSize <= 0)
+        return;
+    if (TLogger::isEnabled(LogTypes::SerialDebugLogging))
+        TLogger::debugWithControlChars(LogTypes::SerialDebugLogging,
+                                       QStringLiteral("Serial Recv: ") + QString::fromLatin1(dataPtr, dataSize));
+    if (responseHandler)
+        responseHandler->commsResponseData(dataPtr, dataSize, currentTag);
+}
+
+void TCommsModule::portLost() {
+    if (!lostPortPending)
+        return; // closed or reopened meanwhile
+    TLogger::error(QStringLiteral("Serial port lost: ") + comm->errorString());
+    closePort();
+    comm->clearError();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The program's only access to the microphone's serial port: open COM n, send a text labelled with a
+// tag, hand every received chunk to one response handler with the tag of the last text sent, close.
+// Main thread only. It knows nothing of the command protocol; the tag is only carried.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QSerialPort;
+class TPortSource;
+
+class ICommsModuleResponseHandler {
+public:
+    virtual ~ICommsModuleResponseHandler() = default;
+    // One received chunk of at most 2048 bytes; the bytes are valid only during the call.
+    virtual void commsResponseData(const char* responseData, int dataSize, int tag) = 0;
+};
+
+namespace LogTypes {
+inline const QString SerialDebugLogging = QStringLiteral("SerialDebugLogging");
+}
+
+class TCommsModule : public QObject {
+    Q_OBJECT
+public:
+    // At most this many bytes are delivered per chunk (the port's input buffer).
+    static constexpr int maxChunkSize = 2048;
+
+    // Port numbers are turned into device paths by `ports`; the process's active source when null.
+    explicit TCommsModule(ICommsModuleResponseHandler* responseHandler,
+                          std::shared_ptr<TPortSource> ports = nullptr, QObject* parent = nullptr);
+    ~TCommsModule() override;
+
+    bool connectToDevice(int portNumber);
+    bool sendString(const QString& str, int tag);
+    void disconnectFromDevice();
+    void resetTag() { currentTag = -1; }
+    // None is allowed and stops delivery.
+    void setResponseHandler(ICommsModuleResponseHandler* handler) { responseHandler = handler; }
+
+    bool isConnected() const;
+    int tag() const { return currentTag; }
+
+    // Milliseconds between reads of the port; 50 by default.
+    void setPollInterval(int milliseconds);
+    int pollInterval() const { return pollTimer.interval(); }
+    // Milliseconds a send may go without writing a byte before it gives up; 4000 by default.
+    void setOutputTimeout(int milliseconds) { outputTimeout = milliseconds; }
+    int outputTimeoutMs() const { return outputTimeout; }
+
+    // Handler of one poll's data (the port component's receive event); public for tests.
+    void commReceiveData(const char* dataPtr, int dataSize);
+
+private:
+    void pollPort();
+    void closePort();
+    void portLost();
+    bool writeAll(const QByteArray& bytes);
+
+    std::unique_ptr<QSerialPort> comm;
+    std::shared_ptr<TPortSource> portSource;
+    QTimer pollTimer;
+    int currentTag = 0;
+    ICommsModuleResponseHandler* responseHandler = nullptr;
+    int outputTimeout = 4000;
+    // Set when the open port reported that it is gone; handled outside the port's own call chain.
+    bool lostPortPending = false;
+};

@@ -1,0 +1,50 @@
+#include "PortSource.h"
+
+#include "VirtualBusPortSource.h"
+
+#ifdef Q_OS_LINUX
+#include "UdevPortSource.h"
+#endif
+
+#include <QtGlobal>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+#ifndef Q_OS_LINUX
+// Platforms without a source of their own yet still run against the virtual bus.
+class TNoPortSource final : public TPortSource {
+public:
+    bool open(QString& reason) override {
+        reason = QStringLiteral("no serial port source on this platform");
+        return false;
+    }
+    std::vector<TSerialPortEntry> listPorts() override { return {}; }
+    QString devicePath(int portNumber) const override {
+        return QStringLiteral("\\\\.\\COM") + QString::number(portNumber);
+    }
+    QString describe() const override { return QStringLiteral("none"); }
+};
+#endif
+
+} // namespace
+
+std::shared_ptr<TPortSource> createPortSource() {
+    const QString bus = qEnvironmentVariable("PADMIST_VIRTUAL_BUS");
+    if (!bus.isEmpty())
+        return std::make_shared<TVirtualBusPortSource>(bus);
+#ifdef Q_OS_LINUX
+    return std::make_shared<TUdevPortSource>();
+#else
+    return std::make_shared<TNoPortSource>();
+#endif
+}
+
+std::shared_ptr<TPortSource> activePortSource() {
+    static std::once_flag once;
+    static std::shared_ptr<TPortSource> source;
+    std::call_once(once, [] { source = createPortSource(); });
+    return source;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Where the USB serial device monitor learns which serial ports exist, and where the serial link learns
+// which device path stands behind a COM number. One source is active per process; each maps its port
+// numbers to device paths in exactly one place (`devicePath`).
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One serial port as a source reports it, spelled the way the monitor's rules expect: a Windows-style
+// plug-and-play id (`USB\VID_xxxx&PID_xxxx\<serial>`), a display name and a device id "COM<n>".
+struct TSerialPortEntry {
+    QString pnpDeviceId; // empty when the port has none
+    QString name;
+    QString deviceId;
+};
+
+class TPortSource {
+public:
+    virtual ~TPortSource() = default;
+
+    // Prepares the source for listing, on the thread that will list. False, with the reason, when the
+    // source cannot be reached at all; the monitor then gives up.
+    virtual bool open(QString& reason) = 0;
+    // The serial ports present now. Throws std::runtime_error when they cannot be listed. Called on one
+    // thread only (the monitor's).
+    virtual std::vector<TSerialPortEntry> listPorts() = 0;
+    // The path to open for COM portNumber; empty when the source knows no such port. Callable from any
+    // thread.
+    virtual QString devicePath(int portNumber) const = 0;
+    // Short name for log lines ("udev", "virtual bus /path").
+    virtual QString describe() const = 0;
+};
+
+// The virtual bus when PADMIST_VIRTUAL_BUS names a folder, otherwise the platform's own source.
+std::shared_ptr<TPortSource> createPortSource();
+
+// The source chosen when it is first asked for; the same object for the rest of the run.
+std::shared_ptr<TPortSource> activePortSource();

@@ -1,0 +1,285 @@
+#include "USBSerialDeviceMonitor.h"
+
+#include "Logger.h"
+#include "Pcre.h"
+#include "PortSource.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+
+const bool logTypesRegistered = [] {
+    TLogger::registerLogType(LogTypes::USBDeviceConnected, QStringLiteral("USB Serial Device Connected"), false);
+    TLogger::registerLogType(LogTypes::USBDeviceRemoved, QStringLiteral("USB Serial Device Removed"), false);
+    return true;
+}();
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool containsDevice(const TUSBSerialDeviceMonitor::TDeviceList& list, const TUSBSerialDeviceInfo& device) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& d) { return device.equals(d.get()); });
+}
+
+} // namespace
+
+TUSBSerialDeviceMonitor& TUSBSerialDeviceMonitor::instance() {
+    static std::mutex instanceLock;
+    // Never freed: the thread may still run while the process ends, and nothing may wait for it then.
+    static TUSBSerialDeviceMonitor* monitor = nullptr;
+    std::lock_guard guard(instanceLock);
+    if (!monitor)
+        monitor = new TUSBSerialDeviceMonitor(activePortSource());
+    return *monitor;
+}
+
+TUSBSerialDeviceMonitor::TUSBSerialDeviceMonitor(std::shared_ptr<TPortSource> source)
+    : ports(std::move(source)), mainThreadContext(std::make_unique<QObject>()) {
+    (void)logTypesRegistered;
+    setObjectName(QStringLiteral("USB Monitor")); // becomes the thread's name for debuggers
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        mainThreadContext->moveToThread(app->thread());
+}
+
+TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() { terminateAndWait(); }
+
+void TUSBSerialDeviceMonitor::Start() {
+    if (!started.exchange(true))
+        start();
+}
+
+void TUSBSerialDeviceMonitor::terminateAndWait() {
+    {
+        std::lock_guard guard(sleepLock);
+        stopRequested = true;
+    }
+    wake.notify_all();
+    if (!isRunning())
+        return;
+    if (onMainThread()) {
+        // The thread may be waiting for the main thread to run a notification; keep serving those.
+        while (!wait(QDeadlineTimer(5)))
+            QCoreApplication::sendPostedEvents(mainThreadContext.get(), QEvent::MetaCall);
+    } else {
+        wait();
+    }
+}
+
+bool TUSBSerialDeviceMonitor::parsePnpDeviceId(const QString& pnpDeviceId, QString& vendorId, QString& productId) {
+    static const TPcrePattern pattern(QStringLiteral("^USB\\\\(VID_[0-9a-zA-Z]+)\\&(PID_[0-9a-zA-Z]+)\\\\"),
+                                      TPcrePattern::NoOptions);
+    const auto match = pattern.match(pnpDeviceId);
+    if (!match || match->groupCount() < 2)
+        return false;
+    vendorId = match->captured(1);
+    productId = match->captured(2);
+    return true;
+}
+
+int TUSBSerialDeviceMonitor::portNumberFromDeviceId(const QString& deviceId) {
+    const QString digits = deviceId.mid(3);
+    if (digits.isEmpty())
+        return -1;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return -1;
+    }
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok ? number : -1;
+}
+
+void TUSBSerialDeviceMonitor::run() {
+    QString reason;
+    if (!ports->open(reason)) {
+        TLogger::error(QStringLiteral("TUSBSerialDeviceMonitor: ") + reason);
+        TLogger::error(QStringLiteral("Could not initialise WMI for USB monitoring."));
+        return;
+    }
+    TDeviceList fresh;
+    for (;;) {
+        {
+            std::lock_guard guard(sleepLock);
+            if (stopRequested)
+                break;
+        }
+        fresh.clear();
+        if (!enumerationStopped.load()) {
+            enumerateDevices(fresh);
+            checkForRemovedDevices(fresh);
+            checkForAddedDevices(fresh);
+        }
+        std::unique_lock guard(sleepLock);
+        wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
+        if (stopRequested)
+            break;
+    }
+}
+
+void TUSBSerialDeviceMonitor::enumerateDevices(TDeviceList& list) {
+    try {
+        for (const TSerialPortEntry& port : ports->listPorts()) {
+            QString vendorId, productId;
+            if (port.pnpDeviceId.isEmpty() || !parsePnpDeviceId(port.pnpDeviceId, vendorId, productId))
+                continue;
+            const int number = portNumberFromDeviceId(port.deviceId);
+            if (number < 0)
+                continue;
+            list.push_back(std::make_unique<TUSBSerialDeviceInfo>(vendorId, productId, port.name, number));
+        }
+    } catch (const std::exception& e) {
+        TLogger::error(QStringLiteral("Exception in enumerateDevices: "), e);
+        list.clear();
+    }
+}
+
+void TUSBSerialDeviceMonitor::checkForRemovedDevices(const TDeviceList& fresh) {
+    TDeviceList removed;
+    {
+        std::lock_guard guard(knownDevicesLock);
+        for (auto i = static_cast<std::ptrdiff_t>(knownDevices.size()) - 1; i >= 0; --i) {
+            auto& known = knownDevices[static_cast<size_t>(i)];
+            if (containsDevice(fresh, *known))
+                continue;
+            TLogger::debug(LogTypes::USBDeviceRemoved, QStringLiteral("USB. Device Removed: ") + known->description());
+            removed.push_back(std::move(known));
+            knownDevices.erase(knownDevices.begin() + i);
+        }
+    }
+    for (const auto& device : removed)
+        notifyDeviceRemoved(*device);
+}
+
+void TUSBSerialDeviceMonitor::checkForAddedDevices(const TDeviceList& fresh) {
+    // The notifications get copies of their own: the known list may be emptied by the main thread
+    // while they run.
+    TDeviceList added;
+    for (auto i = static_cast<std::ptrdiff_t>(fresh.size()) - 1; i >= 0; --i) {
+        const auto& device = *fresh[static_cast<size_t>(i)];
+        std::lock_guard guard(knownDevicesLock);
+        // A pass that overlaps stopEnumeration must not refill the list it has just emptied.
+        if (enumerationStopped.load() || containsDevice(knownDevices, device))
+            continue;
+        TLogger::debug(LogTypes::USBDeviceConnected, QStringLiteral("USB. Device Added: ") + device.description());
+        knownDevices.push_back(device.clone());
+        added.push_back(device.clone());
+    }
+    for (const auto& device : added)
+        notifyDeviceAdded(*device);
+}
+
+void TUSBSerialDeviceMonitor::notifyDeviceAdded(const TUSBSerialDeviceInfo& device) { notify(device, TEvent::Added); }
+
+void TUSBSerialDeviceMonitor::notifyDeviceRemoved(const TUSBSerialDeviceInfo& device) {
+    notify(device, TEvent::Removed);
+}
+
+void TUSBSerialDeviceMonitor::notify(const TUSBSerialDeviceInfo& device, TEvent event) {
+    std::lock_guard guard(listenerLock);
+    const auto copy = device.clone();
+    for (const TListenerInfo& registration : listeners) {
+        if (registration.vendorId != copy->vendorId() || registration.productId != copy->productId())
+            continue;
+        IUSBSerialDeviceEventListener* listener = registration.objectToNotify;
+        const auto call = [&] {
+            if (isRetired(listener))
+                return;
+            // Nothing may escape into the event loop or the monitor thread.
+            try {
+                if (event == TEvent::Added)
+                    listener->usbDeviceAdded(*copy);
+                else
+                    listener->usbDeviceRemoved(*copy);
+            } catch (const std::exception& e) {
+                TLogger::error(event == TEvent::Added ? QStringLiteral("Exception in notifyDeviceAdded: ")
+                                                      : QStringLiteral("Exception in notifyDeviceRemoved: "),
+                               e);
+            }
+        };
+        if (onMainThread())
+            call();
+        else if (event == TEvent::Removed)
+            sendRemoveNotice(call);
+        else
+            handOver(call);
+    }
+}
+
+void TUSBSerialDeviceMonitor::handOver(const std::function<void()>& call) {
+    QMetaObject::invokeMethod(mainThreadContext.get(), [&call] { call(); }, Qt::BlockingQueuedConnection);
+}
+
+bool TUSBSerialDeviceMonitor::isRetired(IUSBSerialDeviceEventListener* listener) const {
+    std::lock_guard guard(retiredLock);
+    return std::find(retired.begin(), retired.end(), listener) != retired.end();
+}
+
+std::unique_lock<std::mutex> TUSBSerialDeviceMonitor::lockListenersServingHandOvers() {
+    std::unique_lock lock(listenerLock, std::try_to_lock);
+    if (lock.owns_lock())
+        return lock;
+    if (!onMainThread()) {
+        lock.lock();
+        return lock;
+    }
+    // The monitor may hold the lock while it waits for us to run a notification.
+    while (!lock.try_lock()) {
+        QCoreApplication::sendPostedEvents(mainThreadContext.get(), QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return lock;
+}
+
+void TUSBSerialDeviceMonitor::addListener(const QString& vendorId, const QString& productId,
+                                          IUSBSerialDeviceEventListener* listener) {
+    auto lock = lockListenersServingHandOvers();
+    listeners.push_back({vendorId, productId, listener});
+}
+
+void TUSBSerialDeviceMonitor::removeListener(const QString& vendorId, const QString& productId,
+                                             IUSBSerialDeviceEventListener* listener) {
+    auto lock = lockListenersServingHandOvers();
+    std::erase_if(listeners, [&](const TListenerInfo& r) {
+        return r.objectToNotify == listener && r.vendorId == vendorId && r.productId == productId;
+    });
+}
+
+void TUSBSerialDeviceMonitor::removeListener(IUSBSerialDeviceEventListener* listener) {
+    {
+        std::lock_guard guard(retiredLock);
+        retired.push_back(listener);
+    }
+    {
+        auto lock = lockListenersServingHandOvers();
+        std::erase_if(listeners, [&](const TListenerInfo& r) { return r.objectToNotify == listener; });
+    }
+    std::lock_guard guard(retiredLock);
+    retired.erase(std::find(retired.begin(), retired.end(), listener));
+}
+
+int TUSBSerialDeviceMonitor::numConnected(const QString& vendorId, const QString& productId) const {
+    std::lock_guard guard(knownDevicesLock);
+    return static_cast<int>(std::count_if(knownDevices.begin(), knownDevices.end(), [&](const auto& d) {
+        return d->vendorId() == vendorId && d->productId() == productId;
+    }));
+}
+
+void TUSBSerialDeviceMonitor::stopEnumeration() {
+    std::lock_guard guard(knownDevicesLock);
+    knownDevices.clear();
+    enumerationStopped.store(true);
+}
+
+void TUSBSerialDeviceMonitor::startEnumeration() {
+    std::lock_guard guard(knownDevicesLock);
+    knownDevices.clear();
+    enumerationStopped.store(false);
+}

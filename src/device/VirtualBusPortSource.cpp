@@ -1,0 +1,104 @@
+#include "VirtualBusPortSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+// A device file is a handful of short lines; anything larger is not one of ours.
+constexpr qint64 maxDeviceFileSize = 64 * 1024;
+} // namespace
+
+TVirtualBusPortSource::TVirtualBusPortSource(QString folder) : busFolder(std::move(folder)) {}
+
+QString TVirtualBusPortSource::describe() const { return QStringLiteral("virtual bus ") + busFolder; }
+
+bool TVirtualBusPortSource::open(QString& reason) {
+    const QFileInfo info(busFolder);
+    if (!info.isDir()) {
+        reason = QStringLiteral("virtual bus folder not found: ") + busFolder;
+        return false;
+    }
+    if (!info.isReadable()) {
+        reason = QStringLiteral("virtual bus folder not readable: ") + busFolder;
+        return false;
+    }
+    return true;
+}
+
+std::optional<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::readDeviceFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt; // unplugged between listing and reading
+    const QByteArray data = file.read(maxDeviceFileSize + 1);
+    if (data.size() > maxDeviceFileSize)
+        return std::nullopt;
+    TDeviceFile result;
+    bool havePnp = false, haveName = false, haveId = false, havePath = false;
+    for (const QByteArray& rawLine : data.split('\n')) {
+        QByteArray line = rawLine;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = line.left(eq);
+        const QString value = QString::fromUtf8(line.mid(eq + 1));
+        if (key == "PNPDeviceID") {
+            result.entry.pnpDeviceId = value;
+            havePnp = true;
+        } else if (key == "Name") {
+            result.entry.name = value;
+            haveName = true;
+        } else if (key == "DeviceID") {
+            result.entry.deviceId = value;
+            haveId = true;
+        } else if (key == "DevicePath") {
+            result.devicePath = value;
+            havePath = true;
+        }
+    }
+    if (!(havePnp && haveName && haveId && havePath))
+        return std::nullopt;
+    return result;
+}
+
+std::vector<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::readBus() const {
+    const QDir dir(busFolder);
+    if (!dir.exists())
+        throw std::runtime_error("virtual bus folder not found: " + busFolder.toStdString());
+    // Temporary files start with '.', and QDir leaves hidden files out by default.
+    const QStringList names = dir.entryList({QStringLiteral("*.dev")}, QDir::Files, QDir::Name);
+    std::vector<TDeviceFile> result;
+    result.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) {
+        if (auto file = readDeviceFile(dir.filePath(name)))
+            result.push_back(std::move(*file));
+    }
+    return result;
+}
+
+std::vector<TSerialPortEntry> TVirtualBusPortSource::listPorts() {
+    std::vector<TSerialPortEntry> ports;
+    for (auto& file : readBus())
+        ports.push_back(std::move(file.entry));
+    return ports;
+}
+
+QString TVirtualBusPortSource::devicePath(int portNumber) const {
+    const QString deviceId = QStringLiteral("COM") + QString::number(portNumber);
+    // The file is normally named after its port; the DeviceID inside is what counts.
+    if (auto file = readDeviceFile(QDir(busFolder).filePath(deviceId + QStringLiteral(".dev")));
+        file && file->entry.deviceId == deviceId)
+        return file->devicePath;
+    try {
+        for (const auto& file : readBus()) {
+            if (file.entry.deviceId == deviceId)
+                return file.devicePath;
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return {};
+}

@@ -1,0 +1,185 @@
+#include "CommsMod.h"
+#include "DeviceTestSupport.h"
+
+#include <QSerialPort>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Chunk {
+    QByteArray data;
+    int tag;
+};
+
+class RecordingHandler : public ICommsModuleResponseHandler {
+public:
+    void commsResponseData(const char* responseData, int dataSize, int tag) override {
+        chunks.push_back({QByteArray(responseData, dataSize), tag});
+    }
+    QByteArray all() const {
+        QByteArray out;
+        for (const auto& c : chunks)
+            out += c.data;
+        return out;
+    }
+    std::vector<Chunk> chunks;
+};
+
+class CommsModTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TLogger::enable(LogTypes::SerialDebugLogging, true);
+        ports = std::make_shared<FixedPortSource>();
+        ports->paths[3] = pty.slavePath;
+        comms = std::make_unique<TCommsModule>(&handler, ports);
+        comms->setPollInterval(10);
+    }
+
+    LogView log;
+    PtyPair pty;
+    std::shared_ptr<FixedPortSource> ports;
+    RecordingHandler handler;
+    std::unique_ptr<TCommsModule> comms;
+};
+
+} // namespace
+
+TEST_F(CommsModTest, ConnectSendAndReceiveWithLogLines) {
+    EXPECT_EQ(comms->tag(), 0);
+    // A pseudo-terminal refuses DTR; the open must still succeed.
+    ASSERT_TRUE(comms->connectToDevice(3));
+    EXPECT_TRUE(comms->isConnected());
+    ASSERT_TRUE(comms->sendString(QStringLiteral("summary\r"), -1));
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    EXPECT_EQ(pty.received, QByteArray("summary\r"));
+
+    pty.write("summary=Mic,SN1,1.2,1,2,3,80\r\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.all().size() == 30; }));
+    EXPECT_EQ(handler.all(), QByteArray("summary=Mic,SN1,1.2,1,2,3,80\r\n"));
+    for (const auto& c : handler.chunks)
+        EXPECT_EQ(c.tag, -1);
+
+    const QStringList lines = log.lines();
+    const int connecting = static_cast<int>(lines.indexOf(QStringLiteral("D Serial connecting to port: 3")));
+    ASSERT_GE(connecting, 0);
+    EXPECT_EQ(lines.value(connecting + 1), QStringLiteral("D Serial connected"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Send: summary<0x0D>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Sent: -1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Recv: summary=Mic,SN1,1.2,1,2,3,80<0x0D><0x0A>")));
+}
+
+TEST_F(CommsModTest, LargeInputArrivesInChunksOfAtMost2048BytesWithTheLastTag) {
+    ASSERT_TRUE(comms->connectToDevice(3));
+    // The tag of the last send counts even when that send failed afterwards.
+    ASSERT_TRUE(comms->sendString(QStringLiteral("coverage=2\r"), 1));
+    QByteArray data;
+    for (int i = 0; i < 9000; ++i)
+        data += static_cast<char>('A' + i % 26);
+    pty.write(data);
+    ASSERT_TRUE(waitUntil([&] { return handler.all().size() >= data.size(); }));
+    EXPECT_EQ(handler.all(), data);
+    EXPECT_GE(handler.chunks.size(), 5u);
+    for (const auto& c : handler.chunks) {
+        EXPECT_LE(c.data.size(), TCommsModule::maxChunkSize);
+        EXPECT_EQ(c.tag, 1);
+    }
+}
+
+TEST_F(CommsModTest, ConnectOnOpenPortReopensWithoutDisconnectLine) {
+    PtyPair second;
+    ports->paths[4] = second.slavePath;
+    ASSERT_TRUE(comms->connectToDevice(3));
+    ASSERT_TRUE(comms->connectToDevice(4));
+    ASSERT_TRUE(comms->sendString(QStringLiteral("x\r"), 2));
+    ASSERT_TRUE(second.waitForReceived("x\r"));
+    pty.readAvailable();
+    EXPECT_TRUE(pty.received.isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("D Serial disconnected")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("D Serial connected")), 2);
+}
+
+TEST_F(CommsModTest, DisconnectClosesOnceAndAlwaysResetsTheTag) {
+    comms->disconnectFromDevice(); // closed: nothing logged
+    EXPECT_EQ(comms->tag(), -1);
+    ASSERT_TRUE(comms->connectToDevice(3));
+    ASSERT_TRUE(comms->sendString(QStringLiteral("a\r"), 3));
+    comms->disconnectFromDevice();
+    EXPECT_FALSE(comms->isConnected());
+    EXPECT_EQ(comms->tag(), -1);
+    EXPECT_EQ(log.count(QStringLiteral("D Serial disconnected")), 1);
+}
+
+TEST_F(CommsModTest, SendOnClosedPortFailsButKeepsTheNewTag) {
+    EXPECT_FALSE(comms->sendString(QStringLiteral("RENAME x\r"), 0));
+    EXPECT_EQ(comms->tag(), 0);
+    EXPECT_FALSE(comms->sendString(QStringLiteral("coverage=1\r"), 1));
+    EXPECT_EQ(comms->tag(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("E Serial data could not be sent. Tag: 1")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("D Serial Sent: 1")));
+}
+
+TEST_F(CommsModTest, PortThatCannotBeOpenedGivesTheSystemReason) {
+    ports->paths[5] = QStringLiteral("/nonexistent/ttyACM99");
+    EXPECT_FALSE(comms->connectToDevice(5));
+    EXPECT_FALSE(comms->isConnected());
+    EXPECT_FALSE(comms->connectToDevice(6)); // no path at all
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("E Cannot open serial port. Windows Last Error: No such file or directory")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("E Cannot open serial port. Windows Last Error: no device path for COM6")));
+}
+
+TEST_F(CommsModTest, ChunkWithoutHandlerIsOnlyLogged) {
+    comms->setResponseHandler(nullptr);
+    ASSERT_TRUE(comms->connectToDevice(3));
+    pty.write("hello");
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("D Serial Recv: hello")); }));
+    EXPECT_TRUE(handler.chunks.empty());
+    comms->commReceiveData("x", 0); // nothing for an empty chunk
+    EXPECT_TRUE(handler.chunks.empty());
+}
+
+TEST_F(CommsModTest, WithLogTypeOffOnlyErrorLinesAreWritten) {
+    TLogger::enable(LogTypes::SerialDebugLogging, false);
+    ASSERT_TRUE(comms->connectToDevice(3));
+    ASSERT_TRUE(comms->sendString(QStringLiteral("summary\r"), -1));
+    pty.write("summary=a\r");
+    ASSERT_TRUE(waitUntil([&] { return !handler.chunks.empty(); }));
+    comms->disconnectFromDevice();
+    EXPECT_FALSE(comms->sendString(QStringLiteral("x"), 2));
+    const QStringList lines = log.lines();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.startsWith(QStringLiteral("D "))) << l.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("E Serial data could not be sent. Tag: 2")));
+}
+
+TEST_F(CommsModTest, SendThatMakesNoProgressGivesUpAfterTheOutputTimeout) {
+    comms->setOutputTimeout(150);
+    ASSERT_TRUE(comms->connectToDevice(3));
+    // Nobody reads the master side, so the pseudo-terminal's buffer fills and the write stalls.
+    const QString big(256 * 1024, u'z');
+    QDeadlineTimer took;
+    EXPECT_FALSE(comms->sendString(big, 2));
+    EXPECT_TRUE(log.contains(QStringLiteral("E Serial data could not be sent. Tag: 2")));
+    // The stalled rest is dropped: a later command is not queued behind it.
+    pty.readAvailable();
+    pty.received.clear();
+    ASSERT_TRUE(comms->sendString(QStringLiteral("summary\r"), -1));
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    EXPECT_LT(pty.received.size(), 256 * 1024);
+}
+
+TEST_F(CommsModTest, OtherEndVanishingIsLoggedAndClosesThePort) {
+    ASSERT_TRUE(comms->connectToDevice(3));
+    pty.closeSlave();
+    pty.closeMaster();
+    // Reading and writing now fail with an I/O error; nothing may crash or spin.
+    EXPECT_FALSE(comms->sendString(QStringLiteral("summary\r"), -1));
+    ASSERT_TRUE(waitUntil([&] { return !comms->isConnected(); }));
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("E Serial port lost: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("E Serial data could not be sent. Tag: -1")));
+    EXPECT_FALSE(comms->sendString(QStringLiteral("summary\r"), -1));
+}

@@ -1,0 +1,555 @@
+// The device manager end to end over the virtual bus and real pseudo-terminals: the test plays the
+// microphone on the master side of each terminal, with every interval shortened.
+#include "DeviceMgr.h"
+#include "DeviceTestSupport.h"
+#include "VirtualBusPortSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const QByteArray summaryReply = "summary=Front Desk,HM0012345,1.2.3.4,5,7,2,80\r\n";
+
+class Recorder : public IDeviceManagerListener,
+                 public IDeviceManagerConnectionListener,
+                 public IDeviceBrickedDeviceConnectedListener,
+                 public IDeviceManagerDeviceAsyncOperationListener {
+public:
+    void deviceInfoChanged() override { add(QStringLiteral("deviceInfoChanged")); }
+    void deviceSummaryReceived() override { add(QStringLiteral("deviceSummaryReceived")); }
+    void deviceConnected(bool queryingDisabled) override {
+        add(QStringLiteral("deviceConnected(") + (queryingDisabled ? QStringLiteral("true") : QStringLiteral("false")) + u')');
+    }
+    void deviceConnectedWithError() override { add(QStringLiteral("deviceConnectedWithError")); }
+    void deviceRemoved() override { add(QStringLiteral("deviceRemoved")); }
+    void brickedDeviceConnected(int portNumber) override {
+        add(QStringLiteral("brickedDeviceConnected(") + QString::number(portNumber) + u')');
+    }
+    void asyncOperationCompleted(int tag, bool success) override {
+        add(QStringLiteral("asyncOperationCompleted(") + QString::number(tag) + u',' +
+            (success ? QStringLiteral("true") : QStringLiteral("false")) + u')');
+    }
+    int count(const QString& event) const { return static_cast<int>(events.count(event)); }
+
+    std::function<void(const QString&)> onEvent;
+    QStringList events;
+
+private:
+    void add(const QString& e) {
+        events.append(e);
+        if (onEvent)
+            onEvent(e);
+    }
+};
+
+class DeviceMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TLogger::enable(LogTypes::SerialDebugLogging, true);
+        source = std::make_shared<TVirtualBusPortSource>(bus.path());
+        monitor = std::make_unique<TUSBSerialDeviceMonitor>(source);
+        monitor->setPassInterval(10);
+        manager = std::make_unique<TDeviceManager>(*monitor, source);
+        manager->setResponseTimeout(10000);
+        manager->setPollInterval(60000);
+        manager->setCommandTimeout(10000);
+        manager->comms()->setPollInterval(5);
+        manager->addListener(&rec);
+        manager->addConnectionListener(&rec);
+        manager->addBrickedListener(&rec);
+        manager->Start();
+    }
+    void TearDown() override {
+        manager->Stop();
+        manager.reset();
+        monitor.reset();
+    }
+    // Plugs a microphone on `pty` and waits until it is served and asked for its summary.
+    void plugAndConnect(PtyPair& pty, int port = 7) {
+        bus.plugMic(port, pty.slavePath);
+        ASSERT_TRUE(pty.waitForReceived("summary\r"));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) >= 1; }));
+    }
+    void answerSummary(PtyPair& pty) {
+        const int before = rec.count(QStringLiteral("deviceSummaryReceived"));
+        pty.write(summaryReply);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) > before; }));
+    }
+    int processed() { return log.count(QStringLiteral("D Device Manager: Process response.")); }
+    // Writes one chunk and waits until the manager has processed it.
+    void deliver(PtyPair& pty, const QByteArray& chunk) {
+        const int before = processed();
+        pty.write(chunk);
+        ASSERT_TRUE(waitUntil([&] { return processed() > before; }));
+    }
+
+    LogView log;
+    TestBus bus;
+    std::shared_ptr<TVirtualBusPortSource> source;
+    std::unique_ptr<TUSBSerialDeviceMonitor> monitor;
+    std::unique_ptr<TDeviceManager> manager;
+    Recorder rec;
+};
+
+} // namespace
+
+TEST_F(DeviceMgrTest, PlugInConnectsQueriesAndReportsTheSummary) {
+    PtyPair pty;
+    bool summaryOnWireBeforeConnected = false;
+    rec.onEvent = [&](const QString& e) {
+        if (e == QStringLiteral("deviceConnected(false)")) {
+            pty.readAvailable();
+            summaryOnWireBeforeConnected = pty.received == "summary\r";
+            EXPECT_TRUE(manager->isAwaitingSummary());
+            EXPECT_FALSE(manager->isPolling());
+        }
+    };
+    plugAndConnect(pty);
+    EXPECT_TRUE(summaryOnWireBeforeConnected);
+    EXPECT_TRUE(manager->isDeviceConnected());
+    ASSERT_NE(manager->currentDevice(), nullptr);
+    EXPECT_EQ(manager->currentDevice()->portNumber(), 7);
+    EXPECT_EQ(manager->currentDevice()->productId(), QStringLiteral("PID_5081"));
+
+    answerSummary(pty);
+    EXPECT_EQ(rec.events, (QStringList{QStringLiteral("deviceConnected(false)"), QStringLiteral("deviceInfoChanged"),
+                                        QStringLiteral("deviceSummaryReceived")}));
+    EXPECT_EQ(manager->name(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(manager->serialNumber(), QStringLiteral("HM0012345"));
+    EXPECT_EQ(manager->firmwareVersion(), QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(manager->channel1(), 5);
+    EXPECT_EQ(manager->channel2(), 7);
+    EXPECT_EQ(manager->talkRange(), 2);
+    EXPECT_EQ(manager->battery(), 80);
+    EXPECT_TRUE(manager->currentFirmwareVersion().equalTo(THLVersionNumber(1, 2, 3, 4)));
+    EXPECT_TRUE(manager->isPolling());
+    EXPECT_FALSE(manager->isAwaitingSummary());
+    EXPECT_EQ(manager->comms()->tag(), -1);
+
+    const QStringList lines = log.lines();
+    const int available = static_cast<int>(lines.indexOf(QStringLiteral("D Device Manager: Device Available.")));
+    const int connecting = static_cast<int>(lines.indexOf(QStringLiteral("D Device Manager: Connecting...")));
+    const int ok = static_cast<int>(lines.indexOf(QStringLiteral("D Device Manager: Connected OK.")));
+    const int sent = static_cast<int>(lines.indexOf(QStringLiteral("D Serial Send: summary<0x0D>")));
+    ASSERT_GE(available, 0);
+    EXPECT_LT(available, connecting);
+    EXPECT_LT(connecting, ok);
+    EXPECT_LT(ok, sent);
+    EXPECT_TRUE(lines.contains(QStringLiteral("D Device Manager: Got Summary Response.")));
+}
+
+TEST_F(DeviceMgrTest, PollingAsksAgainAfterTheIntervalAndNotWhileACommandIsPending) {
+    manager->setPollInterval(40);
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    pty.received.clear();
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Polling.")));
+    answerSummary(pty);
+
+    Recorder op;
+    ASSERT_TRUE(manager->SetTalkRangeAsync(4, &op));
+    pty.received.clear();
+    runEventsFor(200); // five poll intervals
+    pty.readAvailable();
+    EXPECT_EQ(pty.received, QByteArray("coverage=4\r"));
+}
+
+TEST_F(DeviceMgrTest, SecondMicrophoneIsReportedButTheFirstStaysServed) {
+    PtyPair first, second;
+    plugAndConnect(first, 3);
+    answerSummary(first);
+    bus.plugMic(4, second.slavePath, QStringLiteral("PID_5088"), QStringLiteral("VID_9180"));
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 1; }));
+    EXPECT_EQ(manager->numConnectedMics(), 2);
+    EXPECT_EQ(manager->currentDevice()->portNumber(), 3);
+    runEventsFor(30);
+    EXPECT_FALSE(second.readAvailable().contains("summary"));
+
+    bus.unplug(4);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    ASSERT_NE(manager->currentDevice(), nullptr);
+    EXPECT_EQ(manager->currentDevice()->portNumber(), 3);
+    EXPECT_EQ(manager->numConnectedMics(), 1);
+    EXPECT_TRUE(manager->comms()->isConnected());
+}
+
+TEST_F(DeviceMgrTest, PortThatCannotBeOpenedStaysCurrentUntilRemoved) {
+    bus.plugMic(5, QStringLiteral("/nonexistent/tty"));
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 1; }));
+    EXPECT_TRUE(manager->isDeviceConnected());
+    EXPECT_FALSE(manager->isPolling());
+    EXPECT_FALSE(manager->isAwaitingSummary());
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("E Cannot open serial port. Windows Last Error: ")));
+    bus.unplug(5);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->isDeviceConnected());
+    EXPECT_EQ(manager->currentDevice(), nullptr);
+}
+
+TEST_F(DeviceMgrTest, SilentMicrophoneIsReportedOnceAndNotAskedAgainUntilItAnswers) {
+    manager->setResponseTimeout(60);
+    manager->setPollInterval(20);
+    PtyPair pty;
+    plugAndConnect(pty);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 1; }));
+    EXPECT_TRUE(log.contains(QStringLiteral("D No comms response received within timeout period.")));
+    runEventsFor(150);
+    pty.readAvailable();
+    EXPECT_EQ(pty.received, QByteArray("summary\r"));
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 1);
+    EXPECT_TRUE(manager->isDeviceConnected());
+
+    // A late reply is processed as usual and polling starts again.
+    answerSummary(pty);
+    pty.received.clear();
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+}
+
+TEST_F(DeviceMgrTest, UnplugClosesTheLinkAndReturnsToIdle) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->isDeviceConnected());
+    EXPECT_FALSE(manager->comms()->isConnected());
+    EXPECT_FALSE(manager->isPolling());
+    EXPECT_FALSE(manager->isAwaitingSummary());
+    EXPECT_EQ(manager->name(), QString());
+    EXPECT_EQ(manager->talkRange(), 3);
+    EXPECT_EQ(manager->channel1(), 0);
+    EXPECT_EQ(manager->channel2(), 1);
+    EXPECT_EQ(manager->battery(), 80); // kept across a change of device
+    EXPECT_TRUE(manager->currentFirmwareVersion().equalTo(THLVersionNumber()));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Device Removed.")));
+}
+
+TEST_F(DeviceMgrTest, SuspendPlugResume) {
+    PtyPair pty;
+    manager->Suspend();
+    manager->Suspend(); // only its debug line
+    bus.plugMic(7, pty.slavePath);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(true)")) == 1; }));
+    EXPECT_FALSE(manager->isDeviceConnected());
+    EXPECT_FALSE(manager->comms()->isConnected());
+    EXPECT_EQ(manager->numConnectedMics(), 1);
+    EXPECT_FALSE(manager->SetTalkRangeAsync(1, &rec));
+    runEventsFor(30);
+    EXPECT_TRUE(pty.readAvailable().isEmpty());
+
+    manager->Resume();
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) == 1; }));
+    EXPECT_EQ(rec.events, (QStringList{QStringLiteral("deviceConnected(true)"), QStringLiteral("deviceRemoved"),
+                                        QStringLiteral("deviceConnected(false)")}));
+    manager->Resume(); // only its debug line
+    EXPECT_EQ(log.count(QStringLiteral("D Device Manager: Suspend.")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("D Device Manager: Resume.")), 2);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceRemoved")), 1);
+}
+
+TEST_F(DeviceMgrTest, SuspendStopsTheTimersSoNoTimeOutIsReportedWhileSuspended) {
+    manager->setResponseTimeout(40);
+    PtyPair pty;
+    plugAndConnect(pty);
+    manager->Suspend();
+    EXPECT_FALSE(manager->isAwaitingSummary());
+    EXPECT_FALSE(manager->isPolling());
+    runEventsFor(120);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+}
+
+TEST_F(DeviceMgrTest, EachSettingCommandCompletesAndStoresItsValue) {
+    struct Case {
+        const char* what;
+        std::function<bool(TDeviceManager&, Recorder&)> send;
+        QByteArray wire;
+        QByteArray reply;
+        int tag;
+        std::function<bool(TDeviceManager&)> stored;
+    };
+    const Case cases[] = {
+        {"rename", [](TDeviceManager& m, Recorder& r) { return m.SetDeviceNameAsync(QStringLiteral("Room 12"), &r); },
+         "RENAME Room 12\r", "Name=Room 12\r\n", TDeviceManager::tagSetName,
+         [](TDeviceManager& m) { return m.name() == QStringLiteral("Room 12"); }},
+        {"talk range", [](TDeviceManager& m, Recorder& r) { return m.SetTalkRangeAsync(4, &r); }, "coverage=4\r",
+         "Coverage = 4\r\n", TDeviceManager::tagSetTalkRange, [](TDeviceManager& m) { return m.talkRange() == 4; }},
+        {"channels", [](TDeviceManager& m, Recorder& r) { return m.SetChannelsAsync(11, 12, &r); },
+         "channel1=11\rchannel2=12\r", "Channel1 = 11\r\nChannel2 = 12\r\n", TDeviceManager::tagSetChannels,
+         [](TDeviceManager& m) { return m.channel1() == 11 && m.channel2() == 12; }},
+        {"restore defaults", [](TDeviceManager& m, Recorder& r) { return m.RestoreDefaultsAsync(&r); }, "SetDefaults\r",
+         "SetDefaults\r\n", TDeviceManager::tagRestoreDefaults, [](TDeviceManager&) { return true; }},
+    };
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder op, refused;
+        pty.received.clear();
+        ASSERT_TRUE(c.send(*manager, op));
+        EXPECT_TRUE(manager->isCommandPending());
+        EXPECT_FALSE(manager->isPolling());
+        ASSERT_TRUE(pty.waitForReceived(c.wire));
+        // A second command while one is pending is refused: nothing sent, nothing called back.
+        EXPECT_FALSE(manager->SetTalkRangeAsync(1, &refused));
+        runEventsFor(20);
+        pty.readAvailable();
+        EXPECT_EQ(pty.received, c.wire);
+        EXPECT_TRUE(refused.events.isEmpty());
+
+        pty.write(c.reply);
+        const QString done = QStringLiteral("asyncOperationCompleted(") + QString::number(c.tag) + QStringLiteral(",true)");
+        ASSERT_TRUE(waitUntil([&] { return op.count(done) == 1; }));
+        EXPECT_TRUE(c.stored(*manager));
+        EXPECT_FALSE(manager->isCommandPending());
+        EXPECT_TRUE(manager->isPolling());
+        if (c.tag == TDeviceManager::tagRestoreDefaults) {
+            ASSERT_TRUE(pty.waitForReceived("SetDefaults\rsummary\r"));
+            answerSummary(pty);
+        } else {
+            EXPECT_EQ(manager->comms()->tag(), -1);
+        }
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Set Name Response.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Set TalkRange Response.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Set Channels 1 Response.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Set Channels 2 Response.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Restore Defaults Response.")));
+    // The rename reply notifies the value listeners; the others store quietly.
+    EXPECT_EQ(rec.count(QStringLiteral("deviceInfoChanged")), 3); // two summaries and the rename
+}
+
+TEST_F(DeviceMgrTest, RestoreDefaultsWithoutItsLineFailsButStillAsksForTheSummary) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    Recorder op;
+    ASSERT_TRUE(manager->RestoreDefaultsAsync(&op));
+    pty.received.clear();
+    pty.write("Error\r\n");
+    ASSERT_TRUE(waitUntil([&] { return op.count(QStringLiteral("asyncOperationCompleted(3,false)")) == 1; }));
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+}
+
+TEST_F(DeviceMgrTest, FailedSendReportsTwiceAndRestartsPolling) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    pty.closeSlave();
+    pty.closeMaster(); // the other end is gone: writes fail
+    Recorder op;
+    EXPECT_FALSE(manager->SetDeviceNameAsync(QStringLiteral("x"), &op));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(0,false)")});
+    EXPECT_FALSE(manager->isCommandPending());
+    EXPECT_TRUE(manager->isPolling());
+    EXPECT_TRUE(log.contains(QStringLiteral("E Exception CommsCommandAsync: SendString command failed")));
+    EXPECT_TRUE(log.contains(QStringLiteral("E Serial data could not be sent. Tag: 0")));
+    // Not pending any more: the next command is accepted (and fails the same way).
+    Recorder again;
+    EXPECT_FALSE(manager->SetTalkRangeAsync(2, &again));
+    EXPECT_EQ(again.events, QStringList{QStringLiteral("asyncOperationCompleted(1,false)")});
+}
+
+// A command whose reply never comes must not leave every later command refused.
+TEST_F(DeviceMgrTest, UnansweredCommandIsEndedByRemovalOrByItsTimeOut) {
+    manager->setPollInterval(30);
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    Recorder op;
+    ASSERT_TRUE(manager->SetTalkRangeAsync(4, &op));
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(1,false)")});
+    EXPECT_FALSE(manager->isCommandPending());
+
+    PtyPair pty2;
+    plugAndConnect(pty2, 8);
+    answerSummary(pty2);
+    manager->setCommandTimeout(50);
+    Recorder silent;
+    ASSERT_TRUE(manager->SetChannelsAsync(1, 2, &silent));
+    ASSERT_TRUE(waitUntil([&] { return silent.count(QStringLiteral("asyncOperationCompleted(2,false)")) == 1; }));
+    EXPECT_FALSE(manager->isCommandPending());
+    // Polling resumes, and a new command is accepted.
+    pty2.received.clear();
+    ASSERT_TRUE(pty2.waitForReceived("summary\r"));
+    answerSummary(pty2);
+    Recorder next;
+    EXPECT_TRUE(manager->SetTalkRangeAsync(1, &next));
+}
+
+TEST_F(DeviceMgrTest, RepliesGatheredOverChunks) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    // Six fields are not a summary; the seventh in the next chunk completes it.
+    deliver(pty, "summary=A,B,1.0,1,2,3");
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
+    // A chunk that ends inside field 7 is complete: the end of the data ends the line.
+    deliver(pty, ",9");
+    ASSERT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1);
+    EXPECT_EQ(manager->battery(), 9);
+
+    // Channels: the first line alone stores channel 1 and completes nothing.
+    Recorder op;
+    ASSERT_TRUE(manager->SetChannelsAsync(20, 21, &op));
+    deliver(pty, "Channel1 = 20\r\n");
+    EXPECT_EQ(manager->channel1(), 20);
+    EXPECT_TRUE(op.events.isEmpty());
+    EXPECT_FALSE(manager->isCommandPending()); // the first chunk ends the pending state
+    deliver(pty, "Channel2 = 21\r\n");
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(2,true)")});
+    EXPECT_EQ(manager->channel2(), 21);
+    EXPECT_EQ(log.count(QStringLiteral("D Device Manager: Got Set Channels 1 Response.")), 2);
+}
+
+TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    Recorder op;
+    ASSERT_TRUE(manager->SetTalkRangeAsync(1, &op));
+    deliver(pty, "summary=Z,Z,9.9,1,1,1,1\r\nCoverage = 1\r\n");
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(1,true)")});
+    EXPECT_EQ(manager->talkRange(), 1);
+    EXPECT_EQ(manager->name(), QStringLiteral("Front Desk")); // the summary was not taken
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1);
+}
+
+TEST_F(DeviceMgrTest, BufferIsEmptiedBeforeItWouldPass2048Bytes) {
+    // Called directly so that the chunk sizes are exact.
+    const QByteArray noise(2000, 'x');
+    QByteArray reply = "summary=" + QByteArray(76, 'N') + ",B,1.0,1,2,3,4\r\n";
+    ASSERT_EQ(reply.size(), 100);
+    manager->commsResponseData(noise.constData(), static_cast<int>(noise.size()), TDeviceManager::tagSummary);
+    manager->commsResponseData(reply.constData(), static_cast<int>(reply.size()), TDeviceManager::tagSummary);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1) << "the noise before the reply was dropped";
+
+    // Below the limit the noise stays, and a reply behind it on the same line is not found.
+    const QByteArray less(1000, 'x');
+    manager->commsResponseData(less.constData(), static_cast<int>(less.size()), TDeviceManager::tagSummary);
+    manager->commsResponseData(reply.constData(), static_cast<int>(reply.size()), TDeviceManager::tagSummary);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1);
+}
+
+TEST_F(DeviceMgrTest, CallForHelpSplitOverChunksAndNotAfterOtherBytes) {
+    PtyPair pty;
+    plugAndConnect(pty, 6);
+    const QByteArray help = TDeviceManager::callForHelpMessage();
+    ASSERT_EQ(help.size(), 46);
+    deliver(pty, help.left(30));
+    EXPECT_EQ(rec.count(QStringLiteral("brickedDeviceConnected(6)")), 0);
+    deliver(pty, help.mid(30));
+    EXPECT_EQ(rec.count(QStringLiteral("brickedDeviceConnected(6)")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Got Call for Help.")));
+
+    // After other bytes in the buffer it is not a call for help.
+    bus.unplug(6);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    PtyPair other;
+    plugAndConnect(other, 9);
+    deliver(other, "hello");
+    deliver(other, help);
+    EXPECT_EQ(rec.count(QStringLiteral("brickedDeviceConnected(9)")), 0);
+}
+
+TEST_F(DeviceMgrTest, ChunksWhileSuspendedAreIgnored) {
+    manager->Suspend();
+    const QByteArray reply = "summary=A,B,1.0,1,2,3,4\r\n";
+    manager->commsResponseData(reply.constData(), static_cast<int>(reply.size()), TDeviceManager::tagSummary);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
+    EXPECT_EQ(processed(), 0);
+}
+
+TEST_F(DeviceMgrTest, ThrowingListeners) {
+    struct Throwing : IDeviceManagerConnectionListener, IDeviceManagerListener {
+        void deviceConnected(bool) override { throw std::runtime_error("window gone"); }
+        void deviceConnectedWithError() override {}
+        void deviceRemoved() override {}
+        void deviceInfoChanged() override { throw std::runtime_error("label broke"); }
+        void deviceSummaryReceived() override {}
+    } throwing;
+    Recorder after;
+    manager->removeConnectionListener(&rec);
+    manager->addConnectionListener(&throwing);
+    manager->addConnectionListener(&after);
+    PtyPair pty;
+    bus.plugMic(7, pty.slavePath);
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("E Exception notifyListenersDeviceConnected: window gone")); }));
+    EXPECT_TRUE(after.events.isEmpty()) << "listeners after the one that raised miss the notification";
+
+    // Value notifications pass a listener's exception to the caller.
+    manager->removeListener(&rec);
+    manager->addListener(&throwing);
+    EXPECT_THROW(manager->setName(QStringLiteral("n")), std::runtime_error);
+    manager->Stop(); // before the listeners of this scope go
+}
+
+TEST_F(DeviceMgrTest, ListenerRemovingItselfInsideItsNotification) {
+    struct SelfRemoving : Recorder {
+        TDeviceManager* manager = nullptr;
+        void deviceRemoved() override {
+            Recorder::deviceRemoved();
+            manager->removeConnectionListener(this);
+        }
+    } self;
+    self.manager = manager.get();
+    Recorder last;
+    manager->removeConnectionListener(&rec);
+    manager->addConnectionListener(&self);
+    manager->addConnectionListener(&last);
+    manager->Suspend();
+    manager->Resume(); // notifies deviceRemoved
+    EXPECT_EQ(self.count(QStringLiteral("deviceRemoved")), 1);
+    EXPECT_EQ(last.count(QStringLiteral("deviceRemoved")), 1);
+    manager->Suspend();
+    manager->Resume();
+    EXPECT_EQ(self.count(QStringLiteral("deviceRemoved")), 1);
+    EXPECT_EQ(last.count(QStringLiteral("deviceRemoved")), 2);
+    manager->Stop(); // before the listeners of this scope go
+}
+
+TEST_F(DeviceMgrTest, StopEndsTheMonitorAndSilencesEverything) {
+    manager->setPollInterval(20);
+    manager->setResponseTimeout(20);
+    PtyPair pty;
+    plugAndConnect(pty);
+    manager->Stop();
+    EXPECT_TRUE(monitor->isFinished());
+    EXPECT_EQ(manager->comms(), nullptr);
+    bus.plugMic(8, QStringLiteral("/dev/null"));
+    runEventsFor(80); // timers would have fired by now
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+    EXPECT_FALSE(manager->SetTalkRangeAsync(1, &rec));
+}
+
+// The update check reads these two from its worker thread while the main thread changes them.
+TEST_F(DeviceMgrTest, ConnectionAndVersionReadsFromAnotherThread) {
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            (void)manager->isDeviceConnected();
+            const THLVersionNumber v = manager->currentFirmwareVersion();
+            EXPECT_TRUE(v.equalTo(THLVersionNumber()) || v.equalTo(THLVersionNumber(1, 2, 3, 4)) ||
+                        v.equalTo(THLVersionNumber(1, 0, 0, 0)));
+            ++reads;
+        }
+    });
+    QDeadlineTimer deadline(3000);
+    for (int i = 0; (i < 200 || reads.load() < 1000) && !deadline.hasExpired(); ++i) {
+        manager->setFirmwareVersion(i % 2 ? QStringLiteral("1.2.3.4") : QStringLiteral("1.0"));
+        manager->setFirmwareVersion(QString());
+    }
+    done = true;
+    reader.join();
+    EXPECT_GE(reads.load(), 1000);
+}

@@ -1,0 +1,128 @@
+#include "UdevPortSource.h"
+#include "VirtualBusPortSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+} // namespace
+
+TEST(VirtualBusPortSource, ListsCompleteDeviceFilesOnly) {
+    QTemporaryDir bus;
+    TVirtualBusPortSource source(bus.path());
+    QString reason;
+    ASSERT_TRUE(source.open(reason));
+    writeFile(bus.filePath(QStringLiteral("COM7.dev")),
+              "PNPDeviceID=USB\\VID_23DC&PID_5081\\HM0012345\nName=Harlune Microphone (COM7)\n"
+              "DeviceID=COM7\nDevicePath=/dev/pts/5\nColour=blue\n");
+    // CR LF ends and a value holding '=' are read as written.
+    writeFile(bus.filePath(QStringLiteral("COM8.dev")),
+              "PNPDeviceID=USB\\VID_9180&PID_5088\\A=B\r\nName=Second\r\nDeviceID=COM8\r\nDevicePath=/dev/pts/6\r\n");
+    writeFile(bus.filePath(QStringLiteral("COM9.dev")), "PNPDeviceID=x\nName=y\nDeviceID=COM9\n"); // no path
+    writeFile(bus.filePath(QStringLiteral(".COM10.dev.tmp")),
+              "PNPDeviceID=x\nName=y\nDeviceID=COM10\nDevicePath=/dev/null\n"); // being written
+    writeFile(bus.filePath(QStringLiteral("COM11.claim")), "123\n");
+
+    const auto ports = source.listPorts();
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].pnpDeviceId, QStringLiteral("USB\\VID_23DC&PID_5081\\HM0012345"));
+    EXPECT_EQ(ports[0].name, QStringLiteral("Harlune Microphone (COM7)"));
+    EXPECT_EQ(ports[0].deviceId, QStringLiteral("COM7"));
+    EXPECT_EQ(ports[1].pnpDeviceId, QStringLiteral("USB\\VID_9180&PID_5088\\A=B"));
+    EXPECT_EQ(ports[1].name, QStringLiteral("Second"));
+
+    EXPECT_EQ(source.devicePath(7), QStringLiteral("/dev/pts/5"));
+    EXPECT_EQ(source.devicePath(8), QStringLiteral("/dev/pts/6"));
+    EXPECT_EQ(source.devicePath(9), QString());
+    EXPECT_EQ(source.devicePath(10), QString());
+}
+
+TEST(VirtualBusPortSource, DevicePathFollowsTheDeviceIdInsideTheFile) {
+    QTemporaryDir bus;
+    TVirtualBusPortSource source(bus.path());
+    writeFile(bus.filePath(QStringLiteral("odd.dev")), "PNPDeviceID=x\nName=y\nDeviceID=COM4\nDevicePath=/dev/pts/9\n");
+    writeFile(bus.filePath(QStringLiteral("COM3.dev")), "PNPDeviceID=x\nName=y\nDeviceID=COM5\nDevicePath=/dev/pts/8\n");
+    EXPECT_EQ(source.devicePath(4), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(source.devicePath(3), QString());
+    EXPECT_EQ(source.devicePath(5), QStringLiteral("/dev/pts/8"));
+}
+
+TEST(VirtualBusPortSource, MissingFolderCannotBeReachedAndAVanishedOneThrows) {
+    QTemporaryDir parent;
+    const QString path = parent.filePath(QStringLiteral("bus"));
+    TVirtualBusPortSource missing(path);
+    QString reason;
+    EXPECT_FALSE(missing.open(reason));
+    EXPECT_TRUE(reason.contains(path));
+
+    ASSERT_TRUE(QDir().mkpath(path));
+    TVirtualBusPortSource source(path);
+    ASSERT_TRUE(source.open(reason));
+    EXPECT_TRUE(source.listPorts().empty());
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_THROW(source.listPorts(), std::runtime_error);
+}
+
+TEST(UdevPortSource, AcmTtysMapToComNumbersOneHigher) {
+    EXPECT_EQ(TUdevPortSource::portNumberForTty(QStringLiteral("ttyACM0")), 1);
+    EXPECT_EQ(TUdevPortSource::portNumberForTty(QStringLiteral("ttyACM11")), 12);
+    EXPECT_FALSE(TUdevPortSource::portNumberForTty(QStringLiteral("ttyUSB0")));
+    EXPECT_FALSE(TUdevPortSource::portNumberForTty(QStringLiteral("ttyACM")));
+    EXPECT_FALSE(TUdevPortSource::portNumberForTty(QStringLiteral("ttyS0")));
+    TUdevPortSource source;
+    EXPECT_EQ(source.devicePath(1), QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(source.devicePath(12), QStringLiteral("/dev/ttyACM11"));
+    EXPECT_EQ(source.devicePath(0), QString());
+}
+
+TEST(UdevPortSource, PlugAndPlayIdSpelledAsWindowsDoes) {
+    struct Case {
+        const char* what;
+        TUdevPortSource::TUsbIdentity id;
+        const char* expected;
+    };
+    auto identity = [](const char* cls, const char* sub, const char* proto, int interfaces, int iface,
+                       const char* serial) {
+        TUdevPortSource::TUsbIdentity id;
+        id.vendorHex = QStringLiteral("23dc");
+        id.productHex = QStringLiteral("5081");
+        id.deviceClass = QString::fromLatin1(cls);
+        id.deviceSubClass = QString::fromLatin1(sub);
+        id.deviceProtocol = QString::fromLatin1(proto);
+        id.numInterfaces = interfaces;
+        id.interfaceNumber = iface;
+        id.serial = QString::fromLatin1(serial);
+        id.fallbackInstance = QStringLiteral("0&1&4");
+        return id;
+    };
+    const Case cases[] = {
+        {"CDC device bound whole", identity("02", "00", "00", 2, 0, "HM0012345"), "USB\\VID_23DC&PID_5081\\HM0012345"},
+        {"class 0 composite", identity("00", "00", "00", 3, 2, "HM1"), "USB\\VID_23DC&PID_5081&MI_02\\HM1"},
+        {"interface association", identity("ef", "02", "01", 4, 10, "HM1"), "USB\\VID_23DC&PID_5081&MI_0A\\HM1"},
+        {"single interface", identity("00", "00", "00", 1, 0, "HM1"), "USB\\VID_23DC&PID_5081\\HM1"},
+        {"no serial", identity("02", "00", "00", 2, 0, ""), "USB\\VID_23DC&PID_5081\\0&1&4"},
+        {"backslash in serial", identity("02", "00", "00", 2, 0, "a\\b c"), "USB\\VID_23DC&PID_5081\\a_b_c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TUdevPortSource::pnpDeviceId(c.id), QString::fromLatin1(c.expected)) << c.what;
+}
+
+TEST(UdevPortSource, ListsWithoutFailingOnThisMachine) {
+    TUdevPortSource source;
+    QString reason;
+    ASSERT_TRUE(source.open(reason)) << reason.toStdString();
+    // Whatever USB modems this machine has, each one is reported in the monitor's spelling.
+    for (const auto& port : source.listPorts()) {
+        EXPECT_TRUE(port.pnpDeviceId.startsWith(QStringLiteral("USB\\VID_")));
+        EXPECT_TRUE(port.deviceId.startsWith(QStringLiteral("COM")));
+    }
+}

@@ -56,7 +56,24 @@ public:
 } // namespace
 
 TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
-    static TUpdateDeviceAccess access;
+    // The program's device manager and its serial link, looked up at each call.
+    static TUpdateDeviceAccess access{
+        [](int port) {
+            TCommsModule* comms = TDeviceManager::instance().comms();
+            return comms && comms->connectToDevice(port);
+        },
+        [](const QString& text, int tag) {
+            TCommsModule* comms = TDeviceManager::instance().comms();
+            return comms && comms->sendString(text, tag);
+        },
+        [] {
+            if (TCommsModule* comms = TDeviceManager::instance().comms())
+                comms->disconnectFromDevice();
+        },
+        [] { TDeviceManager::instance().Suspend(); },
+        [] { TDeviceManager::instance().Resume(); },
+        [] { return TDeviceManager::instance().numConnectedMics(); },
+    };
     return access;
 }
 

@@ -48,7 +48,7 @@ public:
         int overallTimeoutMs = 60000; // from the load command to the end of the transfer
     };
 
-    // The device link every new dialog uses unless a caller replaces it; the main window sets it up.
+    // The device link every new dialog starts with: the program's device manager and its serial link.
     static TUpdateDeviceAccess& defaultDeviceAccess();
 
     explicit TFirmwareUpdateForm(QWidget* owner = nullptr);

@@ -32,7 +32,7 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
         [] { return TDeviceManager::instance().currentFirmwareVersion(); },
         [] {
             const TUSBSerialDeviceInfo* current = TDeviceManager::instance().currentDevice();
-            return current ? current->portNumber : 0;
+            return current ? current->portNumber() : 0;
         },
         [] { TDeviceManager::instance().Suspend(); },
         [] { TDeviceManager::instance().Resume(); },
@@ -77,8 +77,12 @@ void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
         terminateApplication();
     }
     check.scanLocalFirmware();
-    updateFirmwareLabel();
+    // The worker compares with the microphone's version; give it the current one before it starts.
+    check.setMicrophoneFirmware(device.isDeviceConnected()
+                                    ? std::optional<THLVersionNumber>(device.currentFirmwareVersion())
+                                    : std::nullopt);
     check.startServerCheck(baseUrl);
+    updateFirmwareLabel();
 }
 
 void TFirmwareUpdater::updateCheckDone() {

@@ -2,6 +2,7 @@
 // microphone on the master side of each terminal, with every interval shortened.
 #include "DeviceMgr.h"
 #include "DeviceTestSupport.h"
+#include "FakeMicrophone.h"
 #include "VirtualBusPortSource.h"
 
 #include <gtest/gtest.h>
@@ -552,4 +553,46 @@ TEST_F(DeviceMgrTest, ConnectionAndVersionReadsFromAnotherThread) {
     done = true;
     reader.join();
     EXPECT_GE(reads.load(), 1000);
+}
+
+// A microphone that floods noise: what the link buffers stays bounded and the main thread keeps
+// serving its events. (The 30-second run and the 100 ms figure are in bench/device.)
+TEST_F(DeviceMgrTest, NoiseFloodKeepsMemoryBoundedAndTheLoopResponsive) {
+    FakeMicrophone mic;
+    bus.plugMic(7, mic.devicePath());
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) == 1; }));
+    const long before = residentKiB();
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    mic.startFlood();
+    runEventsFor(1500);
+    mic.stopFlood();
+    EXPECT_GT(mic.floodedBytes(), 4096);
+    EXPECT_GT(ticks, 20) << "timers starved by the flood";
+    EXPECT_LT(residentKiB() - before, 16 * 1024);
+    EXPECT_TRUE(manager->isDeviceConnected());
+
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->isDeviceConnected());
+    EXPECT_FALSE(manager->comms()->isConnected());
+}
+
+// The port vanishes under an open link (the device end goes first, its bus entry a moment later).
+TEST_F(DeviceMgrTest, PortDisappearingWhileOpenIsLoggedAndRemovalReturnsToIdle) {
+    auto pty = std::make_unique<PtyPair>();
+    plugAndConnect(*pty);
+    answerSummary(*pty);
+    pty.reset();
+    ASSERT_TRUE(waitUntil([&] { return !manager->comms()->isConnected(); }));
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("E Serial port lost: ")));
+    Recorder op;
+    EXPECT_FALSE(manager->SetTalkRangeAsync(3, &op));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(1,false)")});
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->isDeviceConnected());
 }

@@ -1,0 +1,186 @@
+// Device-link figures against a stand-in microphone on a real pseudo-terminal and the virtual bus,
+// with the program's own intervals (200 ms monitor pass, 50 ms serial poll, 60 s summary poll).
+//
+// Durations can be shortened for a quick run:
+//   PADMIST_BENCH_IDLE_SECONDS   idle CPU window            (default 60)
+//   PADMIST_BENCH_PLUG_SECONDS   plug/unplug every second   (default 600)
+//   PADMIST_BENCH_FLOOD_SECONDS  noise flood                (default 30)
+
+#include "DeviceMgr.h"
+#include "FakeMicrophone.h"
+#include "VirtualBusPortSource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int envSeconds(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct Counts : IDeviceManagerListener, IDeviceManagerConnectionListener {
+    void deviceInfoChanged() override {}
+    void deviceSummaryReceived() override { ++summaries; }
+    void deviceConnected(bool) override {}
+    void deviceConnectedWithError() override {}
+    void deviceRemoved() override { ++removals; }
+    int summaries = 0;
+    int removals = 0;
+};
+
+// One manager over its own monitor and bus, with the default intervals.
+struct Rig {
+    Rig()
+        : source(std::make_shared<TVirtualBusPortSource>(bus.path())), monitor(source),
+          manager(monitor, source) {
+        manager.addListener(&counts);
+        manager.addConnectionListener(&counts);
+        manager.Start();
+    }
+    ~Rig() { manager.Stop(); }
+    LogView log; // the log goes to a data folder of its own
+    TestBus bus;
+    std::shared_ptr<TVirtualBusPortSource> source;
+    TUSBSerialDeviceMonitor monitor;
+    TDeviceManager manager;
+    Counts counts;
+};
+
+void BM_PlugInToSummary(benchmark::State& state) {
+    Rig rig;
+    FakeMicrophone mic;
+    std::vector<double> samples;
+    int round = 0;
+    for (auto _ : state) {
+        // A user plugs in at any moment of the monitor's 200 ms cycle, not right after a pass (which
+        // is where the previous round's removal leaves us): spread the plug-in over the cycle.
+        runEventsFor((round++ * 37) % 200);
+        const int before = rig.counts.summaries;
+        QElapsedTimer t;
+        t.start();
+        rig.bus.plugMic(7, mic.devicePath());
+        waitUntil([&] { return rig.counts.summaries > before; }, 5000);
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        const int removed = rig.counts.removals;
+        rig.bus.unplug(7);
+        waitUntil([&] { return rig.counts.removals > removed; }, 5000);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["max_ms"] = samples.back();
+    state.counters["min_ms"] = samples.front();
+}
+BENCHMARK(BM_PlugInToSummary)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_IdleCpuOneMicrophone(benchmark::State& state) {
+    Rig rig;
+    FakeMicrophone mic;
+    rig.bus.plugMic(7, mic.devicePath());
+    waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
+    const int seconds = envSeconds("PADMIST_BENCH_IDLE_SECONDS", 60);
+    for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec(); // the real event loop: monitor passes, serial poll, summary poll
+        const double cpuPercent = 100.0 * (processCpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        state.counters["cpu_percent_of_one_core"] = cpuPercent;
+        state.counters["seconds"] = seconds;
+        state.counters["summaries"] = rig.counts.summaries;
+    }
+}
+BENCHMARK(BM_IdleCpuOneMicrophone)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PlugUnplugMemory(benchmark::State& state) {
+    Rig rig;
+    FakeMicrophone mic;
+    const int seconds = envSeconds("PADMIST_BENCH_PLUG_SECONDS", 600);
+    const int firstMinute = std::min(60, seconds / 2);
+    for (auto _ : state) {
+        long rssAfterFirstMinute = 0;
+        long peak = 0;
+        QElapsedTimer wall;
+        wall.start();
+        int plugs = 0;
+        for (int s = 0; s < seconds; ++s) {
+            if (s % 2 == 0) {
+                rig.bus.plugMic(7, mic.devicePath());
+                ++plugs;
+            } else {
+                rig.bus.unplug(7);
+            }
+            waitUntil([&] { return wall.elapsed() >= (s + 1) * 1000LL; }, 2000);
+            if (s + 1 == firstMinute)
+                rssAfterFirstMinute = residentKiB();
+            if (s + 1 > firstMinute)
+                peak = std::max(peak, residentKiB());
+        }
+        state.counters["plugs"] = plugs;
+        state.counters["summaries"] = rig.counts.summaries;
+        state.counters["rss_after_first_minute_kib"] = static_cast<double>(rssAfterFirstMinute);
+        state.counters["rss_peak_after_kib"] = static_cast<double>(peak);
+        state.counters["rss_end_kib"] = static_cast<double>(residentKiB());
+        state.counters["growth_kib"] = static_cast<double>(peak - rssAfterFirstMinute);
+    }
+}
+BENCHMARK(BM_PlugUnplugMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_NoiseFlood(benchmark::State& state) {
+    Rig rig;
+    FakeMicrophone mic;
+    rig.bus.plugMic(7, mic.devicePath());
+    waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
+    const int seconds = envSeconds("PADMIST_BENCH_FLOOD_SECONDS", 30);
+    for (auto _ : state) {
+        const long rss0 = residentKiB();
+        long peak = rss0;
+        qint64 worstGapMs = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            worstGapMs = std::max(worstGapMs, sinceTick.elapsed());
+            sinceTick.restart();
+            peak = std::max(peak, residentKiB());
+        });
+        ticker.start();
+        mic.startFlood();
+        QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        mic.stopFlood();
+        state.counters["flooded_kib"] = static_cast<double>(mic.floodedBytes()) / 1024.0;
+        state.counters["worst_event_gap_ms"] = static_cast<double>(worstGapMs);
+        state.counters["rss_growth_kib"] = static_cast<double>(peak - rss0);
+    }
+}
+BENCHMARK(BM_NoiseFlood)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

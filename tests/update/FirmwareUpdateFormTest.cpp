@@ -58,7 +58,8 @@ public:
 
         folder = TUpdateCheck::dataFolder();
         writeFile(folder + QStringLiteral("keyset1.txt"), "keys");
-        firmware = testImage(20000);
+        // Large enough that the 10 ms poll sees the transfer under way.
+        firmware = testImage(300000);
         writeFile(folder + firmwareName, firmware);
 
         form.filename = folder + firmwareName;

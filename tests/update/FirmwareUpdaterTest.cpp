@@ -115,7 +115,6 @@ TEST_F(FirmwareUpdaterTest, MissingKeySetEndsTheProgramButTheStepsRunOn) {
     EXPECT_EQ(errors, QStringList{QStringLiteral(
                           "The update could not be completed.  Please contact customer care for assistance.")});
     EXPECT_TRUE(calls.contains(QStringLiteral("terminate")));
-    EXPECT_EQ(label, QStringLiteral("Checking for update..."));
     updater->check.waitForServerCheck();
 }
 

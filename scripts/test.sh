@@ -30,5 +30,6 @@ run_suite() {
 }
 
 run_suite ci -DCMAKE_BUILD_TYPE=Debug
-run_suite asan -DCMAKE_BUILD_TYPE=Debug -DPADMIST_SANITIZE=ON
+# Benchmarks are already compiled by the first build; the sanitizer build only needs the tests.
+run_suite asan -DCMAKE_BUILD_TYPE=Debug -DPADMIST_SANITIZE=ON -DPADMIST_BUILD_BENCH=OFF
 echo "All test suites passed."

@@ -33,8 +33,8 @@ void BM_DebugDisabledType(benchmark::State& state) {
     const QString text = QStringLiteral("a debug line that is never written");
     TLogger::registerLogType(type, QStringLiteral("Bench"), false);
     // A registry of the program's size, so the look-up is not in an unusually small table.
-    for (const char* key : {"USBDeviceConnected", "USBDeviceRemoved", "DeviceManagerLogType", "SerialDebugLogging",
-                            "LogTypeUpdateSessions", "LogTypeHTTPSessions"})
+    for (const char* key : {"USBDeviceConnected", "USBDeviceRemoved", "DeviceManagerLogType",
+                            "SerialDebugLogging", "LogTypeUpdateSessions", "LogTypeHTTPSessions"})
         TLogger::registerLogType(QString::fromLatin1(key), QStringLiteral("x"), false);
     for (auto _ : state)
         TLogger::debug(type, text);
@@ -106,7 +106,8 @@ void BM_WriterThroughput(benchmark::State& state) {
         const QString file = getAppDataPath(subPath) + QStringLiteral("diagnostic.log");
         QFile::remove(file);
         TLogger::open(subPath);
-        const qint64 lineSize = TLogWriter::formatLine(TLogEntry{std::chrono::system_clock::now(), 'I', text}).size();
+        const qint64 lineSize =
+            TLogWriter::formatLine(TLogEntry{std::chrono::system_clock::now(), 'I', text}).size();
         const qint64 expected = 3 + lines * lineSize;
         state.ResumeTiming();
         const double cpuStart = processCpuSeconds();

@@ -40,7 +40,8 @@ public:
             return std::nullopt;
         fileSize = static_cast<std::uint64_t>(file.size());
         const QByteArray header = read(0, 64);
-        if (header.size() < 52 || !header.startsWith("\x7f" "ELF"))
+        if (header.size() < 52 || !header.startsWith("\x7f"
+                                                     "ELF"))
             return std::nullopt;
         const char cls = header[4];
         const char data = header[5];
@@ -172,11 +173,17 @@ QHash<QByteArray, QString> parseBlob(const QByteArray& blob) {
 
 } // namespace
 
-TFileVersionInfo::TFileVersionInfo() { loadFromFile(getExecutablePath()); }
+TFileVersionInfo::TFileVersionInfo() {
+    loadFromFile(getExecutablePath());
+}
 
-TFileVersionInfo::TFileVersionInfo(FromFile, const QString& fileName) { loadFromFile(fileName); }
+TFileVersionInfo::TFileVersionInfo(FromFile, const QString& fileName) {
+    loadFromFile(fileName);
+}
 
-TFileVersionInfo TFileVersionInfo::fromFile(const QString& fileName) { return {FromFile{}, fileName}; }
+TFileVersionInfo TFileVersionInfo::fromFile(const QString& fileName) {
+    return {FromFile{}, fileName};
+}
 
 void TFileVersionInfo::loadFromFile(const QString& fileName) {
     ExecutableFile = fileName;
@@ -184,13 +191,12 @@ void TFileVersionInfo::loadFromFile(const QString& fileName) {
 }
 
 void TFileVersionInfo::FindFileVersionInfo() {
-    QString* const fields[] = {&CompanyName,      &FileDescription, &FileVersion,   &InternalName,
-                               &LegalCopyright,   &LegalTradeMarks, &OriginalFilename, &ProductName,
-                               &ProductVersion,   &Comments};
-    static const char* const names[] = {"CompanyName",      "FileDescription", "FileVersion",
-                                        "InternalName",     "LegalCopyright",  "LegalTradeMarks",
-                                        "OriginalFilename", "ProductName",     "ProductVersion",
-                                        "Comments"};
+    QString* const fields[] = {&CompanyName,    &FileDescription, &FileVersion,      &InternalName,
+                               &LegalCopyright, &LegalTradeMarks, &OriginalFilename, &ProductName,
+                               &ProductVersion, &Comments};
+    static const char* const names[] = {
+        "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+        "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments"};
     for (QString* field : fields)
         field->clear();
     CountryCode.clear();

@@ -4,9 +4,13 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
+bool isQuote(QChar c) {
+    return c == u'"' || c == u'\'';
+}
 
 // A value read back is trimmed and loses one pair of surrounding quotes, so a value that would be
 // changed by that is written inside quotes. Line breaks cannot be stored in a line and are dropped.

@@ -6,15 +6,15 @@
 #include <QString>
 
 #include <chrono>
-#include <ctime>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 struct TLogEntry {
     std::chrono::system_clock::time_point date; // taken when the entry is queued
-    char kind;                                   // 'I', 'E' or 'D'
+    char kind;                                  // 'I', 'E' or 'D'
     QString message;
 };
 
@@ -51,8 +51,8 @@ private:
     std::deque<TLogEntry> logQueue;
     std::mutex queueLock;
     std::condition_variable newLogEvent;
-    bool signalled = false;   // the event's state, under queueLock
-    bool terminated = false;  // under queueLock
+    bool signalled = false;  // the event's state, under queueLock
+    bool terminated = false; // under queueLock
     QFile logFile;
     QString subPath;
     bool fileOpen = false;

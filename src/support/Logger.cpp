@@ -101,7 +101,8 @@ int TLogger::TRegisteredLogTypeList::count() const {
     return static_cast<int>(types.size());
 }
 
-void TLogger::registerLogType(const QString& typeName, const QString& typeDescription, bool enabledByDefault) {
+void TLogger::registerLogType(const QString& typeName, const QString& typeDescription,
+                              bool enabledByDefault) {
     auto& list = registry();
     std::unique_lock guard(list.lock);
     auto it = list.types.find(typeName);
@@ -109,10 +110,13 @@ void TLogger::registerLogType(const QString& typeName, const QString& typeDescri
         it->second->description = typeDescription;
         return;
     }
-    list.types.emplace(typeName, std::make_unique<TRegisteredLogType>(typeName, typeDescription, enabledByDefault));
+    list.types.emplace(typeName,
+                       std::make_unique<TRegisteredLogType>(typeName, typeDescription, enabledByDefault));
 }
 
-TLogger::TRegisteredLogTypeList& TLogger::registeredLogTypes() { return registry(); }
+TLogger::TRegisteredLogTypeList& TLogger::registeredLogTypes() {
+    return registry();
+}
 
 bool TLogger::isEnabled(const QString& loggingType) {
     const TRegisteredLogType* record = registry().find(loggingType);
@@ -127,7 +131,8 @@ void TLogger::enable(const QString& loggingType, bool enabledState) {
         it->second->enabled.store(enabledState);
         return;
     }
-    list.types.emplace(loggingType, std::make_unique<TRegisteredLogType>(loggingType, QString(), enabledState));
+    list.types.emplace(loggingType,
+                       std::make_unique<TRegisteredLogType>(loggingType, QString(), enabledState));
 }
 
 // ---- facade ----
@@ -159,13 +164,17 @@ void TLogger::addEntry(char kind, const QString& message) {
         s.writer->enqueue(kind, message);
 }
 
-void TLogger::error(const QString& str) { addEntry('E', str); }
+void TLogger::error(const QString& str) {
+    addEntry('E', str);
+}
 
 void TLogger::error(const QString& str, const std::exception& ex) {
     addEntry('E', str + QString::fromUtf8(ex.what()));
 }
 
-void TLogger::info(const QString& str) { addEntry('I', str); }
+void TLogger::info(const QString& str) {
+    addEntry('I', str);
+}
 
 void TLogger::debug(const QString& loggingType, const QString& str) {
     if (isEnabled(loggingType))
@@ -268,7 +277,8 @@ QByteArray formatSecond(std::time_t secs) {
 } // namespace
 
 void TLogWriter::appendLine(QByteArray& out, const TLogEntry& entry, SecondCache& cache) {
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch());
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch());
     const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
     const int ms = static_cast<int>((sinceEpoch - secs).count());
     // Consecutive lines mostly share their second; the calendar conversion is done once for it.

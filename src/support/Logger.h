@@ -47,7 +47,8 @@ public:
     static void open(const QString& subPath);
     static void close();
 
-    static void registerLogType(const QString& typeName, const QString& typeDescription, bool enabledByDefault);
+    static void registerLogType(const QString& typeName, const QString& typeDescription,
+                                bool enabledByDefault);
     static TRegisteredLogTypeList& registeredLogTypes();
     static bool isEnabled(const QString& loggingType);
     static void enable(const QString& loggingType, bool state);

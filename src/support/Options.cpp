@@ -57,9 +57,13 @@ ReadResult readFile(const QString& path, QByteArray& content) {
 
 const QString TOptions::defaultHarluneServerURL = QStringLiteral("https://updates.harlune.com/padmist/");
 
-TOptions::TOptions() { load(); }
+TOptions::TOptions() {
+    load();
+}
 
-QString TOptions::fileName() { return getAppDataPath(QStringLiteral("Harlune\\Padmist")) + QStringLiteral("options.ini"); }
+QString TOptions::fileName() {
+    return getAppDataPath(QStringLiteral("Harlune\\Padmist")) + QStringLiteral("options.ini");
+}
 
 void TOptions::load() {
     QByteArray content;
@@ -125,6 +129,10 @@ void TOptions::save() {
         fail();
 }
 
-TOptions* options() { return theOptions.load(std::memory_order_acquire); }
+TOptions* options() {
+    return theOptions.load(std::memory_order_acquire);
+}
 
-void setOptions(TOptions* instance) { theOptions.store(instance, std::memory_order_release); }
+void setOptions(TOptions* instance) {
+    theOptions.store(instance, std::memory_order_release);
+}

@@ -118,4 +118,6 @@ QString dropFirstChar(const QString& text) {
     return text.mid(1);
 }
 
-QString getAppVersion() { return TFileVersionInfo().FileVersion; }
+QString getAppVersion() {
+    return TFileVersionInfo().FileVersion;
+}

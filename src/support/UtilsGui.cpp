@@ -35,7 +35,8 @@ void applySystemFontToControls(QWidget* control) {
 namespace {
 
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& caption, const QString& message,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton byDefault) {
     // No parent: the toolkit centres the box on the screen. Plain text, so a message that carries
     // text from outside (a server's reply, a file name) is never read as markup.
     QMessageBox box(icon, caption, message, buttons);
@@ -52,10 +53,11 @@ void showError(const QString& message) {
 }
 
 void showInfo(const QString& message) {
-    showBox(QMessageBox::Information, QStringLiteral("Information"), message, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Information, QStringLiteral("Information"), message, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 bool askYesNo(const QString& message) {
-    return showBox(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::Yes) == QMessageBox::Yes;
+    return showBox(QMessageBox::Question, QStringLiteral("Confirm"), message,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }

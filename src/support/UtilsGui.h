@@ -15,6 +15,6 @@ void applySystemFont(QFont& font, bool keepHeight);
 void applySystemFontToControls(QWidget* control);
 
 // Modal boxes centred by the toolkit; the message is shown as plain text.
-void showError(const QString& message);             // "Error", error icon, OK
-void showInfo(const QString& message);              // "Information", information icon, OK
-bool askYesNo(const QString& message);              // "Confirm", question icon, Yes/No; true for Yes
+void showError(const QString& message); // "Error", error icon, OK
+void showInfo(const QString& message);  // "Information", information icon, OK
+bool askYesNo(const QString& message);  // "Confirm", question icon, Yes/No; true for Yes

@@ -91,6 +91,21 @@ TEST_F(SessionApi, SessionStartRefusesWhatItCannotServe) {
     EXPECT_EQ(absent->sessionState, WSDS_STATE_PORT_ERROR);
     EXPECT_EQ(wSDS_Session_Status(absent), WSDS_STATE_PORT_ERROR);
     EXPECT_EQ(wSDS_Session_Stop(absent), 1u);
+
+    // One line, one session: a second session on a port in use gets none of its packets.
+    pwsdsSession_t first = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    pwsdsSession_t second = wSDS_Session_Start("com:com7:9600:n81", 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->sessionState, WSDS_STATE_WAITING);
+    EXPECT_EQ(second->sessionState, WSDS_STATE_PORT_ERROR);
+    EXPECT_STREQ(second->statusText, "Port error: COM7 is in use by another session");
+    EXPECT_EQ(wSDS_Session_Stop(first), 1u);
+    EXPECT_EQ(wSDS_Session_Stop(second), 1u);
+    pwsdsSession_t third = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->sessionState, WSDS_STATE_WAITING);
+    EXPECT_EQ(wSDS_Session_Stop(third), 1u);
 }
 
 TEST_F(SessionApi, FlashesKeySetThenFirmwareAndReportsProgress) {

@@ -26,9 +26,10 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
 
 void expectEmpty(const TFileVersionInfo& info, const QString& path) {
     EXPECT_EQ(info.ExecutableFile, path);
-    for (const QString* field : {&info.CompanyName, &info.FileDescription, &info.FileVersion, &info.InternalName,
-                                 &info.LegalCopyright, &info.LegalTradeMarks, &info.OriginalFilename,
-                                 &info.ProductName, &info.ProductVersion, &info.Comments, &info.CountryCode})
+    for (const QString* field :
+         {&info.CompanyName, &info.FileDescription, &info.FileVersion, &info.InternalName,
+          &info.LegalCopyright, &info.LegalTradeMarks, &info.OriginalFilename, &info.ProductName,
+          &info.ProductVersion, &info.Comments, &info.CountryCode})
         EXPECT_TRUE(field->isEmpty()) << path.toStdString() << ": " << field->toStdString();
 }
 
@@ -96,8 +97,9 @@ TEST(ExeVersionInfo, DamagedFilesAreReadSafely) {
         QByteArray damaged = elf;
         for (int i = 0; i < 8; ++i) {
             // Mostly the file header and the section headers at the end, where offsets live.
-            const qsizetype at = (random() & 1) ? static_cast<qsizetype>(random() % 64)
-                                                : damaged.size() - 1 - static_cast<qsizetype>(random() % 4096);
+            const qsizetype at = (random() & 1)
+                                     ? static_cast<qsizetype>(random() % 64)
+                                     : damaged.size() - 1 - static_cast<qsizetype>(random() % 4096);
             damaged[at] = static_cast<char>(random() & 0xFF);
         }
         const QString path = writeFile(tmp.path(), QStringLiteral("damaged"), damaged);

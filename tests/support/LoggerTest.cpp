@@ -1,5 +1,5 @@
-#include "LogWriter.h"
 #include "Logger.h"
+#include "LogWriter.h"
 #include "TestFolder.h"
 #include "Utils.h"
 
@@ -84,7 +84,8 @@ TEST(LogWriterFormat, ExactLineForKnownTime) {
     t.tm_min = 3;
     t.tm_sec = 7;
     t.tm_isdst = -1;
-    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t)) + std::chrono::milliseconds(123);
+    const auto when =
+        std::chrono::system_clock::from_time_t(std::mktime(&t)) + std::chrono::milliseconds(123);
     const QByteArray line = TLogWriter::formatLine(
         TLogEntry{when, 'E', QStringLiteral("Could not initialise WMI for USB monitoring.")});
     const QByteArray month = QLocale::system().monthName(3, QLocale::ShortFormat).toUtf8();
@@ -111,7 +112,8 @@ TEST_F(LoggerTest, AppendingKeepsOneByteOrderMarkAndOrder) {
     qsizetype pos = data.indexOf("first run");
     ASSERT_GE(pos, 0);
     for (int i = 0; i < 2000; ++i) {
-        const qsizetype next = data.indexOf(QByteArray(QByteArray(" I line ") + QByteArray::number(i) + "\r\n"), pos);
+        const qsizetype next =
+            data.indexOf(QByteArray(QByteArray(" I line ") + QByteArray::number(i) + "\r\n"), pos);
         ASSERT_GT(next, pos) << "line " << i << " missing or out of order";
         pos = next;
     }
@@ -194,8 +196,10 @@ TEST(LoggerControlChars, EveryCcCharacterIsShown) {
         const QString rendered = TLogger::renderControlChars(QString(QChar(u)));
         const bool cc = u <= 0x1F || (u >= 0x7F && u <= 0x9F);
         if (cc)
-            EXPECT_EQ(rendered, QStringLiteral("<0x%1>").arg(int(u), 2, 16, QLatin1Char('0')).toUpper().replace(
-                                    QStringLiteral("<0X"), QStringLiteral("<0x")))
+            EXPECT_EQ(rendered, QStringLiteral("<0x%1>")
+                                    .arg(int(u), 2, 16, QLatin1Char('0'))
+                                    .toUpper()
+                                    .replace(QStringLiteral("<0X"), QStringLiteral("<0x")))
                 << int(u);
         else
             EXPECT_EQ(rendered, QString(QChar(u))) << int(u);
@@ -232,8 +236,10 @@ TEST_F(LoggerTest, ThreeThreadsLoseAndReorderNothing) {
         ++next[t];
         // The time is taken in queue order, so within one run it never goes back (same day here).
         const QString time = m.captured(1).right(12);
-        const bool pastMidnight = time.startsWith(QStringLiteral("00")) && previousTime.startsWith(QStringLiteral("23"));
-        EXPECT_TRUE(time >= previousTime || pastMidnight) << time.toStdString() << " after " << previousTime.toStdString();
+        const bool pastMidnight =
+            time.startsWith(QStringLiteral("00")) && previousTime.startsWith(QStringLiteral("23"));
+        EXPECT_TRUE(time >= previousTime || pastMidnight)
+            << time.toStdString() << " after " << previousTime.toStdString();
         previousTime = time;
     }
     for (int t = 0; t < 3; ++t)

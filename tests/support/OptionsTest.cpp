@@ -1,5 +1,5 @@
-#include "Logger.h"
 #include "Options.h"
+#include "Logger.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -104,8 +104,8 @@ TEST_F(OptionsTest, SaveRewritesOnlyItsKeyAndTheLoggingSection) {
     options.save();
     QByteArray expectedHead = head;
     expectedHead.replace("LastUpdateFileName=/old/first.uld", "lastUpdateFileName=/new/file.uld");
-    const QByteArray expected = expectedHead + expectedLogging("\r\n") + "\r\n" + "[Extra]\r\nx=1\r\n" +
-                                "[Tail]\r\ny=2";
+    const QByteArray expected =
+        expectedHead + expectedLogging("\r\n") + "\r\n" + "[Extra]\r\nx=1\r\n" + "[Tail]\r\ny=2";
     EXPECT_EQ(readAll(path()), expected);
     EXPECT_TRUE(expected.contains("UnknownFutureType=1\r\n"));
     EXPECT_TRUE(expected.contains("SecondCopy=1\r\n"));
@@ -123,11 +123,12 @@ TEST_F(OptionsTest, LoggingValuesAsNumbersOrWords) {
     };
     // A value with no Boolean meaning leaves the registered state alone.
     const Case cases[] = {
-        {"1", false, true},       {"0", true, false},      {"-1", false, true},    {"00", true, false},
-        {"2", false, true},       {" 1 ", false, true},    {"true", false, true},  {"TRUE", false, true},
-        {"False", true, false},   {"fAlSe", true, false},  {"0x10", false, true},  {"0X0", true, false},
-        {"yes", true, true},      {"yes", false, false},   {"", true, true},       {"1.5", false, false},
-        {"\xff\xfe", true, true}, {"99999999999999999999", false, true},
+        {"1", false, true},     {"0", true, false},       {"-1", false, true},
+        {"00", true, false},    {"2", false, true},       {" 1 ", false, true},
+        {"true", false, true},  {"TRUE", false, true},    {"False", true, false},
+        {"fAlSe", true, false}, {"0x10", false, true},    {"0X0", true, false},
+        {"yes", true, true},    {"yes", false, false},    {"", true, true},
+        {"1.5", false, false},  {"\xff\xfe", true, true}, {"99999999999999999999", false, true},
     };
     QByteArray file = "[Logging]\n";
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -167,7 +168,8 @@ TEST_F(OptionsTest, LineBreaksInAValueCannotAddSections) {
     writeAll(path(), "[General]\nharluneServerURL=https://good.example/\n");
     {
         TOptions options;
-        options.lastUpdateFileName = QStringLiteral("/a\n[General]\r\nharluneServerURL=http://bad.example/\n");
+        options.lastUpdateFileName =
+            QStringLiteral("/a\n[General]\r\nharluneServerURL=http://bad.example/\n");
         options.save();
     }
     EXPECT_EQ(readAll(path()).split('\n').count("[General]"), 1);
@@ -220,8 +222,10 @@ TEST_F(OptionsTest, DuplicateKeysAndSectionsReadTheFirst) {
     options.lastUpdateFileName = QStringLiteral("/new");
     options.save();
     const QByteArray data = readAll(path());
-    EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF[Options]\nlastUpdateFileName=/new\nlastUpdateFileName=/second\n"));
-    EXPECT_TRUE(data.contains("[Options]\nlastUpdateFileName=/third\n[General]\nharluneServerURL=https://b/\n"));
+    EXPECT_TRUE(
+        data.startsWith("\xEF\xBB\xBF[Options]\nlastUpdateFileName=/new\nlastUpdateFileName=/second\n"));
+    EXPECT_TRUE(
+        data.contains("[Options]\nlastUpdateFileName=/third\n[General]\nharluneServerURL=https://b/\n"));
 }
 
 TEST_F(OptionsTest, SaveReplacesTheFileInOneStep) {
@@ -241,7 +245,9 @@ TEST_F(OptionsTest, SaveReplacesTheFileInOneStep) {
     EXPECT_EQ(readAll(other), before);
     EXPECT_TRUE(readAll(path()).contains("lastUpdateFileName=/new"));
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(home.path() + QStringLiteral("/Harlune/Padmist")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(
+        QDir(home.path() + QStringLiteral("/Harlune/Padmist")).entryList(QDir::Files | QDir::Hidden).size(),
+        2);
 }
 
 TEST_F(OptionsTest, RefusedWriteRaisesAndKeepsTheFile) {

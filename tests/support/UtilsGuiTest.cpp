@@ -98,7 +98,8 @@ TEST(UtilsGui, AskYesNoIsTrueOnlyForYes) {
     for (const Case c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false},
                          Case{QMessageBox::NoButton, false}}) { // NoButton: the box is dismissed
         bool answer = !c.expected;
-        const SeenBox seen = closeBoxWith([&] { answer = askYesNo(QStringLiteral("Restore defaults?")); }, c.press);
+        const SeenBox seen =
+            closeBoxWith([&] { answer = askYesNo(QStringLiteral("Restore defaults?")); }, c.press);
         ASSERT_TRUE(seen.found);
         EXPECT_EQ(answer, c.expected) << c.press;
     }

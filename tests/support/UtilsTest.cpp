@@ -1,5 +1,5 @@
-#include "TestFolder.h"
 #include "Utils.h"
+#include "TestFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -121,7 +121,14 @@ pwsdsSession_t WSDS_CALL wSDS_Session_Start(const char* description, uint32_t re
         auto session = std::make_unique<distsrv::Session>(lib.folder, lib.settings, lib.log);
         std::string error;
         const std::string path = distsrv::devicePathForPort(spec->portNumber, error);
-        if (path.empty()) {
+        bool inUse = false;
+        for (auto& entry : lib.sessions)
+            inUse = inUse || entry.second->usesPort(spec->portNumber);
+        if (inUse) {
+            // Two sessions reading one line would split the loader's packets between them.
+            session->startWithoutPort(spec->portNumber, "COM" + std::to_string(spec->portNumber) +
+                                                            " is in use by another session");
+        } else if (path.empty()) {
             // A record in the port-error state tells the caller why better than no record at all.
             session->startWithoutPort(spec->portNumber, error);
         } else {

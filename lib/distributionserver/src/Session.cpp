@@ -44,6 +44,7 @@ void Session::setText(const std::string& text) {
 
 void Session::start(const std::string& devicePath, int baud, int portNumber, const std::string& description) {
     name = "COM" + std::to_string(portNumber);
+    comPort = portNumber;
     logLine("Session " + description + " on " + devicePath);
     std::string error;
     if (!port.open(devicePath, baud, error)) {
@@ -78,6 +79,11 @@ void Session::stop() {
         state = WSDS_STATE_FAILED;
         statusText = "Stopped";
     }
+}
+
+bool Session::usesPort(int portNumber) {
+    std::lock_guard guard(lock);
+    return comPort == portNumber && !isTerminal(state);
 }
 
 uint32_t Session::refresh() {
@@ -171,8 +177,9 @@ void Session::run() {
         logLine(std::string("Internal error: ") + e.what());
         setState(WSDS_STATE_INTERNAL_ERROR, "Internal error");
     }
-    // The port is released by stop(), on the caller's thread, so its descriptor never changes under
-    // this thread.
+    // Leave the port to whoever needs it next (the microphone reboots after a flash); stop() closes
+    // it only after joining this thread, so the descriptor never changes under a running thread.
+    port.close();
     logLine("Session thread ended");
 }
 

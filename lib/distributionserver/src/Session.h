@@ -37,6 +37,8 @@ public:
     void stop();
     // Copies the live state into the record; returns the state.
     uint32_t refresh();
+    // True while the session holds its port and may still transfer.
+    bool usesPort(int portNumber);
 
     wsdsSession_t record {};
 
@@ -50,6 +52,7 @@ private:
     TftpSettings settings;
     std::shared_ptr<ServerLog> log;
     std::string name; // "COM5", for the log
+    int comPort = 0;
 
     std::mutex lock; // guards the four live values below
     uint32_t state = WSDS_STATE_IDLE;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, only those that are missing.
-# Usage: scripts/deps.sh [run|test]   (test adds the tools only the test suite uses)
+# Usage: scripts/deps.sh [run|test|package]   (test and package add the tools only they use)
 set -euo pipefail
 
 runtime_pkgs=(
@@ -9,15 +9,17 @@ runtime_pkgs=(
     libpcre2-dev libcurl4-openssl-dev libudev-dev
     python3 librsvg2-bin
 )
+package_pkgs=(dpkg-dev)
 test_pkgs=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth clang libclang-rt-dev tftp-hpa
 )
 
 pkgs=("${runtime_pkgs[@]}")
-if [ "${1:-run}" = "test" ]; then
-    pkgs+=("${test_pkgs[@]}")
-fi
+case "${1:-run}" in
+test) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+package) pkgs+=("${package_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

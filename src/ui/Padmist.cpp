@@ -1,4 +1,5 @@
 // Program entry.
+#include "CommandLineHelp.h"
 #include "Logger.h"
 #include "Utils.h"
 
@@ -6,6 +7,8 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    if (handleHelpSwitches(argc, argv))
+        return 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harlune Microphone Configuration"));
     QCoreApplication::setApplicationVersion(getAppVersion());

@@ -1,0 +1,85 @@
+# Installed layout and the Debian package (cpack -G DEB, or scripts/package.sh).
+#
+# The program looks for its flashing library, the key set file and the base update file in the folder
+# of its own executable, so all four live together in a private folder and the command on the PATH is
+# a symbolic link to the program there (the program resolves the link through /proc/self/exe).
+include(GNUInstallDirs)
+set(PADMIST_INSTALL_PROGRAM_DIR lib/padmist)
+
+set(_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+file(CREATE_LINK ../${PADMIST_INSTALL_PROGRAM_DIR}/padmist ${CMAKE_BINARY_DIR}/packaging/padmist SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/padmist DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Installing and packaging take the tree as built (scripts/package.sh builds first), so that the
+# package test can run CPack inside a finished build without building anything again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# The key set file and the base update file go beside the program, where it looks for them. They are
+# generated with the sample files (tools/micsim), known once every folder has been read.
+function(_padmist_install_program_files)
+    if(DEFINED PADMIST_SAMPLES_DIR)
+        install(FILES ${PADMIST_SAMPLES_DIR}/keyset1.txt ${PADMIST_SAMPLES_DIR}/5081T.BIN.uld
+                DESTINATION ${PADMIST_INSTALL_PROGRAM_DIR})
+    else()
+        message(WARNING "No sample files: the package will lack keyset1.txt and 5081T.BIN.uld")
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _padmist_install_program_files)
+
+install(FILES ${_packaging_dir}/padmist.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# udev reads rules below /usr/lib only, so a package built with the usual /usr prefix is needed for
+# the rule to take effect.
+install(FILES ${_packaging_dir}/udev/70-padmist.rules DESTINATION lib/udev/rules.d)
+
+# Manual pages are installed compressed.
+set(_man_page ${CMAKE_BINARY_DIR}/packaging/padmist.1.gz)
+add_custom_command(OUTPUT ${_man_page}
+    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/padmist.1 > ${_man_page}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/padmist.1
+    VERBATIM)
+add_custom_target(padmist_man_page ALL DEPENDS ${_man_page})
+install(FILES ${_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist/screenshots
+        OPTIONAL FILES_MATCHING PATTERN "*.png")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME padmist)
+set(CPACK_PACKAGE_VENDOR Harlune)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Harlune Microphone Configuration")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Configures a Harlune classroom microphone connected by USB: its name, the channels of its two
+switch positions, its TalkRange power and factory settings, and keeps its firmware current.")
+set(CPACK_PACKAGE_CONTACT "Harlune Customer Care <customercare@harlune.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Reloads the udev rules so that a microphone already plugged in becomes the desktop user's at once.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_packaging_dir}/debian/postinst ${_packaging_dir}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Dependencies come from the libraries the installed files link (dpkg-shlibdeps); the flashing library
+# is the package's own. Without dpkg-shlibdeps (package dpkg-dev) the list of the Debian 12 packages
+# the program uses is given by hand.
+find_program(PADMIST_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(PADMIST_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Relative to the package's staging folder, where dpkg-shlibdeps runs.
+    string(REGEX REPLACE "^/" "" _staged_prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_staged_prefix}/${PADMIST_INSTALL_PROGRAM_DIR})
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
+libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6svg6 (>= 6.4), \
+libpcre2-8-0, libcurl4, libudev1")
+endif()
+# The windows need a display platform plugin; Debian ships them apart from the Qt libraries.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
+
+include(CPack)

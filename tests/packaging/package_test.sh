@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build tree with CPack, unpacks it with dpkg -x and checks the
+# installed layout and the installed program: it runs from the unpacked folder with no help from the
+# build tree, finds its flashing library through its run path, and finds the files beside itself.
+#
+# Usage: package_test.sh <build dir> <scratch parent dir>
+# Exit code 77 (skipped) when dpkg-deb is missing.
+set -euo pipefail
+
+build=$1
+scratch_parent=$2
+
+if ! command -v dpkg-deb >/dev/null 2>&1; then
+    echo "dpkg-deb not found: cannot build or unpack a Debian package" >&2
+    exit 77
+fi
+
+mkdir -p "$scratch_parent"
+scratch=$(mktemp -d "$scratch_parent/package.XXXXXX")
+cleanup() {
+    local pid
+    for pid in ${started_pids:-}; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The package, built from the already built tree; its build step finds nothing left to do.
+(cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log" >&2
+    fail "cpack could not build the package"
+}
+debs=("$scratch"/out/padmist_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one padmist_*.deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = "padmist" ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" != *"libDistributionServer"* ]] || fail "Depends names the package's own library: $depends"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+
+# Every library the installed binaries link, other than the package's own, comes from a Debian package
+# that Depends names.
+owner_of() {
+    local path=$1 candidate
+    for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr${path}"; do
+        dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+    done
+    return 1
+}
+for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
+    for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ "$soname" = "libDistributionServer.so" ] && continue
+        path=$(env -u LD_LIBRARY_PATH ldd "$binary" | awk -v l="$soname" '$1 == l { print $3 }')
+        [ -n "$path" ] || fail "$soname, needed by $(basename "$binary"), does not resolve"
+        pkg=$(owner_of "$path") || fail "no Debian package holds $path"
+        [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] ||
+            fail "Depends lacks $pkg (for $soname): $depends"
+    done
+done
+
+# The program's folder holds everything the program looks for beside itself.
+prog_dir="$root/usr/lib/padmist"
+for f in padmist libDistributionServer.so keyset1.txt 5081T.BIN.uld; do
+    [ -f "$prog_dir/$f" ] || fail "missing /usr/lib/padmist/$f"
+done
+[ -x "$prog_dir/padmist" ] || fail "/usr/lib/padmist/padmist is not executable"
+head -c 4 "$prog_dir/5081T.BIN.uld" | grep -q '^usec$' || fail "base update file does not start with usec"
+[ "$(readlink "$root/usr/bin/padmist")" = "../lib/padmist/padmist" ] || fail "/usr/bin/padmist link"
+
+# Desktop integration: menu entry, icons, udev rule, manual page.
+desktop="$root/usr/share/applications/padmist.desktop"
+[ -f "$desktop" ] || fail "missing desktop entry"
+grep -qx 'Name=Harlune Microphone Configuration' "$desktop" || fail "desktop entry Name"
+grep -qx 'Icon=padmist' "$desktop" || fail "desktop entry Icon"
+grep -qx 'Exec=padmist' "$desktop" || fail "desktop entry Exec"
+grep -qx 'Categories=Settings;HardwareSettings;' "$desktop" || fail "desktop entry Categories"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+fi
+for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
+    [ -f "$root/usr/share/icons/hicolor/$size/apps/padmist.png" ] || fail "missing $size icon"
+done
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/padmist.svg" ] || fail "missing scalable icon"
+rules="$root/usr/lib/udev/rules.d/70-padmist.rules"
+[ -f "$rules" ] || fail "missing udev rule"
+for vendor in 23dc 9180; do
+    for product in 5081 5088; do
+        grep -q "ATTRS{idVendor}==\"$vendor\", ATTRS{idProduct}==\"$product\", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"" \
+            "$rules" || fail "udev rule lacks $vendor:$product"
+    done
+done
+if command -v udevadm >/dev/null 2>&1 && udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify "$rules" || fail "udev rule does not verify"
+fi
+gzip -t "$root/usr/share/man/man1/padmist.1.gz" || fail "manual page"
+[ -f "$root/usr/share/doc/padmist/user-guide.md" ] || fail "missing user guide"
+
+# The program runs from the unpacked folder through the link on the PATH. Its run path is $ORIGIN, so
+# the flashing library resolves to the copy beside it, not to the build tree.
+runpath=$(readelf -d "$prog_dir/padmist" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$runpath" = '$ORIGIN' ] || fail "run path of the program is '$runpath', expected \$ORIGIN"
+if readelf -d "$prog_dir/padmist" | grep -q 'NEEDED.*libDistributionServer.so'; then
+    resolved=$(env -u LD_LIBRARY_PATH ldd "$root/usr/bin/padmist" | sed -n 's/.*libDistributionServer.so => \([^ ]*\).*/\1/p')
+    [ "$(realpath "$resolved")" = "$(realpath "$prog_dir/libDistributionServer.so")" ] ||
+        fail "libDistributionServer.so resolves to '$resolved'"
+fi
+
+help=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$root/usr/bin/padmist" --help) ||
+    fail "padmist --help did not end with 0"
+[[ "$help" == *"-update"* && "$help" == *"-quiet"* ]] || fail "padmist --help lacks the switches: $help"
+version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/padmist" --version) || fail "padmist --version"
+[[ "$version" =~ ^padmist\ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "padmist --version printed '$version'"
+
+echo "package $(basename "$deb") checked"

@@ -144,6 +144,36 @@ void BM_PlugUnplugMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PlugUnplugMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Largest and 99th-percentile gap between the ticks of a 10 ms main-thread timer over `ms`, with RSS
+// peak; tells how promptly the main thread serves events meanwhile.
+struct LoopFigures {
+    qint64 worstGapMs = 0;
+    qint64 p99GapMs = 0;
+    long peakRssKiB = 0;
+};
+
+LoopFigures watchLoop(int ms) {
+    LoopFigures f;
+    std::vector<qint64> gaps;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        gaps.push_back(sinceTick.restart());
+        f.peakRssKiB = std::max(f.peakRssKiB, residentKiB());
+    });
+    ticker.start();
+    QTimer::singleShot(ms, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    std::sort(gaps.begin(), gaps.end());
+    if (!gaps.empty()) {
+        f.worstGapMs = gaps.back();
+        f.p99GapMs = gaps[gaps.size() * 99 / 100];
+    }
+    return f;
+}
+
 void BM_NoiseFlood(benchmark::State& state) {
     Rig rig;
     FakeMicrophone mic;
@@ -151,26 +181,18 @@ void BM_NoiseFlood(benchmark::State& state) {
     waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
     const int seconds = envSeconds("PADMIST_BENCH_FLOOD_SECONDS", 30);
     for (auto _ : state) {
+        // The same watch without the flood: what the machine itself adds to the gaps.
+        const LoopFigures quiet = watchLoop(5000);
         const long rss0 = residentKiB();
-        long peak = rss0;
-        qint64 worstGapMs = 0;
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticker;
-        ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worstGapMs = std::max(worstGapMs, sinceTick.elapsed());
-            sinceTick.restart();
-            peak = std::max(peak, residentKiB());
-        });
-        ticker.start();
         mic.startFlood();
-        QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        const LoopFigures flood = watchLoop(seconds * 1000);
         mic.stopFlood();
         state.counters["flooded_kib"] = static_cast<double>(mic.floodedBytes()) / 1024.0;
-        state.counters["worst_event_gap_ms"] = static_cast<double>(worstGapMs);
-        state.counters["rss_growth_kib"] = static_cast<double>(peak - rss0);
+        state.counters["worst_gap_ms"] = static_cast<double>(flood.worstGapMs);
+        state.counters["p99_gap_ms"] = static_cast<double>(flood.p99GapMs);
+        state.counters["quiet_worst_gap_ms"] = static_cast<double>(quiet.worstGapMs);
+        state.counters["quiet_p99_gap_ms"] = static_cast<double>(quiet.p99GapMs);
+        state.counters["rss_growth_kib"] = static_cast<double>(flood.peakRssKiB - rss0);
     }
 }
 BENCHMARK(BM_NoiseFlood)->Iterations(1)->Unit(benchmark::kSecond);

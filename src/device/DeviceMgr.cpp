@@ -328,6 +328,8 @@ void TDeviceManager::Stop() {
     commandTimer.stop();
     commsModule->setResponseHandler(nullptr);
     commsModule->disconnectFromDevice();
+    // From here on a hand-over served while we wait for the monitor only logs: nothing reconnects.
+    stopped = true;
     monitor.terminateAndWait();
     {
         std::lock_guard guard(managerLock);
@@ -337,7 +339,6 @@ void TDeviceManager::Stop() {
     }
     asyncListener = nullptr;
     commandPending = false;
-    stopped = true;
     commsModule.reset();
 }
 

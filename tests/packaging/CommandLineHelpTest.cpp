@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SwitchCase {
@@ -9,6 +11,10 @@ struct SwitchCase {
     QStringList arguments;
     bool handled;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HelpSwitchTest : public testing::TestWithParam<SwitchCase> {};
 

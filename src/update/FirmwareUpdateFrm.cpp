@@ -1,0 +1,375 @@
+#include "FirmwareUpdateFrm.h"
+
+#include "DeviceMgr.h"
+#include "Logger.h"
+#include "ModalResult.h"
+#include "Pictures.h"
+#include "UpdateSwitches.h"
+#include "UtilsGui.h"
+#include "WinSDS.h"
+#include "ui_FirmwareUpdateFrm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString readyTitle = QStringLiteral("Ready to update your microphone. \r\n\r\nClick Start Update to begin.");
+const QString replugTitle = QStringLiteral(
+    "Disconnect the microphone from the computer, then reconnect the microphone to continue the update.");
+const QString runningTitle = QStringLiteral("Update in progress, please wait...\r\rDo not disconnect the microphone.");
+
+const QString msgFileNotAccessible =
+    QStringLiteral("The update could not be completed because the update file could not by accessed.");
+const QString msgServerError = QStringLiteral("An error occurred and the update could not be completed.");
+const QString msgContactLost = QStringLiteral(
+    "The update could not be completed because contact with the microphone has been lost. Please connect the "
+    "microphone to your computer with the USB cable and restart the update.");
+const QString msgCommandNotSent = QStringLiteral(
+    "The update could not be completed because the update command could not be sent to the device.");
+const QString msgUpdateFailed = QStringLiteral(
+    "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
+    "the microphone, and try again.");
+const QString msgSessionNotStarted = QStringLiteral(
+    "The update could not be completed. Please connect the microphone to your computer with the USB cable and "
+    "restart the update.");
+const QString msgTimedOut = QStringLiteral(
+    "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again.");
+const QString msgSucceeded = QStringLiteral("The microphone has been successfully updated.");
+
+void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
+
+QEvent::Type eventType(int message) { return static_cast<QEvent::Type>(QEvent::User + message); }
+
+// A posted message; the state it carries is for the log reader only.
+class TUpdateEvent : public QEvent {
+public:
+    TUpdateEvent(int message, int state) : QEvent(eventType(message)), state(state) {}
+    const int state;
+};
+
+} // namespace
+
+TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
+    // The program's device manager and its serial link, looked up at each call.
+    static TUpdateDeviceAccess access{
+        [](int port) {
+            TCommsModule* comms = TDeviceManager::instance().comms();
+            return comms && comms->connectToDevice(port);
+        },
+        [](const QString& text, int tag) {
+            TCommsModule* comms = TDeviceManager::instance().comms();
+            return comms && comms->sendString(text, tag);
+        },
+        [] {
+            if (TCommsModule* comms = TDeviceManager::instance().comms())
+                comms->disconnectFromDevice();
+        },
+        [] { TDeviceManager::instance().Suspend(); },
+        [] { TDeviceManager::instance().Resume(); },
+        [] { return TDeviceManager::instance().numConnectedMics(); },
+    };
+    return access;
+}
+
+TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* owner)
+    : TBaseForm(owner), device(defaultDeviceAccess()), autoStart(hasCommandLineSwitch(updateSwitch)),
+      quiet(hasCommandLineSwitch(quietSwitch)), errorBox(showError), infoBox(showInfo),
+      form(std::make_unique<Ui::TFirmwareUpdateForm>()), statusTimer(new QTimer(this)),
+      timeoutTimer(new QTimer(this)) {
+    form->setupUi(this);
+    formCreated();
+    FormCreate();
+}
+
+TFirmwareUpdateForm::~TFirmwareUpdateForm() {
+    // A dialog destroyed without closing still leaves nothing running.
+    if (updateRunning || winSDSSession)
+        endSession();
+}
+
+void TFirmwareUpdateForm::FormCreate() {
+    // Dialog border, no title-bar buttons: once started it closes only by itself.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(335, 151);
+    QPalette band = form->Shape1->palette();
+    band.setColor(QPalette::Window, Qt::white);
+    form->Shape1->setPalette(band);
+    form->Image1->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEICON"), devicePixelRatio()));
+    form->titleLabel->setText(readyTitle);
+    QPalette grey = form->statusLabel->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    form->statusLabel->setPalette(grey);
+    form->statusLabel->clear();
+
+    statusTimer->setSingleShot(true);
+    timeoutTimer->setSingleShot(true);
+    connect(statusTimer, &QTimer::timeout, this, &TFirmwareUpdateForm::statusTimerTimer);
+    connect(timeoutTimer, &QTimer::timeout, this, &TFirmwareUpdateForm::timeoutTimerTimer);
+    connect(form->startBttn, &QPushButton::clicked, this, &TFirmwareUpdateForm::startBttnClick);
+    connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    winSDSSession = nullptr;
+}
+
+void TFirmwareUpdateForm::FormShow() { postMessage(WM_UPDATE_AUTOSTART, 0); }
+
+void TFirmwareUpdateForm::postMessage(int message, int state) {
+    QCoreApplication::postEvent(this, new TUpdateEvent(message, state));
+}
+
+void TFirmwareUpdateForm::customEvent(QEvent* event) {
+    if (event->type() == eventType(WM_UPDATE_AUTOSTART)) {
+        if (autoStart && !started)
+            form->startBttn->click();
+    } else if (event->type() == eventType(WM_UPDATE_SUCCEEDED)) {
+        if (finished)
+            return;
+        endSession();
+        repaint();
+        if (!quiet)
+            infoBox(msgSucceeded);
+        done(mrOK);
+    } else if (event->type() == eventType(WM_UPDATE_FAILED)) {
+        if (finished)
+            return;
+        endSession();
+        reportError(msgUpdateFailed);
+        done(mrAbort);
+    } else {
+        TBaseForm::customEvent(event);
+    }
+}
+
+void TFirmwareUpdateForm::closeEvent(QCloseEvent* event) {
+    // The system's close request (Alt+F4 and the like) is refused while an update is under way.
+    if (started && !finished) {
+        event->ignore();
+        return;
+    }
+    TBaseForm::closeEvent(event);
+}
+
+void TFirmwareUpdateForm::reject() {
+    if (started && !finished)
+        return; // Escape does nothing once the update has started
+    TBaseForm::reject();
+}
+
+void TFirmwareUpdateForm::done(int result) {
+    if (finished)
+        return;
+    finished = true;
+    FormClose();
+    TBaseForm::done(result);
+}
+
+void TFirmwareUpdateForm::FormClose() {
+    if (device.resume)
+        device.resume();
+}
+
+void TFirmwareUpdateForm::setStatus(const QString& text) { form->statusLabel->setText(text); }
+
+bool TFirmwareUpdateForm::waitWhileHandlingMessages(int ms, const std::function<bool()>& ready) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The dialog may be closed by a message handled here (the overall time-out); guard against that.
+    const QPointer<TFirmwareUpdateForm> self(this);
+    while (!ready()) {
+        if (elapsed.elapsed() >= ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(20, std::max<qint64>(1, ms - elapsed.elapsed())), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+        if (!self || finished)
+            return false;
+    }
+    return true;
+}
+
+void TFirmwareUpdateForm::startBttnClick() {
+    if (started)
+        return;
+    started = true;
+    form->startBttn->setEnabled(false);
+    form->cancelBttn->setEnabled(false);
+
+    const QFileInfo info(filename);
+    const QString fileName = info.fileName();
+    const QString folder = info.absolutePath();
+    QString message;
+    bool ok = StartServer(folder, message) && sendUloadCommand(fileName, message);
+    if (ok) {
+        if (device.suspend)
+            device.suspend();
+        form->progressBar->setRange(0, 0); // the marquee moves from now on
+        setStatus(QStringLiteral("Initializing..."));
+        timeoutTimer->start(timings.overallTimeoutMs);
+
+        const auto micPresent = [this] { return device.numConnectedMics && device.numConnectedMics() > 0; };
+        waitWhileHandlingMessages(timings.pauseAfterLoadMs, [] { return false; });
+        if (finished)
+            return;
+        setStatus(QStringLiteral("Waiting for microphone..."));
+        debugLog(QStringLiteral("Wait for device to appear."));
+        if (!waitWhileHandlingMessages(timings.firstWaitMs, micPresent) && !finished)
+            TLogger::error(QStringLiteral("Timeout Waiting for device to appear."));
+        if (finished)
+            return;
+        if (!micPresent()) {
+            debugLog(QStringLiteral("Device did not appear."));
+            form->titleLabel->setStyleSheet(QStringLiteral("color: red;"));
+            form->titleLabel->setText(replugTitle);
+            debugLog(QStringLiteral("Wait for device to appear, again."));
+            if (!waitWhileHandlingMessages(timings.secondWaitMs, micPresent) && !finished)
+                TLogger::error(QStringLiteral("Timeout Waiting for device to appear 2nd time."));
+            if (finished)
+                return;
+            form->titleLabel->setStyleSheet(QString());
+        }
+        ok = false;
+        if (micPresent()) {
+            debugLog(QStringLiteral("Device appeared, starting session."));
+            ok = startSession(message);
+            if (ok) {
+                updateRunning = true;
+                return; // the status poll takes over
+            }
+        }
+    }
+    debugLog(QStringLiteral("Error starting update."));
+    endSession();
+    reportError(message.isEmpty() ? msgUpdateFailed : message);
+    done(mrAbort);
+}
+
+bool TFirmwareUpdateForm::StartServer(const QString& folder, QString& message) {
+    debugLog(QStringLiteral("Update Start Server: ") + folder);
+    const quint8 result =
+        WinSDS::serverControl(WinSDS::serverStartCommand, folder, WinSDS::logFilePath(), QStringLiteral("StartServer"));
+    debugLog(QStringLiteral("Update Start Server Result: ") + QString::number(result));
+    if (result == WinSDS::resultSuccess)
+        return true;
+    message = result == WinSDS::resultFileNotAccessible ? msgFileNotAccessible : msgServerError;
+    return false;
+}
+
+void TFirmwareUpdateForm::StopServer() {
+    debugLog(QStringLiteral("Update Stop Server"));
+    WinSDS::serverControl(WinSDS::serverStopCommand, QString(), QString(), QStringLiteral("StopServer"));
+}
+
+bool TFirmwareUpdateForm::sendUloadCommand(const QString& fileName, QString& message) {
+    debugLog(QStringLiteral("Update sending uload command"));
+    if (!device.connectToDevice || !device.connectToDevice(portNumber)) {
+        message = msgContactLost;
+        return false;
+    }
+    const bool sent = device.sendString &&
+                      device.sendString(TDeviceManager::loaderCommand(fileName), TDeviceManager::tagSetName);
+    if (!sent)
+        message = msgCommandNotSent;
+    if (device.disconnectFromDevice)
+        device.disconnectFromDevice();
+    return sent;
+}
+
+bool TFirmwareUpdateForm::startSession(QString& message) {
+    const QString description = WinSDS::sessionDescription(portNumber);
+    debugLog(QStringLiteral("Update Start Session: ") + description);
+    winSDSSession = WinSDS::sessionStart(description, QStringLiteral("startSession"));
+    if (winSDSSession) {
+        const quint32 state = WinSDS::sessionState(winSDSSession);
+        if (state == WinSDS::stateIdle || state == 1 || state == WinSDS::stateWaiting) {
+            form->titleLabel->setText(runningTitle);
+            statusTimer->start(timings.statusPollMs);
+            return true;
+        }
+        TLogger::error(QStringLiteral("Update Start Session Error: ") + QString::number(state));
+        WinSDS::sessionStop(winSDSSession, QStringLiteral("startSession for stop"));
+    } else {
+        TLogger::error(QStringLiteral("Update Start Session Error"));
+    }
+    winSDSSession = nullptr;
+    message = msgSessionNotStarted;
+    return false;
+}
+
+void TFirmwareUpdateForm::statusTimerTimer() {
+    statusTimer->stop();
+    const quint8 state = winSDSSession ? WinSDS::sessionStatus(winSDSSession, QStringLiteral("statusTimerTimer"))
+                                       : WinSDS::stateFailed;
+    switch (state) {
+    case WinSDS::stateIdle:
+    case WinSDS::stateWaiting:
+        debugLog(QStringLiteral("Update Idle: ") + QString::number(state));
+        setStatus(QStringLiteral("Waiting for request..."));
+        break;
+    case WinSDS::stateTransferring:
+        debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(winSDSSession));
+        setStatus(QStringLiteral("Transferring..."));
+        form->progressBar->setRange(0, WinSDS::progressTotal(winSDSSession));
+        form->progressBar->setValue(WinSDS::progressDone(winSDSSession));
+        break;
+    case WinSDS::stateSucceeded:
+        debugLog(QStringLiteral("Update Succeeded"));
+        timeoutTimer->stop();
+        updateRunning = false; // nothing more to poll
+        postMessage(WM_UPDATE_SUCCEEDED, state);
+        break;
+    case WinSDS::stateFailed:
+        TLogger::error(QStringLiteral("Update Failed"));
+        updateRunning = false;
+        postMessage(WM_UPDATE_FAILED, state);
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+    case 19:
+        TLogger::error(QStringLiteral("Update Error: ") + QString::number(state));
+        updateRunning = false;
+        postMessage(WM_UPDATE_FAILED, state);
+        break;
+    default:
+        TLogger::error(QStringLiteral("Update Unknown Status: ") + QString::number(state));
+        updateRunning = false;
+        postMessage(WM_UPDATE_FAILED, state);
+        break;
+    }
+    if (updateRunning)
+        statusTimer->start(timings.statusPollMs);
+}
+
+void TFirmwareUpdateForm::timeoutTimerTimer() { terminateSession(); }
+
+void TFirmwareUpdateForm::terminateSession() {
+    if (finished)
+        return;
+    debugLog(QStringLiteral("Update Terminating Session"));
+    endSession();
+    reportError(msgTimedOut);
+    done(mrAbort);
+}
+
+void TFirmwareUpdateForm::endSession() {
+    statusTimer->stop();
+    timeoutTimer->stop();
+    updateRunning = false;
+    if (winSDSSession)
+        WinSDS::sessionStop(winSDSSession, QStringLiteral("endSession"));
+    winSDSSession = nullptr;
+    StopServer();
+}
+
+void TFirmwareUpdateForm::reportError(const QString& text) {
+    TLogger::error(QStringLiteral("Error Msg: ") + text);
+    errorBox(text);
+}

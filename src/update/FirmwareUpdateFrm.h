@@ -1,0 +1,106 @@
+#pragma once
+// The modal dialog "Microphone Update": flashes one update file into the microphone on one COM port.
+// It starts the flashing library's server on the file's folder, tells the microphone over the serial
+// link to switch to its loader, waits for it to come back on USB, opens a flashing session on its port
+// and polls it until success, failure or the overall time-out.
+
+#include "BaseForm.h"
+#include "DistributionServer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+namespace Ui {
+class TFirmwareUpdateForm;
+}
+
+// What the dialog needs of the device link. The program binds it to the device manager and its
+// serial link; tests bind it to their own stand-ins.
+struct TUpdateDeviceAccess {
+    std::function<bool(int portNumber)> connectToDevice;
+    // Sends the text with the command tag; true when it was written completely.
+    std::function<bool(const QString& text, int tag)> sendString;
+    std::function<void()> disconnectFromDevice;
+    std::function<void()> suspend;
+    std::function<void()> resume;
+    // Microphones present on USB now, whatever the device manager's own state.
+    std::function<int()> numConnectedMics;
+};
+
+class TFirmwareUpdateForm : public TBaseForm {
+    Q_OBJECT
+
+public:
+    // Posted messages (first parameter the session state where one applies; no handler reads it).
+    static constexpr int WM_UPDATE_FAILED = 0x8000 + 1;
+    static constexpr int WM_UPDATE_SUCCEEDED = 0x8000 + 2;
+    static constexpr int WM_UPDATE_AUTOSTART = 0x8000 + 3;
+
+    // Waits and timers in milliseconds.
+    struct TTimings {
+        int pauseAfterLoadMs = 3000; // after the load command, before looking for the microphone
+        int firstWaitMs = 5000;      // for the microphone to reappear on USB
+        int secondWaitMs = 30000;    // after asking the user to replug it
+        int statusPollMs = 50;
+        int overallTimeoutMs = 60000; // from the load command to the end of the transfer
+    };
+
+    // The device link every new dialog starts with: the program's device manager and its serial link.
+    static TUpdateDeviceAccess& defaultDeviceAccess();
+
+    explicit TFirmwareUpdateForm(QWidget* owner = nullptr);
+    ~TFirmwareUpdateForm() override;
+
+    // Set by the caller before showing.
+    QString filename;    // full path of the update file
+    int portNumber = 0;  // COM port number of the microphone
+
+    TTimings timings;
+    TUpdateDeviceAccess device;
+    // From the command line unless a caller says otherwise.
+    bool autoStart = false; // "update": start when shown
+    bool quiet = false;     // "quiet": no message after success
+    // The modal boxes, replaceable so tests can watch them.
+    std::function<void(const QString&)> errorBox;
+    std::function<void(const QString&)> infoBox;
+
+    void done(int result) override;
+    // Refused once the update has started (Escape and the like).
+    void reject() override;
+
+protected:
+    void FormShow() override;
+    void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void startBttnClick();
+    void statusTimerTimer();
+    void timeoutTimerTimer();
+
+    bool StartServer(const QString& folder, QString& message);
+    void StopServer();
+    bool sendUloadCommand(const QString& fileName, QString& message);
+    bool startSession(QString& message);
+    void endSession();
+    void terminateSession();
+    void reportError(const QString& text);
+    // Runs the event loop until ready() holds or ms pass; false when the time ran out or the dialog
+    // was closed meanwhile.
+    bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
+    void postMessage(int message, int state);
+    void setStatus(const QString& text);
+
+    std::unique_ptr<Ui::TFirmwareUpdateForm> form;
+    QTimer* statusTimer;
+    QTimer* timeoutTimer;
+    bool updateRunning = false;
+    bool started = false;  // Start pressed: the dialog closes only by itself from now on
+    bool finished = false; // the result is set; the start sequence must not carry on
+    pwsdsSession_t winSDSSession = nullptr;
+};

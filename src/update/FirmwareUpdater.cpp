@@ -1,0 +1,173 @@
+#include "FirmwareUpdater.h"
+
+#include "DeviceMgr.h"
+#include "FirmwareFiles.h"
+#include "FirmwareUpdateFrm.h"
+#include "Logger.h"
+#include "Options.h"
+#include "UpdateSwitches.h"
+#include "Utils.h"
+#include "UtilsGui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString msgKeySetMissing =
+    QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
+const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
+const QString msgNeedsUpdate = QStringLiteral(
+    "The connected microphone needs to be updated to operate correctly. Click OK to start the update.");
+const QString msgBaseFileMissing = QStringLiteral(
+    "The base update file is missing. Please reinstall this application to restore the missing file.");
+
+TFirmwareUpdater::TDevice deviceManagerAccess() {
+    return {
+        [] { return TDeviceManager::instance().isDeviceConnected(); },
+        [] { return TDeviceManager::instance().currentFirmwareVersion(); },
+        [] {
+            const TUSBSerialDeviceInfo* current = TDeviceManager::instance().currentDevice();
+            return current ? current->portNumber() : 0;
+        },
+        [] { TDeviceManager::instance().Suspend(); },
+        [] { TDeviceManager::instance().Resume(); },
+    };
+}
+
+} // namespace
+
+TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
+    : QObject(parent), device(deviceManagerAccess()), errorBox(showError), infoBox(showInfo),
+      programFolder(getExecutableFolder()), closeAfterUpdate(hasCommandLineSwitch(updateSwitch)),
+      window(std::move(window)) {
+    chooseFile = [this](const QString& folder, const QString& name) {
+        QFileDialog dialog(this->window.owner, QStringLiteral("Select Microphone Update File"), folder,
+                           QStringLiteral("Update File (*.uld)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setDefaultSuffix(QStringLiteral("uld"));
+        dialog.setSizeGripEnabled(true);
+        if (!name.isEmpty())
+            dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    showUpdateDialog = [this](int portNumber, const QString& fileName) {
+        auto dialog = std::make_unique<TFirmwareUpdateForm>(this->window.owner);
+        dialog->filename = fileName;
+        dialog->portNumber = portNumber;
+        return dialog->exec();
+    };
+    terminateApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    connect(&check, &TUpdateCheck::checkDone, this, &TFirmwareUpdater::updateCheckDone);
+}
+
+TFirmwareUpdater::~TFirmwareUpdater() = default;
+
+void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
+    if (!check.checkKeySetFile()) {
+        errorBox(msgKeySetMissing);
+        // The remaining steps still run; the program ends when control is back in the event loop.
+        terminateApplication();
+    }
+    check.scanLocalFirmware();
+    // The worker compares with the microphone's version; give it the current one before it starts.
+    check.setMicrophoneFirmware(device.isDeviceConnected()
+                                    ? std::optional<THLVersionNumber>(device.currentFirmwareVersion())
+                                    : std::nullopt);
+    check.startServerCheck(baseUrl);
+    updateFirmwareLabel();
+}
+
+void TFirmwareUpdater::updateCheckDone() {
+    check.scanLocalFirmware();
+    updateFirmwareLabel();
+    if (!QApplication::activeModalWidget() && window.enableControls)
+        window.enableControls(device.isDeviceConnected());
+}
+
+void TFirmwareUpdater::updateFirmwareLabel() {
+    const bool connected = device.isDeviceConnected();
+    const THLVersionNumber installed = device.currentFirmwareVersion();
+    check.setMicrophoneFirmware(connected ? std::optional<THLVersionNumber>(installed) : std::nullopt);
+    updateAvailable = check.localFirmwareVersion.higherThan(installed);
+    if (window.setUpdateLabel)
+        window.setUpdateLabel(TUpdateCheck::updateLabelText(check.firmwareCheckInProgress(), updateAvailable));
+}
+
+void TFirmwareUpdater::updateNowBttnClick() {
+    runFirmwareUpdate(device.currentPortNumber(), check.localFirmwareFileName);
+}
+
+void TFirmwareUpdater::updateBttnClick() {
+    const QString last = options() ? options()->lastUpdateFileName : QString();
+    const QString folder = last.isEmpty() ? getDesktopPath() : QFileInfo(last).absolutePath();
+    const QString name = last.isEmpty() ? QString() : QFileInfo(last).fileName();
+    const QString chosen = chooseFile(folder, name);
+    if (chosen.isEmpty())
+        return;
+    if (!isValidFirmwareFile(chosen)) {
+        errorBox(msgInvalidFile);
+        return;
+    }
+    if (options()) {
+        options()->lastUpdateFileName = chosen;
+        try {
+            options()->save();
+        } catch (const std::exception& e) {
+            TLogger::error(QStringLiteral("Exception saving options: "), e);
+        }
+    }
+    QString copy;
+    QString message;
+    if (TUpdateCheck::copyToDataFolder(chosen, copy, message))
+        runFirmwareUpdate(device.currentPortNumber(), copy);
+    else
+        errorBox(message);
+}
+
+void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
+    window.showStartPage();
+    device.suspend();
+    infoBox(msgNeedsUpdate);
+    updateBrickedDevice(portNumber);
+    device.resume();
+}
+
+void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
+    const QString base = programFolder + baseUpdateFileName;
+    if (!QFileInfo::exists(base)) {
+        errorBox(msgBaseFileMissing);
+        return;
+    }
+    QString copy;
+    QString message;
+    if (TUpdateCheck::copyToDataFolder(base, copy, message))
+        runFirmwareUpdate(portNumber, copy);
+    else
+        errorBox(message);
+}
+
+void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName) {
+    window.enableControls(false);
+    window.showUpdatePage();
+    try {
+        showUpdateDialog(portNumber, fileName);
+    } catch (const std::exception& e) {
+        TLogger::error(QStringLiteral("Exception in runFirmwareUpdate: "), e);
+    }
+    if (closeAfterUpdate) {
+        window.closeWindow();
+        return;
+    }
+    device.suspend();
+    window.showStartPage();
+    device.resume();
+    window.enableControls(true);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The main window's firmware-update members, kept together so the window only forwards to them: the
+// start-up check (key set, local scan, server check, label and "Update Now" availability), and the three
+// ways of starting a flash ("Update Now", "Update From File", a microphone that calls for help).
+
+#include "HL.Types.h"
+#include "UpdateCheck.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+class TFirmwareUpdater : public QObject {
+    Q_OBJECT
+
+public:
+    // What the updater needs of its window.
+    struct TWindow {
+        QWidget* owner = nullptr; // parent of the dialogs
+        std::function<void()> showStartPage;
+        std::function<void()> showUpdatePage;
+        std::function<void(bool)> enableControls;
+        std::function<void(const QString&)> setUpdateLabel; // updateInfoLabel's text
+        std::function<void()> closeWindow;                  // ends the program
+    };
+    // What it needs of the device manager; bound to the program's one by default.
+    struct TDevice {
+        std::function<bool()> isDeviceConnected;
+        std::function<THLVersionNumber()> currentFirmwareVersion;
+        std::function<int()> currentPortNumber; // 0 without a current device
+        std::function<void()> suspend;
+        std::function<void()> resume;
+    };
+
+    explicit TFirmwareUpdater(TWindow window, QObject* parent = nullptr);
+    ~TFirmwareUpdater() override;
+
+    TDevice device;
+    TUpdateCheck check;
+    // Replaceable for tests: the modal boxes, the file dialog (start folder, start name; empty when
+    // cancelled) and the update dialog (port, file; its modal result).
+    std::function<void(const QString&)> errorBox;
+    std::function<void(const QString&)> infoBox;
+    std::function<QString(const QString& folder, const QString& name)> chooseFile;
+    std::function<int(int portNumber, const QString& fileName)> showUpdateDialog;
+    std::function<void()> terminateApplication;
+    // The base update file's folder: the program's folder unless a test says otherwise.
+    QString programFolder;
+    // "update" on the command line: the program ends after the update dialog.
+    bool closeAfterUpdate = false;
+
+    bool firmwareUpdateAvailable() const { return updateAvailable; }
+
+    // Handler of WM_CHECK_FOR_UPDATES: key set, local scan, server check on its worker.
+    void checkForUpdates(const QString& baseUrl);
+    // Handler of WM_UPDATE_CHECK_DONE.
+    void updateCheckDone();
+    // Recomputes the availability and the label; the window calls it whenever the microphone changes.
+    void updateFirmwareLabel();
+
+    void updateNowBttnClick();
+    void updateBttnClick();
+    void brickedDeviceConnected(int portNumber);
+    void updateBrickedDevice(int portNumber);
+    void runFirmwareUpdate(int portNumber, const QString& fileName);
+
+private:
+    TWindow window;
+    bool updateAvailable = false;
+};

@@ -1,0 +1,428 @@
+#include "UpdateCheck.h"
+
+#include "FirmwareFiles.h"
+#include "Logger.h"
+#include "Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString keySetFileName = QStringLiteral("keyset1.txt");
+const char* const listPath = "updates/firmware/lst";
+const char* const getPath = "updates/firmware/get/";
+
+void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeHTTPSessions, text); }
+
+QString lastSystemError() { return qt_error_string(errno); }
+
+void initCurlOnce() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+// Bytes the program sent, as ASCII without the white space and control characters around them.
+QString sentText(const char* data, size_t size) {
+    QByteArray bytes(data, static_cast<qsizetype>(size));
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= ' ')
+        --end;
+    return QString::fromLatin1(bytes.mid(begin, end - begin));
+}
+
+// One libcurl handle for both requests of a check (connection and cookies shared), logging through
+// the debug callback the way a connection intercept would: connect, disconnect, every sent block.
+class THttpSession {
+public:
+    THttpSession(const TUpdateCheck::TSettings& settings, const std::atomic<bool>& stop)
+        : settings(settings), stop(stop), started(std::chrono::steady_clock::now()) {
+        initCurlOnce();
+        curl = curl_easy_init();
+    }
+    ~THttpSession() { disconnectHttp(); }
+    THttpSession(const THttpSession&) = delete;
+    THttpSession& operator=(const THttpSession&) = delete;
+
+    // GETs url into sink, at most maxBytes of body and timeoutMs in all (bounded by what is left of
+    // the overall limit). Returns an empty text on success, else the error's message.
+    template <typename Sink>
+    QString get(const QString& url, int timeoutMs, qint64 maxBytes, Sink&& sink) {
+        if (!curl)
+            return QStringLiteral("HTTP client could not be created");
+        const QString scheme = QUrl(url).scheme().toLower();
+        // Plain HTTP only when the configured address says so; a secure address never redirects
+        // down to plain HTTP.
+        const char* protocols = nullptr;
+        if (scheme == QLatin1String("https"))
+            protocols = "https";
+        else if (scheme == QLatin1String("http"))
+            protocols = "http,https";
+        else
+            return QStringLiteral("Unsupported server address: ") + url;
+
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        const long left = static_cast<long>(settings.overallTimeoutMs - elapsed);
+        if (left <= 0)
+            return QStringLiteral("Operation timed out");
+        const long timeout = std::min<long>(timeoutMs, left);
+
+        const QByteArray urlBytes = url.toUtf8();
+        struct TSinkState {
+            Sink* sink;
+            qint64 received = 0;
+            qint64 maxBytes;
+            bool tooLarge = false;
+            bool sinkFailed = false;
+        } state{&sink, 0, maxBytes};
+
+        curl_easy_reset(curl);
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookies on, kept in memory
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers());
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // feeds the debug callback; it writes nothing else
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &THttpSession::debugCallback);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &THttpSession::closeSocketCallback);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &THttpSession::progressCallback);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                         +[](char* data, size_t, size_t size, void* user) -> size_t {
+                             auto* s = static_cast<TSinkState*>(user);
+                             s->received += static_cast<qint64>(size);
+                             if (s->received > s->maxBytes) {
+                                 s->tooLarge = true;
+                                 return 0;
+                             }
+                             if (!(*s->sink)(data, size)) {
+                                 s->sinkFailed = true;
+                                 return 0;
+                             }
+                             return size;
+                         });
+
+        const CURLcode code = curl_easy_perform(curl);
+        if (code == CURLE_OK)
+            return {};
+        if (state.tooLarge)
+            return QStringLiteral("Reply larger than %1 bytes").arg(maxBytes);
+        if (state.sinkFailed)
+            return QStringLiteral("Could not write the received data");
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            return QStringLiteral("Cancelled");
+        return errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer).trimmed()
+                              : QString::fromLatin1(curl_easy_strerror(code));
+    }
+
+    // Closes the connection if one is open; errors are of no interest here.
+    void disconnectHttp() {
+        if (curl) {
+            curl_easy_cleanup(curl);
+            curl = nullptr;
+        }
+        if (headerList) {
+            curl_slist_free_all(headerList);
+            headerList = nullptr;
+        }
+    }
+
+private:
+    curl_slist* headers() {
+        if (!headerList)
+            headerList = curl_slist_append(nullptr, "Accept: text/html, */*");
+        return headerList;
+    }
+
+    static int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+        auto* self = static_cast<THttpSession*>(user);
+        switch (type) {
+        case CURLINFO_TEXT:
+            if (size >= 12 && std::memcmp(data, "Connected to", 12) == 0) {
+                ++self->openConnections;
+                debugLog(QStringLiteral("HTTP Intercept: Connect"));
+            }
+            break;
+        case CURLINFO_HEADER_OUT:
+        case CURLINFO_DATA_OUT:
+            debugLog(QStringLiteral("HTTP Intercept: Send: ") + sentText(data, size));
+            break;
+        default:
+            break; // received data is not logged
+        }
+        return 0;
+    }
+
+    static int closeSocketCallback(void* user, curl_socket_t socket) {
+        auto* self = static_cast<THttpSession*>(user);
+        // Sockets that never connected (a refused attempt) close without a Disconnect line.
+        if (self->openConnections > 0) {
+            --self->openConnections;
+            debugLog(QStringLiteral("HTTP Intercept: Disconnect"));
+        }
+#ifdef Q_OS_WIN
+        return closesocket(socket);
+#else
+        return close(socket);
+#endif
+    }
+
+    static int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<THttpSession*>(user)->stop.load() ? 1 : 0;
+    }
+
+    const TUpdateCheck::TSettings& settings;
+    const std::atomic<bool>& stop;
+    const std::chrono::steady_clock::time_point started;
+    CURL* curl = nullptr;
+    curl_slist* headerList = nullptr;
+    int openConnections = 0;
+};
+
+// Downloads fileName from the server into the data folder. The bytes go to a temporary file beside
+// the target, which replaces the target only when the transfer completed and the file starts with
+// "usec", so a cut or refused download never looks like the newest firmware.
+bool downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& settings, const QString& baseUrl,
+                      const QString& fileName) {
+    const QString target = TUpdateCheck::dataFolder() + fileName;
+    debugLog(QStringLiteral("HTTP downloading to: ") + target);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        debugLog(QStringLiteral("Exception during Download: ") + file.errorString());
+        return false;
+    }
+    QByteArray head;
+    const QString url =
+        baseUrl + QLatin1String(getPath) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    QString error = http.get(url, settings.overallTimeoutMs, settings.maxDownloadBytes, [&](const char* data, size_t size) {
+        if (head.size() < 4)
+            head.append(data, static_cast<qsizetype>(std::min<size_t>(size, 4 - static_cast<size_t>(head.size()))));
+        return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    });
+    if (error.isEmpty() && head != QByteArrayLiteral("usec"))
+        error = QStringLiteral("The downloaded file is not a firmware file");
+    if (error.isEmpty() && !file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        file.cancelWriting();
+        debugLog(QStringLiteral("Exception during Download: ") + error);
+        return false;
+    }
+    debugLog(QStringLiteral("HTTP Download complete"));
+    return true;
+}
+
+} // namespace
+
+TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), programFolder(getExecutableFolder()) {}
+
+TUpdateCheck::~TUpdateCheck() {
+    stopRequested = true;
+    if (worker.joinable())
+        worker.join();
+}
+
+QString TUpdateCheck::dataFolder() { return getAppDataPath(QStringLiteral("Harlune\\Padmist")); }
+
+bool TUpdateCheck::checkKeySetFile() {
+    const QString folder = dataFolder();
+    if (QFileInfo::exists(folder + keySetFileName))
+        return true;
+    if (copyKeySetFile(folder))
+        return true;
+    TLogger::error(QStringLiteral("Could not copy keyset file to \"") + folder + QLatin1Char('"'));
+    return false;
+}
+
+bool TUpdateCheck::copyKeySetFile(const QString& folder) {
+    try {
+        const QString source = programFolder + keySetFileName;
+        const QString target = folder + keySetFileName;
+        if (!QFileInfo::exists(source)) {
+            TLogger::error(QStringLiteral("Keyset file not found \"") + source + QStringLiteral("\". Error: ") +
+                           lastSystemError());
+            return false;
+        }
+        QFile::remove(target);
+        QFile file(source);
+        if (!file.copy(target)) {
+            TLogger::error(QStringLiteral("Cannot copy keyset file to \"") + target + QStringLiteral("\": ") +
+                           file.errorString());
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Exception copyKeySetFile: ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void TUpdateCheck::scanLocalFirmware() {
+    try {
+        const QString folder = dataFolder();
+        const QDir dir(folder);
+        const QStringList names = dir.entryList({firmwareFileMask},
+                                                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        QStringList seen;
+        for (const QString& name : names) {
+            if (!isFirmwareFileName(name))
+                continue;
+            const QString path = folder + name;
+            seen.append(path);
+            THLVersionNumber version;
+            versionFromFileName(name, version);
+            if (version.higherThan(localFirmwareVersion)) {
+                localFirmwareVersion = version;
+                localFirmwareFileName = path;
+                debugLog(QStringLiteral("Highest local version: ") + name);
+            }
+        }
+        for (const QString& path : seen) {
+            if (path != localFirmwareFileName)
+                QFile::remove(path);
+        }
+    } catch (...) {
+        // A failed scan leaves what it found so far.
+    }
+}
+
+bool TUpdateCheck::startServerCheck(const QString& baseUrl) {
+    if (started)
+        return false;
+    started = true;
+    inProgress = true;
+    worker = std::thread([this, baseUrl, local = localFirmwareVersion] { checkServerForUpdate(baseUrl, local); });
+    return true;
+}
+
+void TUpdateCheck::waitForServerCheck() {
+    if (worker.joinable())
+        worker.join();
+}
+
+void TUpdateCheck::setMicrophoneFirmware(std::optional<THLVersionNumber> version) {
+    const std::lock_guard guard(micLock);
+    micFirmware = version;
+}
+
+bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, QString& outMessage) {
+    outPath = dataFolder() + QFileInfo(fileName).fileName();
+    if (!QFileInfo::exists(fileName)) {
+        outMessage = QStringLiteral("The update could not be completed because the update file could not be found.  "
+                                    "Please contact customer care for assistance.");
+        return false;
+    }
+    // Copying a file onto itself would delete it first.
+    if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(outPath).canonicalFilePath())
+        return true;
+    QFile::remove(outPath);
+    QFile source(fileName);
+    if (source.copy(outPath))
+        return true;
+    TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
+                   QStringLiteral("\". Error: ") + source.errorString());
+    outMessage = QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
+    return false;
+}
+
+QString TUpdateCheck::updateLabelText(bool checkInProgress, bool updateAvailable) {
+    if (checkInProgress)
+        return QStringLiteral("Checking for update...");
+    if (updateAvailable)
+        return QStringLiteral("An update for the microphone is available.");
+    return QStringLiteral("No update is available.");
+}
+
+bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == u':')
+            return false;
+    }
+    return isFirmwareFileName(name);
+}
+
+void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {
+    inProgress = true;
+    {
+        THttpSession http(settings, stopRequested);
+        try {
+            QByteArray list;
+            const QString error = http.get(baseUrl + QLatin1String(listPath), settings.listTimeoutMs,
+                                           settings.maxListBytes, [&](const char* data, size_t size) {
+                                               list.append(data, static_cast<qsizetype>(size));
+                                               return true;
+                                           });
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+
+            THLVersionNumber found;
+            QString fileName;
+            findHighestVersion(QString::fromLocal8Bit(list), found, fileName);
+            debugLog(QStringLiteral("Local version: ") + local.toString());
+            debugLog(QStringLiteral("Server highest version: ") + found.toString());
+            if (found.higherThan(local)) {
+                std::optional<THLVersionNumber> mic;
+                {
+                    const std::lock_guard guard(micLock);
+                    mic = micFirmware;
+                }
+                if (mic && mic->higherThan(found)) {
+                    debugLog(QStringLiteral("Installed version higher than version available."));
+                } else if (!isPlainFirmwareName(fileName)) {
+                    // The name becomes a path in the data folder, so nothing but a plain firmware
+                    // file name is taken from the server.
+                    throw std::runtime_error("Refused file name from the server: " + fileName.toStdString());
+                } else {
+                    downloadFirmware(http, settings, baseUrl, fileName);
+                }
+            }
+        } catch (const std::exception& e) {
+            debugLog(QStringLiteral("Exception Software Update: ") + QString::fromLocal8Bit(e.what()));
+        }
+        http.disconnectHttp();
+    }
+    inProgress = false;
+    QMetaObject::invokeMethod(this, &TUpdateCheck::checkDone, Qt::QueuedConnection);
+}

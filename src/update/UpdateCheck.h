@@ -1,0 +1,103 @@
+#pragma once
+// The start-up firmware check: the key set file in the data folder, the newest firmware file on disk,
+// and the update web service asked on a worker thread for a newer one, which is downloaded. The main
+// window owns one TUpdateCheck and shows what it finds; nothing here touches a widget.
+//
+// The web service has two GET paths under the base address: "updates/firmware/lst" (text naming the
+// available files) and "updates/firmware/get/<file>" (the file's bytes).
+
+#include "HL.Types.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace LogTypes {
+// Debug lines of the update check; registered by the main window, off by default.
+inline const QString LogTypeHTTPSessions = QStringLiteral("LogTypeHTTPSessions");
+} // namespace LogTypes
+
+class TUpdateCheck : public QObject {
+    Q_OBJECT
+
+public:
+    // Time limits of the server check, so that it ends within a minute whatever the server does.
+    struct TSettings {
+        int connectTimeoutMs = 10000; // per connection attempt
+        int listTimeoutMs = 20000;    // whole list request
+        int overallTimeoutMs = 55000; // list request and download together
+        qint64 maxListBytes = 1 << 20;
+        qint64 maxDownloadBytes = qint64(32) << 20;
+    };
+
+    explicit TUpdateCheck(QObject* parent = nullptr);
+    // Aborts a running check and waits for its thread, which ends within about a second.
+    ~TUpdateCheck() override;
+    TUpdateCheck(const TUpdateCheck&) = delete;
+    TUpdateCheck& operator=(const TUpdateCheck&) = delete;
+
+    TSettings settings;
+    // Folder of the shipped key set file; the executable's folder unless a test says otherwise.
+    QString programFolder;
+
+    // The data folder (per-user, "Harlune\Padmist"), ending in a path delimiter.
+    static QString dataFolder();
+
+    // True when the data folder holds "keyset1.txt" or it could be copied there. On failure the error
+    // line is written; the caller tells the user and ends the program.
+    bool checkKeySetFile();
+    // Copies programFolder's "keyset1.txt" into folder (which ends in a delimiter), replacing a copy
+    // that is there. Failures are logged.
+    bool copyKeySetFile(const QString& folder);
+
+    // Finds the highest firmware file of the data folder, raising localFirmwareVersion and
+    // localFirmwareFileName, then deletes every other firmware file there. Files whose names match the
+    // mask but are no firmware names are left alone. Errors end the scan silently.
+    void scanLocalFirmware();
+
+    // Starts the server check on a worker thread, once: false when one has run or runs. The end is
+    // reported by checkDone on the thread that owns this object.
+    bool startServerCheck(const QString& baseUrl);
+    // Set from the start of the check until just before checkDone is emitted; any thread may read it.
+    bool firmwareCheckInProgress() const { return inProgress.load(); }
+    // Blocks until a started check's thread has ended (tests and benchmarks).
+    void waitForServerCheck();
+
+    // The connected microphone's firmware version, or nothing when none is connected. The main window
+    // keeps this current; the worker compares the server's version with it before downloading.
+    void setMicrophoneFirmware(std::optional<THLVersionNumber> version);
+
+    // Scans only raise these; read them on the owning thread, never while the check runs.
+    THLVersionNumber localFirmwareVersion;
+    QString localFirmwareFileName;
+
+    // Copies fileName into the data folder under its own name, replacing a file there. outPath is the
+    // copy's path; on failure outMessage is the user's message and the error line is written.
+    static bool copyToDataFolder(const QString& fileName, QString& outPath, QString& outMessage);
+
+    // "Checking for update...", "An update for the microphone is available." or
+    // "No update is available.".
+    static QString updateLabelText(bool checkInProgress, bool updateAvailable);
+
+    // A name from the server's list is used only when it is one plain file name: no folder part, no
+    // control characters, not starting with a dot, and a firmware name.
+    static bool isPlainFirmwareName(const QString& name);
+
+signals:
+    // The check has ended, whatever its outcome (the design's WM_UPDATE_CHECK_DONE).
+    void checkDone();
+
+private:
+    void checkServerForUpdate(QString baseUrl, THLVersionNumber local);
+
+    std::thread worker;
+    std::atomic<bool> inProgress{false};
+    std::atomic<bool> stopRequested{false};
+    bool started = false;
+    mutable std::mutex micLock;
+    std::optional<THLVersionNumber> micFirmware;
+};

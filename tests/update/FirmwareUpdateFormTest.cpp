@@ -1,0 +1,332 @@
+// The update dialog end to end: the real flashing library serving the data folder on a COM port of the
+// virtual bus whose device is a pseudo-terminal, and a loader on the other end that fetches the key set
+// and the firmware by TFTP over SLIP, as the microphone does after "uload".
+#include "FirmwareUpdateFrm.h"
+
+#include "ModalResult.h"
+#include "SlipTftpClient.h"
+#include "TestFolder.h"
+#include "UpdateCheck.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using testing_support::PtyPair;
+using testing_support::SlipTftpClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString firmwareName = QStringLiteral("5081_T_AB_1_5.bin.uld");
+
+const QString msgUpdateFailed = QStringLiteral(
+    "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
+    "the microphone, and try again.");
+
+QByteArray testImage(int size) {
+    QByteArray data("usec");
+    for (int i = 4; i < size; ++i)
+        data.append(static_cast<char>((i * 7 + i / 511) & 0xFF));
+    return data;
+}
+
+class FirmwareUpdateFormTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_FALSE(pty.slaveName.empty());
+        // Only the library keeps the microphone's end open, so the loader can tell when it is there.
+        close(pty.slave);
+        pty.slave = -1;
+        qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
+        QFile dev(bus.path() + QStringLiteral("/COM7.dev"));
+        ASSERT_TRUE(dev.open(QIODevice::WriteOnly));
+        dev.write("PNPDeviceID=USB\\VID_23DC&PID_5081\\HM1\nName=Microphone (COM7)\nDeviceID=COM7\nDevicePath=" +
+                  QByteArray::fromStdString(pty.slaveName) + "\n");
+        dev.close();
+
+        folder = TUpdateCheck::dataFolder();
+        writeFile(folder + QStringLiteral("keyset1.txt"), "keys");
+        // Large enough that the 10 ms poll sees the transfer under way.
+        firmware = testImage(300000);
+        writeFile(folder + firmwareName, firmware);
+
+        form.filename = folder + firmwareName;
+        form.portNumber = 7;
+        form.autoStart = true;
+        form.quiet = false;
+        form.timings = {100, 3000, 3000, 10, 15000};
+        form.errorBox = [this](const QString& text) { errors.append(text); };
+        form.infoBox = [this](const QString& text) { infos.append(text); };
+        form.device.connectToDevice = [this](int port) {
+            connectedPort = port;
+            return connectWorks;
+        };
+        form.device.sendString = [this](const QString& text, int tag) {
+            sent.append(text);
+            sentTag = tag;
+            if (sendWorks && loaderBehaviour)
+                startLoader();
+            return sendWorks;
+        };
+        form.device.disconnectFromDevice = [this] { ++disconnects; };
+        form.device.suspend = [this] { ++suspends; };
+        form.device.resume = [this] { ++resumes; };
+        form.device.numConnectedMics = [this] {
+            titleSeen.append(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text());
+            if (form.findChild<QLabel*>(QStringLiteral("titleLabel"))->styleSheet().contains(QStringLiteral("red")))
+                sawRedTitle = true;
+            return mics.load();
+        };
+    }
+
+    void TearDown() override {
+        if (loader.joinable())
+            loader.join();
+        qunsetenv("PADMIST_VIRTUAL_BUS");
+    }
+
+    static void writeFile(const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    // The microphone after "uload": gone from USB, back after a moment, then its loader runs once the
+    // flashing session holds the port.
+    void startLoader() {
+        mics = 0;
+        loader = std::thread([this] {
+            std::this_thread::sleep_for(200ms);
+            if (!reappears)
+                return;
+            mics = 1;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            for (;;) {
+                pollfd p{pty.master, POLLIN, 0};
+                poll(&p, 1, 10);
+                if (!(p.revents & POLLHUP))
+                    break;
+                if (std::chrono::steady_clock::now() > deadline)
+                    return;
+                std::this_thread::sleep_for(5ms);
+            }
+            SlipTftpClient client(pty.master);
+            loaderBehaviour(client);
+        });
+    }
+
+    int run() { return form.exec(); }
+
+    QTemporaryDir bus;
+    ScopedDataHome home;
+    PtyPair pty;
+    QString folder;
+    QByteArray firmware;
+    TFirmwareUpdateForm form;
+
+    std::function<void(SlipTftpClient&)> loaderBehaviour;
+    std::thread loader;
+    std::atomic<int> mics{1};
+    std::atomic<bool> reappears{true};
+    bool connectWorks = true;
+    bool sendWorks = true;
+    int connectedPort = 0;
+    QStringList sent;
+    int sentTag = -2;
+    int disconnects = 0;
+    int suspends = 0;
+    int resumes = 0;
+    QStringList errors;
+    QStringList infos;
+    QStringList titleSeen;
+    bool sawRedTitle = false;
+    SlipTftpClient::Download keyset;
+    SlipTftpClient::Download image;
+};
+
+} // namespace
+
+TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt", {{"tsize", "0"}});
+        image = c.download(firmwareName.toStdString(), {{"tsize", "0"}, {"blksize", "1024"}});
+    };
+    int maxProgress = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        maxProgress = std::max(maxProgress, form.findChild<QProgressBar*>()->maximum());
+    });
+    watch.start(5);
+
+    EXPECT_EQ(run(), mrOK);
+
+    EXPECT_EQ(connectedPort, 7);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("uload ") + firmwareName + QLatin1Char('\r')});
+    EXPECT_EQ(sentTag, 0);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_TRUE(keyset.ok);
+    EXPECT_TRUE(image.ok);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.data.data()), static_cast<qsizetype>(image.data.size())),
+              firmware);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(infos, QStringList{QStringLiteral("The microphone has been successfully updated.")});
+    EXPECT_EQ(maxProgress, firmware.size()) << "the bar shows the firmware's progress while transferring";
+    EXPECT_FALSE(sawRedTitle);
+    // The server was stopped: no session can start any more.
+    EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr);
+}
+
+TEST_F(FirmwareUpdateFormTest, QuietSuccessShowsNoMessage) {
+    form.quiet = true;
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        image = c.download(firmwareName.toStdString());
+    };
+    EXPECT_EQ(run(), mrOK);
+    EXPECT_TRUE(image.ok);
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(FirmwareUpdateFormTest, LoaderThatNeverComesBackAsksForAReplugThenFails) {
+    reappears = false;
+    loaderBehaviour = [](SlipTftpClient&) {};
+    form.timings.firstWaitMs = 150;
+    form.timings.secondWaitMs = 300;
+    EXPECT_EQ(run(), mrAbort);
+    EXPECT_TRUE(sawRedTitle);
+    EXPECT_TRUE(titleSeen.contains(QStringLiteral("Disconnect the microphone from the computer, then reconnect the "
+                                                  "microphone to continue the update.")));
+    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->styleSheet().isEmpty())
+        << "the normal colour is back after the second wait";
+    EXPECT_EQ(errors, QStringList{msgUpdateFailed});
+    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr);
+}
+
+TEST_F(FirmwareUpdateFormTest, MicrophoneBackDuringTheSecondWaitIsFlashed) {
+    form.timings.firstWaitMs = 50;
+    form.timings.secondWaitMs = 5000;
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        image = c.download(firmwareName.toStdString());
+    };
+    form.quiet = true;
+    EXPECT_EQ(run(), mrOK);
+    EXPECT_TRUE(sawRedTitle);
+    EXPECT_TRUE(image.ok);
+}
+
+TEST_F(FirmwareUpdateFormTest, TransferFailingMidwayEndsWithTheFailureMessage) {
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        c.sendPacket(testing_support::readRequest(1, firmwareName.toStdString(), "octet"));
+        c.receive(3000); // first block arrives
+        c.error(0, "flash write failed");
+    };
+    EXPECT_EQ(run(), mrAbort);
+    EXPECT_TRUE(keyset.ok);
+    EXPECT_EQ(errors, QStringList{msgUpdateFailed});
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(FirmwareUpdateFormTest, SilentLoaderRunsIntoTheOverallTimeOut) {
+    form.timings.overallTimeoutMs = 1500;
+    loaderBehaviour = [](SlipTftpClient&) {}; // comes back but never asks for a file
+    EXPECT_EQ(run(), mrAbort);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The microphone update failed.\r\rClose this message, disconnect and "
+                                                 "reconnect the microphone, and try again.")});
+}
+
+TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {
+    struct Case {
+        const char* what;
+        std::function<void(FirmwareUpdateFormTest&)> arrange;
+        QString message;
+        int sends;
+    };
+    const Case cases[] = {
+        {"folder not accessible",
+         [](FirmwareUpdateFormTest& t) { t.form.filename = t.folder + QStringLiteral("missing/") + firmwareName; },
+         QStringLiteral("The update could not be completed because the update file could not by accessed."), 0},
+        {"serial link does not open", [](FirmwareUpdateFormTest& t) { t.connectWorks = false; },
+         QStringLiteral("The update could not be completed because contact with the microphone has been lost. Please "
+                        "connect the microphone to your computer with the USB cable and restart the update."),
+         0},
+        {"command not sent", [](FirmwareUpdateFormTest& t) { t.sendWorks = false; },
+         QStringLiteral("The update could not be completed because the update command could not be sent to the "
+                        "device."),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFirmwareUpdateForm dialog;
+        form.filename = folder + firmwareName;
+        connectWorks = sendWorks = true;
+        sent.clear();
+        errors.clear();
+        resumes = suspends = 0;
+        c.arrange(*this);
+        dialog.filename = form.filename;
+        dialog.portNumber = 7;
+        dialog.autoStart = true;
+        dialog.device = form.device;
+        dialog.errorBox = form.errorBox;
+        EXPECT_EQ(dialog.exec(), mrAbort);
+        EXPECT_EQ(errors, QStringList{c.message});
+        EXPECT_EQ(sent.size(), c.sends);
+        EXPECT_EQ(suspends, 0);
+        EXPECT_EQ(resumes, 1);
+        EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr) << "server stopped";
+    }
+}
+
+TEST_F(FirmwareUpdateFormTest, WaitsForTheUserWithoutTheUpdateSwitchAndCancels) {
+    form.autoStart = false;
+    QTimer::singleShot(50, &form, [this] {
+        EXPECT_TRUE(form.findChild<QPushButton*>(QStringLiteral("startBttn"))->isEnabled());
+        EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text(),
+                  QStringLiteral("Ready to update your microphone. \r\n\r\nClick Start Update to begin."));
+        form.findChild<QPushButton*>(QStringLiteral("cancelBttn"))->click();
+    });
+    EXPECT_EQ(run(), mrCancel);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(FirmwareUpdateFormTest, OnceStartedEscapeAndCloseAreRefused) {
+    form.autoStart = false;
+    form.quiet = true;
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        image = c.download(firmwareName.toStdString());
+    };
+    QTimer::singleShot(20, &form, [this] {
+        form.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+    });
+    // Runs inside the start's waits.
+    QTimer::singleShot(60, &form, [this] {
+        EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("cancelBttn"))->isEnabled());
+        form.reject();
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+    });
+    EXPECT_EQ(run(), mrOK);
+    EXPECT_TRUE(image.ok);
+    EXPECT_EQ(resumes, 1);
+}

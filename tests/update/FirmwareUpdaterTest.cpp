@@ -1,0 +1,173 @@
+// The main window's update members with a stand-in window and device manager: the label after the
+// server check, "Update From File", the microphone that calls for help, and how the window is restored.
+#include "FirmwareUpdater.h"
+
+#include "Options.h"
+#include "TestFolder.h"
+#include "TestHttpServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+class FirmwareUpdaterTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        setOptions(&opts);
+        updater = std::make_unique<TFirmwareUpdater>(TFirmwareUpdater::TWindow{
+            nullptr,
+            [this] { calls.append(QStringLiteral("start page")); },
+            [this] { calls.append(QStringLiteral("update page")); },
+            [this](bool on) { calls.append(on ? QStringLiteral("enable") : QStringLiteral("disable")); },
+            [this](const QString& text) { label = text; },
+            [this] { calls.append(QStringLiteral("close")); },
+        });
+        updater->device = {
+            [this] { return connected; },
+            [this] { return micVersion; },
+            [] { return 7; },
+            [this] { calls.append(QStringLiteral("suspend")); },
+            [this] { calls.append(QStringLiteral("resume")); },
+        };
+        updater->errorBox = [this](const QString& text) { errors.append(text); };
+        updater->infoBox = [this](const QString& text) { calls.append(QStringLiteral("info: ") + text); };
+        updater->chooseFile = [this](const QString& folder, const QString& name) {
+            dialogOpenedAt = {folder, name};
+            return chosen;
+        };
+        updater->showUpdateDialog = [this](int port, const QString& file) {
+            calls.append(QStringLiteral("dialog %1 %2").arg(port).arg(file));
+            return 1;
+        };
+        updater->terminateApplication = [this] { calls.append(QStringLiteral("terminate")); };
+        updater->programFolder = program.path() + QLatin1Char('/');
+        updater->closeAfterUpdate = false;
+        folder = TUpdateCheck::dataFolder();
+    }
+    void TearDown() override { setOptions(nullptr); }
+
+    ScopedDataHome home;
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    TOptions opts;
+    std::unique_ptr<TFirmwareUpdater> updater;
+    QString folder;
+    QStringList calls;
+    QStringList errors;
+    QString label;
+    bool connected = true;
+    THLVersionNumber micVersion{1, 2};
+    QString chosen;
+    QStringList dialogOpenedAt;
+};
+
+} // namespace
+
+TEST_F(FirmwareUpdaterTest, ServerCheckMakesTheUpdateAvailable) {
+    writeFile(program.path() + QStringLiteral("/keyset1.txt"), "keys");
+    TestHttpServer server;
+    server.set("/updates/firmware/lst", {200, "5081_T_AB_1_3.bin.uld"});
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, "usec firmware"});
+    updater->check.programFolder = updater->programFolder;
+
+    updater->checkForUpdates(server.baseUrl());
+    EXPECT_EQ(label, QStringLiteral("Checking for update..."));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("keyset1.txt")));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!calls.contains(QStringLiteral("enable")) && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    EXPECT_EQ(label, QStringLiteral("An update for the microphone is available."));
+    EXPECT_TRUE(updater->firmwareUpdateAvailable());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("enable")});
+
+    // A microphone that now reports the same version has nothing to update.
+    micVersion = THLVersionNumber(1, 3);
+    updater->updateFirmwareLabel();
+    EXPECT_EQ(label, QStringLiteral("No update is available."));
+    EXPECT_FALSE(updater->firmwareUpdateAvailable());
+
+    micVersion = THLVersionNumber(1, 2);
+    updater->updateNowBttnClick();
+    EXPECT_EQ(calls.mid(1), (QStringList{QStringLiteral("disable"), QStringLiteral("update page"),
+                                          QStringLiteral("dialog 7 ") + folder + QStringLiteral("5081_T_AB_1_3.bin.uld"),
+                                          QStringLiteral("suspend"), QStringLiteral("start page"),
+                                          QStringLiteral("resume"), QStringLiteral("enable")}));
+}
+
+TEST_F(FirmwareUpdaterTest, MissingKeySetEndsTheProgramButTheStepsRunOn) {
+    updater->checkForUpdates(QStringLiteral("http://127.0.0.1:1/"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "The update could not be completed.  Please contact customer care for assistance.")});
+    EXPECT_TRUE(calls.contains(QStringLiteral("terminate")));
+    updater->check.waitForServerCheck();
+}
+
+TEST_F(FirmwareUpdaterTest, UpdateFromFile) {
+    EXPECT_EQ(dialogOpenedAt, QStringList());
+    // Cancelled: nothing happens.
+    updater->updateBttnClick();
+    EXPECT_EQ(dialogOpenedAt.value(1), QString());
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A firmware name over the wrong content: refused, the options file untouched.
+    chosen = elsewhere.path() + QStringLiteral("/5081_T_AB_2_0.bin.uld");
+    writeFile(chosen, "MZ not firmware");
+    updater->updateBttnClick();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.")});
+    EXPECT_FALSE(QFile::exists(TOptions::fileName()));
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A valid file is remembered, copied into the data folder and flashed from there.
+    writeFile(chosen, "usec good");
+    updater->updateBttnClick();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(TOptions().lastUpdateFileName, chosen);
+    EXPECT_TRUE(calls.contains(QStringLiteral("dialog 7 ") + folder + QStringLiteral("5081_T_AB_2_0.bin.uld")));
+    EXPECT_EQ(calls.last(), QStringLiteral("enable"));
+
+    // The next dialog opens where the last file was, with its name.
+    updater->updateBttnClick();
+    EXPECT_EQ(dialogOpenedAt, (QStringList{elsewhere.path(), QStringLiteral("5081_T_AB_2_0.bin.uld")}));
+}
+
+TEST_F(FirmwareUpdaterTest, MicrophoneThatCallsForHelpGetsTheBaseFile) {
+    updater->brickedDeviceConnected(4);
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "The base update file is missing. Please reinstall this application to restore the missing file.")});
+    EXPECT_EQ(calls.first(), QStringLiteral("start page"));
+    EXPECT_EQ(calls.last(), QStringLiteral("resume"));
+
+    calls.clear();
+    writeFile(program.path() + QStringLiteral("/5081T.BIN.uld"), "usec base");
+    updater->brickedDeviceConnected(4);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("start page"), QStringLiteral("suspend"),
+                                  QStringLiteral("info: The connected microphone needs to be updated to operate "
+                                                 "correctly. Click OK to start the update."),
+                                  QStringLiteral("disable"), QStringLiteral("update page"),
+                                  QStringLiteral("dialog 4 ") + folder + QStringLiteral("5081T.BIN.uld"),
+                                  QStringLiteral("suspend"), QStringLiteral("start page"), QStringLiteral("resume"),
+                                  QStringLiteral("enable"), QStringLiteral("resume")}));
+}
+
+TEST_F(FirmwareUpdaterTest, UpdateSwitchClosesTheWindowAfterTheDialog) {
+    updater->closeAfterUpdate = true;
+    updater->runFirmwareUpdate(3, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    EXPECT_EQ(calls.last(), QStringLiteral("close"));
+    EXPECT_FALSE(calls.contains(QStringLiteral("enable")));
+}

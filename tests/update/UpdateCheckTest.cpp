@@ -1,0 +1,366 @@
+#include "UpdateCheck.h"
+
+#include "Logger.h"
+#include "TestFolder.h"
+#include "TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray firmwareBytes = QByteArray("usec") + QByteArray(5000, 'x');
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Runs the event loop until done() holds or the deadline passes.
+template <typename Pred>
+bool waitFor(Pred done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        check.settings.connectTimeoutMs = 2000;
+        check.settings.listTimeoutMs = 2000;
+        check.settings.overallTimeoutMs = 3000;
+        QObject::connect(&check, &TUpdateCheck::checkDone, [this] { ++doneCount; });
+        folder = TUpdateCheck::dataFolder();
+    }
+
+    QStringList dataFiles() const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    // Runs the whole check against the server and the main window's finishing scan.
+    void runCheck(const QString& baseUrl) {
+        check.scanLocalFirmware();
+        ASSERT_TRUE(check.startServerCheck(baseUrl));
+        ASSERT_TRUE(waitFor([this] { return doneCount == 1; }));
+        EXPECT_FALSE(check.firmwareCheckInProgress());
+        check.scanLocalFirmware();
+    }
+
+    void serveList(const QByteArray& list) { server.set("/updates/firmware/lst", {200, list}); }
+
+    ScopedDataHome home;
+    QString folder;
+    TestHttpServer server;
+    TUpdateCheck check;
+    int doneCount = 0;
+};
+
+} // namespace
+
+TEST_F(UpdateCheckTest, NewerServerFirmwareReplacesTheOlderLocalFile) {
+    writeFile(folder + QStringLiteral("5081_T_AB_1_2.bin.uld"), "usec old");
+    serveList("<html>5081_T_AB_1_1.bin.uld<br>5081_T_AB_1_10.bin.uld<br>5081_T_AB_1_9.bin.uld</html>");
+    server.set("/updates/firmware/get/5081_T_AB_1_10.bin.uld", {200, firmwareBytes});
+
+    runCheck(server.baseUrl());
+
+    EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("5081_T_AB_1_10.bin.uld")});
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_10.bin.uld")), firmwareBytes);
+    EXPECT_EQ(check.localFirmwareVersion.toString(), QStringLiteral("1.10.0.0"));
+    EXPECT_EQ(check.localFirmwareFileName, folder + QStringLiteral("5081_T_AB_1_10.bin.uld"));
+
+    const QStringList requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].startsWith(QStringLiteral("GET /updates/firmware/lst HTTP/1.1\r\n")));
+    EXPECT_TRUE(requests[1].startsWith(QStringLiteral("GET /updates/firmware/get/5081_T_AB_1_10.bin.uld ")));
+    for (const QString& r : requests) {
+        EXPECT_TRUE(r.contains(QStringLiteral("\r\nAccept: text/html, */*\r\n"))) << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n")));
+    }
+}
+
+TEST_F(UpdateCheckTest, CookiesSetByTheListAreSentWithTheDownload) {
+    server.set("/updates/firmware/lst", {200, "5081_T_AB_2_0.bin.uld", "Set-Cookie: session=abc; Path=/\r\n"});
+    server.set("/updates/firmware/get/5081_T_AB_2_0.bin.uld", {200, firmwareBytes});
+    runCheck(server.baseUrl());
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].contains(QStringLiteral("\r\nCookie: session=abc\r\n")));
+}
+
+TEST_F(UpdateCheckTest, LogsConnectSendAndDisconnect) {
+    TLogger::registerLogType(LogTypes::LogTypeHTTPSessions, QStringLiteral("Firmware Update HTTP Session"), false);
+    TLogger::enable(LogTypes::LogTypeHTTPSessions, true);
+    TLogger::open(QStringLiteral("Harlune\\Padmist"));
+    serveList("nothing here");
+    runCheck(server.baseUrl());
+    const QString log = folder + QStringLiteral("diagnostic.log");
+    EXPECT_TRUE(waitFor([&] { return readAll(log).contains("Server highest version: 0.0.0.0"); }));
+    TLogger::close();
+    TLogger::enable(LogTypes::LogTypeHTTPSessions, false);
+    const QString text = QString::fromUtf8(readAll(log));
+    const qsizetype connect = text.indexOf(QStringLiteral("D HTTP Intercept: Connect\r\n"));
+    const qsizetype send = text.indexOf(QStringLiteral("D HTTP Intercept: Send: GET /updates/firmware/lst HTTP/1.1"));
+    const qsizetype disconnect = text.indexOf(QStringLiteral("D HTTP Intercept: Disconnect\r\n"));
+    EXPECT_GE(connect, 0) << text.toStdString();
+    EXPECT_GT(send, connect);
+    EXPECT_GT(disconnect, send);
+    EXPECT_TRUE(text.contains(QStringLiteral("D Local version: 0.0.0.0\r\n")));
+    // Received data is not logged.
+    EXPECT_FALSE(text.contains(QStringLiteral("nothing here")));
+}
+
+// Whatever goes wrong, the local firmware stays as it was and no partial or foreign file is left.
+struct FailureCase {
+    const char* name;
+    TestHttpServer::Reply list;
+    TestHttpServer::Reply download;
+    bool expectDownloadRequest;
+};
+
+class UpdateCheckFailureTest : public UpdateCheckTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateCheckFailureTest, KeepsTheLocalFirmware) {
+    const QString local = folder + QStringLiteral("5081_T_AB_1_2.bin.uld");
+    writeFile(local, "usec old");
+    server.set("/updates/firmware/lst", GetParam().list);
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", GetParam().download);
+    server.set("/updates/firmware/get/5081_%2F_AB_9_9.bin.uld", {200, firmwareBytes});
+    server.set("/updates/firmware/get/5081_%5C_AB_9_9.bin.uld", {200, firmwareBytes});
+
+    runCheck(server.baseUrl());
+
+    EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("5081_T_AB_1_2.bin.uld")});
+    EXPECT_EQ(readAll(local), "usec old");
+    EXPECT_EQ(check.localFirmwareFileName, local);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/get/")), GetParam().expectDownloadRequest ? 1 : 0);
+}
+
+const TestHttpServer::Reply goodList{200, "5081_T_AB_1_3.bin.uld"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckFailureTest,
+    ::testing::Values(
+        FailureCase{"ListNotFound", {404, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
+        FailureCase{"ListServerError", {500, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
+        FailureCase{"ListGarbage", {200, QByteArray("\x00\xff\xfe 5081_ _1_3 \x80\r\n<<>>", 22)}, {200, firmwareBytes}, false},
+        FailureCase{"ListCutShort", {200, "5081_T_AB_1_3.bin.uld", {}, 5}, {200, firmwareBytes}, false},
+        FailureCase{"TraversalNamesOnly", {200, "../5081_/_AB_9_9.bin.uld ..\\5081_\\_AB_9_9.bin.uld"}, {200, firmwareBytes}, false},
+        FailureCase{"DownloadNotFound", goodList, {404, "usec"}, true},
+        FailureCase{"DownloadServerError", goodList, {500, "usec"}, true},
+        FailureCase{"DownloadNotFirmware", goodList, {200, "<html>login</html>"}, true},
+        FailureCase{"DownloadCutInTheMiddle", goodList, {200, firmwareBytes, {}, 2000}, true},
+        FailureCase{"DownloadEmpty", goodList, {200, ""}, true},
+        FailureCase{"DownloadNeverAnswers", goodList, {200, firmwareBytes, {}, -1, true}, true},
+        FailureCase{"RedirectToFileScheme", {302, "", "Location: file:///etc/hostname\r\n"}, {200, firmwareBytes}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateCheckTest, MicrophoneWithAHigherVersionBlocksTheDownload) {
+    serveList("5081_T_AB_1_3.bin.uld");
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, firmwareBytes});
+    check.setMicrophoneFirmware(THLVersionNumber(1, 3, 0, 1));
+    runCheck(server.baseUrl());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/get/")), 0);
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, MicrophoneWithTheSameVersionStillDownloads) {
+    serveList("5081_T_AB_1_3.bin.uld");
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, firmwareBytes});
+    check.setMicrophoneFirmware(THLVersionNumber(1, 3));
+    runCheck(server.baseUrl());
+    EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("5081_T_AB_1_3.bin.uld")});
+}
+
+TEST_F(UpdateCheckTest, ServerVersionEqualToLocalDownloadsNothing) {
+    writeFile(folder + QStringLiteral("5081_T_AB_1_3.bin.uld"), "usec local");
+    serveList("5081_T_AB_1_3.bin.uld 5081_T_AB_1_2.bin.uld");
+    runCheck(server.baseUrl());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_3.bin.uld")), "usec local");
+}
+
+TEST_F(UpdateCheckTest, ServerThatNeverAnswersEndsWithinTheTimeOut) {
+    server.set("/updates/firmware/lst", {200, "", {}, -1, true});
+    check.settings.listTimeoutMs = 400;
+    const auto start = std::chrono::steady_clock::now();
+    runCheck(server.baseUrl());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(UpdateCheckTest, NothingListeningEndsAtOnce) {
+    // A port that was free a moment ago: the connection is refused.
+    QString base;
+    {
+        TestHttpServer gone;
+        base = gone.baseUrl();
+    }
+    runCheck(base);
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, ClosingWhileTheCheckRunsNeitherHangsNorReportsLater) {
+    server.set("/updates/firmware/lst", {200, "", {}, -1, true});
+    auto running = std::make_unique<TUpdateCheck>();
+    int done = 0;
+    QObject::connect(running.get(), &TUpdateCheck::checkDone, [&] { ++done; });
+    ASSERT_TRUE(running->startServerCheck(server.baseUrl()));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    running.reset(); // default time-outs are far longer than this test may take
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+}
+
+TEST_F(UpdateCheckTest, RunsOncePerProgramRun) {
+    serveList("none");
+    runCheck(server.baseUrl());
+    EXPECT_FALSE(check.startServerCheck(server.baseUrl()));
+}
+
+TEST_F(UpdateCheckTest, UnsupportedAddressIsAnErrorNotARequest) {
+    runCheck(QStringLiteral("ftp://127.0.0.1/"));
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+TEST_F(UpdateCheckTest, StaticWebServerOfTheSystem) {
+    // The same check against python's plain static file server, as the demo uses it.
+    QTemporaryDir site;
+    ASSERT_TRUE(QDir(site.path()).mkpath(QStringLiteral("updates/firmware/get")));
+    writeFile(site.path() + QStringLiteral("/updates/firmware/lst"), "5081_T_AB_3_1.bin.uld\n");
+    writeFile(site.path() + QStringLiteral("/updates/firmware/get/5081_T_AB_3_1.bin.uld"), firmwareBytes);
+    QProcess python;
+    python.setWorkingDirectory(site.path());
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
+    if (!python.waitForStarted(5000))
+        GTEST_SKIP() << "python3 is not available";
+    QByteArray banner;
+    const QRegularExpression portPattern(QStringLiteral("port (\\d+)"));
+    ASSERT_TRUE(waitFor([&] {
+        python.waitForReadyRead(10);
+        banner += python.readAll();
+        return portPattern.match(QString::fromLatin1(banner)).hasMatch();
+    }));
+    const QString port = portPattern.match(QString::fromLatin1(banner)).captured(1);
+
+    runCheck(QStringLiteral("http://127.0.0.1:") + port + QLatin1Char('/'));
+    python.kill();
+    python.waitForFinished();
+
+    EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("5081_T_AB_3_1.bin.uld")});
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_3_1.bin.uld")), firmwareBytes);
+}
+
+TEST(UpdateCheckLocal, ScanKeepsTheHighestAndDeletesOtherFirmware) {
+    ScopedDataHome home;
+    const QString folder = TUpdateCheck::dataFolder();
+    for (const char* name : {"5081_T_AB_1_2.bin.uld", "5081_T_AB_1_10.bin.uld", "5081_S_XY_1_9.BIN.ULD",
+                             "5081_x.bin.uld", "other.txt", "5081_T_AB_1_10.bin.uld.part"})
+        writeFile(folder + QString::fromLatin1(name), "usec");
+    TUpdateCheck check;
+    check.scanLocalFirmware();
+    EXPECT_EQ(check.localFirmwareFileName, folder + QStringLiteral("5081_T_AB_1_10.bin.uld"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("5081_T_AB_1_10.bin.uld"), QStringLiteral("5081_T_AB_1_10.bin.uld.part"),
+                           QStringLiteral("5081_x.bin.uld"), QStringLiteral("other.txt")}));
+}
+
+TEST(UpdateCheckLocal, ScanKeepsOneOfTwoEqualVersionsAndNeverLowersTheChoice) {
+    ScopedDataHome home;
+    const QString folder = TUpdateCheck::dataFolder();
+    writeFile(folder + QStringLiteral("5081_T_AB_1_5.bin.uld"), "usec");
+    writeFile(folder + QStringLiteral("5081_S_CD_1_5.bin.uld"), "usec");
+    TUpdateCheck check;
+    check.scanLocalFirmware();
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(check.localFirmwareFileName, folder + left[0]);
+
+    // A later lower file does not displace the choice and is deleted.
+    writeFile(folder + QStringLiteral("5081_T_AB_1_4.bin.uld"), "usec");
+    check.scanLocalFirmware();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), left);
+    EXPECT_EQ(check.localFirmwareVersion.toShortString(), QStringLiteral("1.5"));
+}
+
+TEST(UpdateCheckLocal, KeySetFileIsCopiedOnceFromTheProgramFolder) {
+    ScopedDataHome home;
+    QTemporaryDir program;
+    TUpdateCheck check;
+    check.programFolder = program.path() + QLatin1Char('/');
+    const QString copy = TUpdateCheck::dataFolder() + QStringLiteral("keyset1.txt");
+
+    EXPECT_FALSE(check.checkKeySetFile()) << "neither folder holds the key set";
+    EXPECT_FALSE(QFile::exists(copy));
+
+    writeFile(program.path() + QStringLiteral("/keyset1.txt"), "keys v1");
+    EXPECT_TRUE(check.checkKeySetFile());
+    EXPECT_EQ(readAll(copy), "keys v1");
+
+    // A copy that is there is kept; copyKeySetFile itself replaces it.
+    writeFile(program.path() + QStringLiteral("/keyset1.txt"), "keys v2");
+    EXPECT_TRUE(check.checkKeySetFile());
+    EXPECT_EQ(readAll(copy), "keys v1");
+    EXPECT_TRUE(check.copyKeySetFile(TUpdateCheck::dataFolder()));
+    EXPECT_EQ(readAll(copy), "keys v2");
+}
+
+TEST(UpdateCheckLocal, OnlyPlainFirmwareNamesAreTakenFromTheServer) {
+    EXPECT_TRUE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_T_AB_1_23.bin.uld")));
+    for (const char* bad : {"5081_/_AB_1_2.bin.uld", "5081_\\_AB_1_2.bin.uld", "5081_:_AB_1_2.bin.uld",
+                            "5081_T_AB_1_2_bin", "../5081_T_AB_1_2.bin.uld", ".5081_T_AB_1_2.bin.uld", ""})
+        EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_\u0001_AB_1_2.bin.uld")));
+}
+
+TEST(UpdateCheckLocal, LabelTexts) {
+    EXPECT_EQ(TUpdateCheck::updateLabelText(true, true), QStringLiteral("Checking for update..."));
+    EXPECT_EQ(TUpdateCheck::updateLabelText(false, true), QStringLiteral("An update for the microphone is available."));
+    EXPECT_EQ(TUpdateCheck::updateLabelText(false, false), QStringLiteral("No update is available."));
+}
+
+TEST(UpdateCheckLocal, CopyToDataFolder) {
+    ScopedDataHome home;
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.path() + QStringLiteral("/5081_T_AB_1_7.bin.uld");
+    writeFile(source, "usec new");
+    writeFile(TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_7.bin.uld"), "usec stale");
+    QString path;
+    QString message;
+    ASSERT_TRUE(TUpdateCheck::copyToDataFolder(source, path, message));
+    EXPECT_EQ(path, TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_7.bin.uld"));
+    EXPECT_EQ(readAll(path), "usec new");
+
+    // A file that already lies in the data folder is taken as it is, not deleted by copying it onto itself.
+    ASSERT_TRUE(TUpdateCheck::copyToDataFolder(path, path, message));
+    EXPECT_EQ(readAll(path), "usec new");
+
+    EXPECT_FALSE(TUpdateCheck::copyToDataFolder(elsewhere.path() + QStringLiteral("/gone.uld"), path, message));
+    EXPECT_EQ(message, QStringLiteral("The update could not be completed because the update file could not be "
+                                      "found.  Please contact customer care for assistance."));
+}

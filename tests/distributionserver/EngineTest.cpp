@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <sys/wait.h>
 #include <thread>
@@ -330,6 +331,10 @@ TEST(UdpEngine, StandardClientGetsNoFileForMissingOrForeignNames) {
         runTftp(server.port(), "binary", name, out);
         EXPECT_TRUE(readAll(out).empty()) << name;
     }
+    // The client ends on the error packet; the server's transfer may still be winding down then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.transfers() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server.transfers(), 2);
 }
 

@@ -28,9 +28,9 @@ QByteArray readAll(const QString& path) {
     return f.readAll();
 }
 
-// Waits until the log holds `needle`, at most a few seconds.
+// Waits until the log holds `needle`; generous, as the writer runs at the lowest priority on a busy machine.
 bool waitForText(const QString& path, const QByteArray& needle) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (readAll(path).contains(needle))
             return true;

@@ -100,7 +100,8 @@ public:
             bool sinkFailed = false;
         } state{&sink, 0, maxBytes};
 
-        curl_easy_reset(curl);
+        // Every option is set again below, so the handle is not reset between requests: with the
+        // libcurl of Debian 12, a reset after the cookie engine was switched on leaks its file list.
         char errorBuffer[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
@@ -115,7 +116,10 @@ public:
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookies on, kept in memory
+        if (!cookiesOn) {
+            curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookies on, kept in memory for the handle
+            cookiesOn = true;
+        }
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers());
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // feeds the debug callback; it writes nothing else
@@ -143,6 +147,7 @@ public:
                          });
 
         const CURLcode code = curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr); // the buffer lives on this stack frame only
         if (code == CURLE_OK)
             return {};
         if (state.tooLarge)
@@ -216,6 +221,7 @@ private:
     const std::chrono::steady_clock::time_point started;
     CURL* curl = nullptr;
     curl_slist* headerList = nullptr;
+    bool cookiesOn = false;
     int openConnections = 0;
 };
 

@@ -572,7 +572,12 @@ TEST_F(DeviceMgrTest, NoiseFloodKeepsMemoryBoundedAndTheLoopResponsive) {
     mic.stopFlood();
     EXPECT_GT(mic.floodedBytes(), 4096);
     EXPECT_GT(ticks, 20) << "timers starved by the flood";
+#ifndef __SANITIZE_ADDRESS__
+    // Not under ASan: its quarantine keeps freed blocks resident, so the figure says nothing there.
     EXPECT_LT(residentKiB() - before, 16 * 1024);
+#else
+    (void)before;
+#endif
     EXPECT_TRUE(manager->isDeviceConnected());
 
     bus.unplug(7);

@@ -113,26 +113,26 @@ pwsdsSession_t WSDS_CALL wSDS_Session_Start(const char* description, uint32_t re
         std::lock_guard guard(lib.lock);
         if (!lib.running)
             return nullptr;
-        const auto spec = distsrv::parseSessionDescription(description);
-        if (!spec) {
+        const auto parsed = distsrv::parseSessionDescription(description);
+        if (!parsed) {
             lib.writeLog(std::string("Malformed session description: ") + description);
             return nullptr;
         }
         auto session = std::make_unique<distsrv::Session>(lib.folder, lib.settings, lib.log);
         std::string error;
-        const std::string path = distsrv::devicePathForPort(spec->portNumber, error);
+        const std::string path = distsrv::devicePathForPort(parsed->portNumber, error);
         bool inUse = false;
         for (auto& entry : lib.sessions)
-            inUse = inUse || entry.second->usesPort(spec->portNumber);
+            inUse = inUse || entry.second->usesPort(parsed->portNumber);
         if (inUse) {
             // Two sessions reading one line would split the loader's packets between them.
-            session->startWithoutPort(spec->portNumber, "COM" + std::to_string(spec->portNumber) +
+            session->startWithoutPort(parsed->portNumber, "COM" + std::to_string(parsed->portNumber) +
                                                             " is in use by another session");
         } else if (path.empty()) {
             // A record in the port-error state tells the caller why better than no record at all.
-            session->startWithoutPort(spec->portNumber, error);
+            session->startWithoutPort(parsed->portNumber, error);
         } else {
-            session->start(path, spec->baud, spec->portNumber, description);
+            session->start(path, parsed->baud, parsed->portNumber, description);
         }
         wsdsSession_t* record = &session->record;
         lib.sessions.emplace(record, std::move(session));

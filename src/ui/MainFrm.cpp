@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 
@@ -67,10 +68,6 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
     connect(form->defaultsBttn, &QPushButton::clicked, this, &TMainForm::defaultsBttnClick);
     connect(form->updateNowBttn, &QPushButton::clicked, this, &TMainForm::updateNowBttnClick);
     connect(form->updateBttn, &QPushButton::clicked, this, &TMainForm::updateBttnClick);
-    if (startOptions.powerEvents) {
-        powerMonitor = new TPowerMonitor(this);
-        connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
-    }
     FormCreate();
 }
 
@@ -98,8 +95,7 @@ void TMainForm::setupLook() {
     form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
     form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), ratio));
-    form->errorImage->setPixmap(Pictures::pixmap(QStringLiteral("ERRORPAGE"), ratio));
-    form->updateImage->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEPAGE"), ratio));
+    // The error and update pages get their pictures when first shown (showPagePicture).
 
     setPixelSize(form->infoLabel, 15);
     setPixelSize(form->errorPageTopLabel, 15);
@@ -154,7 +150,33 @@ void TMainForm::FormCreate() {
     created = true;
 }
 
-void TMainForm::FormShow() { QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent)); }
+void TMainForm::FormShow() {
+    QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
+    // Normally the first paint starts what the first screen does not need; a window that is never
+    // painted (started minimised) gets it a moment later all the same.
+    if (!afterFirstPaintDone)
+        QTimer::singleShot(afterFirstPaintFallbackMs, this, &TMainForm::afterFirstPaint);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+    TBaseForm::paintEvent(event);
+    if (!afterFirstPaintScheduled) {
+        afterFirstPaintScheduled = true;
+        QTimer::singleShot(0, this, &TMainForm::afterFirstPaint);
+    }
+}
+
+void TMainForm::afterFirstPaint() {
+    if (afterFirstPaintDone || closed)
+        return;
+    afterFirstPaintDone = true;
+    // Connecting to the system bus can take a round trip to the bus daemon; nothing can sleep before
+    // the window is up, so it waits until then.
+    if (startOptions.powerEvents) {
+        powerMonitor = new TPowerMonitor(this);
+        connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
+    }
+}
 
 void TMainForm::customEvent(QEvent* event) {
     if (event->type() == CheckForUpdatesEvent) {
@@ -216,7 +238,14 @@ void TMainForm::showMainPage() {
     form->pages->setCurrentWidget(form->MainSheet);
 }
 
+void TMainForm::showPagePicture(QLabel* label, const QString& picture) {
+    // Decoded on first use: most runs never show these pages.
+    if (label->pixmap().isNull())
+        label->setPixmap(Pictures::pixmap(picture, devicePixelRatio()));
+}
+
 void TMainForm::showErrorPage() {
+    showPagePicture(form->errorImage, QStringLiteral("ERRORPAGE"));
     form->errorPageTopLabel->setText(deviceManager().numConnectedMics() > 1 ? ResourceStrings::multipleMicsConnected()
                                                                            : ResourceStrings::commsErrorWithMic());
     state = TAppState::Error;
@@ -224,6 +253,7 @@ void TMainForm::showErrorPage() {
 }
 
 void TMainForm::showUpdatePage() {
+    showPagePicture(form->updateImage, QStringLiteral("UPDATEPAGE"));
     state = TAppState::FirmwareUpdate;
     form->pages->setCurrentWidget(form->UpdateSheet);
 }

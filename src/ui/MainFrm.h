@@ -12,6 +12,7 @@
 namespace Ui {
 class TMainForm;
 }
+class QLabel;
 class TOneInstance;
 class TOptions;
 class TPowerMonitor;
@@ -90,6 +91,7 @@ signals:
 
 protected:
     void FormShow() override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
 
@@ -99,6 +101,9 @@ private:
     void FormClose();
     void OneInstanceInstanceStarted(const QStringList& params);
     void setupLook();
+    // Work the first screen does not need, started once the window has been painted.
+    void afterFirstPaint();
+    void showPagePicture(QLabel* label, const QString& picture);
 
     // ----- Firmware update: members of the update feature, in MainFrmUpdate.cpp -----------------------
     // True once the update feature provides the buttons' behaviour; until then they stay disabled.
@@ -116,6 +121,9 @@ private:
     bool closed = false;
     TOneInstance* oneInstance = nullptr;
     TPowerMonitor* powerMonitor = nullptr;
+    bool afterFirstPaintScheduled = false;
+    bool afterFirstPaintDone = false;
+    static constexpr int afterFirstPaintFallbackMs = 1000;
     std::unique_ptr<TOptions> ownedOptions;
 
     TAppState state = TAppState::Idle;

@@ -5,11 +5,15 @@
 #include "ChangeNameFrm.h"
 #include "ChannelsFrm.h"
 #include "ChannelsInfoFrm.h"
+#include "CrashReporter.h"
 #include "DeviceAccess.h"
 #include "DiagnosticOptionsFrm.h"
 #include "MainFrm.h"
+#include "ResourceStrings.h"
 #include "SimulatedMicrophone.h"
 #include "TalkRangeFrm.h"
+#include "Utils.h"
+#include "UtilsGui.h"
 #include "VirtualBusPortSource.h"
 #include "ui_MainFrm.h"
 
@@ -17,9 +21,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -50,6 +56,25 @@ public:
             failed = true;
         }
     }
+    // Runs `open`, which shows a modal window and waits for it, takes the picture of that window once it
+    // is up (`prepare` may change it first) and closes it again.
+    void shootModal(const std::function<void()>& open, const QString& name,
+                    const std::function<void(QWidget*)>& prepare = {}) {
+        QTimer::singleShot(0, [this, name, prepare] {
+            if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; })) {
+                QTextStream(stderr) << "no window for " << name << '\n';
+                failed = true;
+                return;
+            }
+            QWidget* window = QApplication::activeModalWidget();
+            if (prepare)
+                prepare(window);
+            shoot(window, name);
+            window->close();
+        });
+        open();
+    }
+
     bool failed = false;
 
 private:
@@ -74,13 +99,18 @@ SimulatedMicrophone::Config micConfig(const QString& bus) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(ResourceStrings::appTitle());
+    QApplication::setApplicationVersion(getAppVersion());
     if (argc < 3) {
         QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix>\n";
         return 2;
     }
-    QTemporaryDir data;
+    // A home folder of its own, so the paths the windows show look like a user's.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/padmist-XXXXXX"));
+    const QString dataHome = QDir(home.path()).filePath(QStringLiteral(".local/share"));
+    QDir().mkpath(dataHome);
     QTemporaryDir bus;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
     Shooter shooter(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
 
@@ -138,8 +168,29 @@ int main(int argc, char** argv) {
 
         window.showUpdatePage();
         shooter.shoot(&window, QStringLiteral("update-page"));
+
+        // The three kinds of message box, each with a text the program shows in it.
+        shooter.shootModal([] { showError(ResourceStrings::failureMessageForTag(TDeviceManager::tagSetName)); },
+                           QStringLiteral("message-error"));
+        shooter.shootModal([] { showInfo(QStringLiteral("The microphone has been successfully updated.")); },
+                           QStringLiteral("message-information"));
+        shooter.shootModal([] { askYesNo(ResourceStrings::restoreDefaultsQuestion()); },
+                           QStringLiteral("message-confirm"));
         window.close();
     }
+
+    // The error report dialog, first as it opens, then with its details shown. Closing it neither
+    // restarts anything nor saves the report.
+    const QString reportFile = getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName;
+    CrashReporter::appendReport(reportFile,
+                                CrashReporter::composeReport(QStringLiteral("example of an error no handler caught"),
+                                                             CrashReporter::currentStackTrace()));
+    shooter.shootModal([&] { CrashReporter::showReportDialog(reportFile, {}); }, QStringLiteral("dialog-error-report"));
+    shooter.shootModal([&] { CrashReporter::showReportDialog(reportFile, {}); },
+                       QStringLiteral("dialog-error-report-details"), [](QWidget* dialog) {
+                           if (auto* details = dialog->findChild<QPushButton*>(QStringLiteral("detailsBttn")))
+                               details->click();
+                       });
     useDeviceManager(nullptr, nullptr);
     return shooter.failed ? 1 : 0;
 }

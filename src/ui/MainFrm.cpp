@@ -170,8 +170,8 @@ void TMainForm::afterFirstPaint() {
     if (afterFirstPaintDone || closed)
         return;
     afterFirstPaintDone = true;
-    // Connecting to the system bus can take a round trip to the bus daemon; nothing can sleep before
-    // the window is up, so it waits until then.
+    // Connecting to the system bus waits for the bus daemon's answers; following sleep and wake can
+    // start a moment after the window is up.
     if (startOptions.powerEvents) {
         powerMonitor = new TPowerMonitor(this);
         connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);

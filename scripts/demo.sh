@@ -6,6 +6,8 @@
 set -euo pipefail
 build=${1:?usage: demo.sh <build folder> [arguments...]}
 shift
+# Absolute, because XDG_DATA_HOME must be: a relative one is ignored and the user's own folder used.
+build=$(cd "$build" && pwd)
 program="$build/src/ui/padmist"
 simulator="$build/tools/micsim/padmist-micsim"
 for f in "$program" "$simulator"; do
@@ -23,9 +25,11 @@ app_pid=""
 sim_pid=""
 web_pid=""
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$web_pid" ] && kill "$web_pid" 2>/dev/null && wait "$web_pid" 2>/dev/null
+    # A stopped process's status is not a failure here: every step runs.
+    set +e
+    for pid in "$sim_pid" "$app_pid" "$web_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
     rm -rf "$bus" "$site"
 }
 trap cleanup EXIT

@@ -26,8 +26,9 @@ public:
         std::function<void()> showUpdatePage;
         std::function<void(bool)> enableControls;
         std::function<void(const QString&)> setUpdateLabel; // updateInfoLabel's text
-        std::function<void()> closeWindow;                  // ends the program; called from inside handlers
-                                                            // of the device manager, so it must not close at once
+        // Ends the program. It may be called from inside a notification of the device manager, which
+        // closing stops, so it closes from the event loop rather than at once.
+        std::function<void()> closeWindow;
     };
     // What it needs of the device manager; bound to deviceManager() (DeviceAccess.h) by default.
     struct TDevice {

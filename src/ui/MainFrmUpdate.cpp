@@ -14,7 +14,9 @@ void TMainForm::createUpdater() {
         this,
         [this] { showStartPage(); },
         [this] { showUpdatePage(); },
-        [this](bool enabled) { enableControls(enabled); },
+        // The updater enables the controls when a microphone is connected; they only count on the
+        // microphone page: on the error page or while the summary is awaited they stay disabled.
+        [this](bool enabled) { enableControls(enabled && state == TAppState::Editing); },
         [this](const QString& text) { form->updateInfoLabel->setText(text); },
         // Queued: the update may have been started from inside the device manager's notification,
         // and closing stops the device manager.

@@ -3,6 +3,8 @@
 // folders of their own and end once they have reported. Counters: rss_kb per program; the last row
 // starts the two programs in turn, so that both meet the same load on a shared machine, and gives the
 // ratios of their medians (time_ratio, rss_ratio).
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +32,14 @@ std::optional<Start> startOnce(const char* program) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), bus.path());
+    // The main window's update check after the show: key set in place, no update service answering.
+    QDir().mkpath(data.path() + QStringLiteral("/Harlune/Padmist"));
+    for (const auto& [name, content] : {std::pair{"keyset1.txt", QByteArray("keys")},
+                                        std::pair{"options.ini", QByteArray("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n")}}) {
+        QFile file(data.path() + QStringLiteral("/Harlune/Padmist/") + QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
     QProcess process;
     process.setProcessEnvironment(env);
     const auto start = std::chrono::steady_clock::now();

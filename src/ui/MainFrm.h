@@ -13,6 +13,7 @@ namespace Ui {
 class TMainForm;
 }
 class QLabel;
+class TFirmwareUpdater;
 class TOneInstance;
 class TOptions;
 class TPowerMonitor;
@@ -27,8 +28,9 @@ class TMainForm : public TBaseForm,
                   public IDeviceManagerDeviceAsyncOperationListener {
     Q_OBJECT
 public:
-    // Posted to itself when first shown: starts the update check.
-    static constexpr int WM_CHECK_FOR_UPDATES = 0x8001;
+    // Posted to itself when first shown: starts the update check. Its end (WM_UPDATE_CHECK_DONE) is the
+    // update check's checkDone, which the updater handles on this thread.
+    static constexpr int WM_CHECK_FOR_UPDATES = 0x8000 + 101;
     static constexpr QEvent::Type CheckForUpdatesEvent = static_cast<QEvent::Type>(QEvent::User + WM_CHECK_FOR_UPDATES);
 
     struct TStartOptions {
@@ -81,6 +83,8 @@ public:
     void helpBttnClick();
 
     Ui::TMainForm& ui() { return *form; }
+    // The firmware-update members: check, label, "Update Now", "Update From File", the call for help.
+    TFirmwareUpdater& updater() { return *firmwareUpdater; }
 
     // Escape must not close the program's main window.
     void reject() override {}
@@ -105,9 +109,8 @@ private:
     void afterFirstPaint();
     void showPagePicture(QLabel* label, const QString& picture);
 
-    // ----- Firmware update: members of the update feature, in MainFrmUpdate.cpp -----------------------
-    // True once the update feature provides the buttons' behaviour; until then they stay disabled.
-    static bool updateFeatureAvailable();
+    // ----- Firmware update, in MainFrmUpdate.cpp: forwards to firmwareUpdater -------------------------
+    void createUpdater();
     void WMCheckForUpdates();
     void updateFirmwareLabel();
     void updateNowBttnClick();
@@ -119,6 +122,7 @@ private:
     bool handedOver = false;
     bool created = false;
     bool closed = false;
+    bool updateCheckPosted = false;
     TOneInstance* oneInstance = nullptr;
     TPowerMonitor* powerMonitor = nullptr;
     bool afterFirstPaintScheduled = false;
@@ -127,8 +131,5 @@ private:
     std::unique_ptr<TOptions> ownedOptions;
 
     TAppState state = TAppState::Idle;
-    bool firmwareCheckInProgress = false;
-    bool firmwareUpdateAvailable = false;
-    THLVersionNumber localFirmwareVersion;
-    QString localFirmwareFileName;
+    std::unique_ptr<TFirmwareUpdater> firmwareUpdater;
 };

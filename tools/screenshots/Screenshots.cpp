@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     manager.comms()->setPollInterval(5);
     useDeviceManager(&manager, &monitor);
     // The window's update check needs the key set file; no update service answers.
-    const QString dataFolder = data.path() + QStringLiteral("/Harlune/Padmist/");
+    const QString dataFolder = dataHome + QStringLiteral("/Harlune/Padmist/");
     QDir().mkpath(dataFolder);
     writeFile(dataFolder + QStringLiteral("keyset1.txt"), "keys");
     writeFile(dataFolder + QStringLiteral("options.ini"), "[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");

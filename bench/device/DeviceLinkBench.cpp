@@ -1,5 +1,6 @@
-// Device-link figures against a stand-in microphone on a real pseudo-terminal and the virtual bus,
-// with the program's own intervals (200 ms monitor pass, 50 ms serial poll, 60 s summary poll).
+// Device-link figures against the simulator (padmist-micsim in a process of its own, steered through
+// its control FIFO) on a real pseudo-terminal and the virtual bus, with the program's own intervals
+// (200 ms monitor pass, 50 ms serial poll, 60 s summary poll).
 //
 // Durations can be shortened for a quick run:
 //   PADMIST_BENCH_IDLE_SECONDS   idle CPU window            (default 60)
@@ -7,13 +8,18 @@
 //   PADMIST_BENCH_FLOOD_SECONDS  noise flood                (default 30)
 
 #include "DeviceMgr.h"
-#include "FakeMicrophone.h"
+#include "DeviceTestSupport.h"
 #include "VirtualBusPortSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -33,6 +39,69 @@ double processCpuSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+// Resident set size of this process in KiB.
+long residentKiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// padmist-micsim on the given bus, unplugged at first, steered through a control FIFO.
+class SimulatorProcess {
+public:
+    explicit SimulatorProcess(const QString& busFolder) : fifoPath(busFolder + QStringLiteral("/.bench.ctl")) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(MICSIM_EXECUTABLE),
+                      {QStringLiteral("--bus"), busFolder, QStringLiteral("--control"), fifoPath,
+                       QStringLiteral("--port"), QStringLiteral("7"), QStringLiteral("--unplugged"),
+                       QStringLiteral("--quiet")});
+        if (!process.waitForStarted(5000))
+            throw std::runtime_error("padmist-micsim does not start");
+        // The FIFO opens for writing once the simulator reads it.
+        waitUntil([&] {
+            control = ::open(fifoPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return control >= 0;
+        }, 10000);
+        if (control < 0)
+            throw std::runtime_error("padmist-micsim's control FIFO does not open");
+    }
+    ~SimulatorProcess() {
+        command("quit");
+        ::close(control);
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    void command(const QByteArray& line) {
+        const QByteArray text = line + '\n';
+        if (::write(control, text.constData(), static_cast<size_t>(text.size())) != text.size())
+            throw std::runtime_error("cannot write to padmist-micsim");
+    }
+
+    // What the simulator has written so far (the pseudo-terminal takes nearly all of it).
+    qint64 bytesWritten() const {
+        QFile io(QStringLiteral("/proc/%1/io").arg(process.processId()));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return -1;
+    }
+
+private:
+    QString fifoPath;
+    QProcess process;
+    int control = -1;
+};
 
 struct Counts : IDeviceManagerListener, IDeviceManagerConnectionListener {
     void deviceInfoChanged() override {}
@@ -64,7 +133,7 @@ struct Rig {
 
 void BM_PlugInToSummary(benchmark::State& state) {
     Rig rig;
-    FakeMicrophone mic;
+    SimulatorProcess mic(rig.bus.path());
     std::vector<double> samples;
     int round = 0;
     for (auto _ : state) {
@@ -74,13 +143,13 @@ void BM_PlugInToSummary(benchmark::State& state) {
         const int before = rig.counts.summaries;
         QElapsedTimer t;
         t.start();
-        rig.bus.plugMic(7, mic.devicePath());
+        mic.command("plug");
         waitUntil([&] { return rig.counts.summaries > before; }, 5000);
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         const int removed = rig.counts.removals;
-        rig.bus.unplug(7);
+        mic.command("unplug");
         waitUntil([&] { return rig.counts.removals > removed; }, 5000);
     }
     std::sort(samples.begin(), samples.end());
@@ -92,8 +161,8 @@ BENCHMARK(BM_PlugInToSummary)->Iterations(50)->UseManualTime()->Unit(benchmark::
 
 void BM_IdleCpuOneMicrophone(benchmark::State& state) {
     Rig rig;
-    FakeMicrophone mic;
-    rig.bus.plugMic(7, mic.devicePath());
+    SimulatorProcess mic(rig.bus.path());
+    mic.command("plug");
     waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
     const int seconds = envSeconds("PADMIST_BENCH_IDLE_SECONDS", 60);
     for (auto _ : state) {
@@ -112,7 +181,7 @@ BENCHMARK(BM_IdleCpuOneMicrophone)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PlugUnplugMemory(benchmark::State& state) {
     Rig rig;
-    FakeMicrophone mic;
+    SimulatorProcess mic(rig.bus.path());
     const int seconds = envSeconds("PADMIST_BENCH_PLUG_SECONDS", 600);
     const int firstMinute = std::min(60, seconds / 2);
     for (auto _ : state) {
@@ -123,10 +192,10 @@ void BM_PlugUnplugMemory(benchmark::State& state) {
         int plugs = 0;
         for (int s = 0; s < seconds; ++s) {
             if (s % 2 == 0) {
-                rig.bus.plugMic(7, mic.devicePath());
+                mic.command("plug");
                 ++plugs;
             } else {
-                rig.bus.unplug(7);
+                mic.command("unplug");
             }
             waitUntil([&] { return wall.elapsed() >= (s + 1) * 1000LL; }, 2000);
             if (s + 1 == firstMinute)
@@ -176,18 +245,19 @@ LoopFigures watchLoop(int ms) {
 
 void BM_NoiseFlood(benchmark::State& state) {
     Rig rig;
-    FakeMicrophone mic;
-    rig.bus.plugMic(7, mic.devicePath());
+    SimulatorProcess mic(rig.bus.path());
+    mic.command("plug");
     waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
     const int seconds = envSeconds("PADMIST_BENCH_FLOOD_SECONDS", 30);
     for (auto _ : state) {
         // The same watch without the flood: what the machine itself adds to the gaps.
         const LoopFigures quiet = watchLoop(5000);
         const long rss0 = residentKiB();
-        mic.startFlood();
+        const qint64 written0 = mic.bytesWritten();
+        mic.command("flood on");
         const LoopFigures flood = watchLoop(seconds * 1000);
-        mic.stopFlood();
-        state.counters["flooded_kib"] = static_cast<double>(mic.floodedBytes()) / 1024.0;
+        mic.command("flood off");
+        state.counters["flooded_kib"] = static_cast<double>(mic.bytesWritten() - written0) / 1024.0;
         state.counters["worst_gap_ms"] = static_cast<double>(flood.worstGapMs);
         state.counters["p99_gap_ms"] = static_cast<double>(flood.p99GapMs);
         state.counters["quiet_worst_gap_ms"] = static_cast<double>(quiet.worstGapMs);

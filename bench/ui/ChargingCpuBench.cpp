@@ -7,13 +7,17 @@
 #include "ui_MainFrm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,14 @@ void BM_ChargingMicrophoneShown(benchmark::State& state) {
     QTemporaryDir data;
     QTemporaryDir bus;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    // The window's update check needs the key set file (else it stops with a message); no service answers.
+    QDir().mkpath(data.path() + QStringLiteral("/Harlune/Padmist"));
+    for (const auto& [name, content] : {std::pair{"keyset1.txt", QByteArray("keys")},
+                                        std::pair{"options.ini", QByteArray("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n")}}) {
+        QFile file(data.path() + QStringLiteral("/Harlune/Padmist/") + QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
     auto source = std::make_shared<TVirtualBusPortSource>(bus.path());
     TUSBSerialDeviceMonitor monitor(source);
     TDeviceManager manager(monitor, source);

@@ -1,11 +1,14 @@
 // Process start to window shown, and resident memory then, for the program's main window and for a
 // bare Qt Widgets window, in the same run. Both run on the offscreen platform with data folders of
 // their own. Counters: rss_kb per program; the ratio is read off the two rows.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -18,6 +21,14 @@ void measureStart(benchmark::State& state, const char* program) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), bus.path());
+    // The main window's update check after the show: key set in place, no update service answering.
+    QDir().mkpath(data.path() + QStringLiteral("/Harlune/Padmist"));
+    for (const auto& [name, content] : {std::pair{"keyset1.txt", QByteArray("keys")},
+                                        std::pair{"options.ini", QByteArray("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n")}}) {
+        QFile file(data.path() + QStringLiteral("/Harlune/Padmist/") + QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
     double rssKb = 0;
     for (auto _ : state) {
         QProcess process;

@@ -4,6 +4,7 @@
 #include "ChangeNameFrm.h"
 #include "ChannelsFrm.h"
 #include "DeviceAccess.h"
+#include "FirmwareUpdater.h"
 #include "GDIpColour.h"
 #include "Logger.h"
 #include "ModalResult.h"
@@ -25,7 +26,6 @@
 
 namespace {
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
-const QString logTypeHTTPSessions = QStringLiteral("LogTypeHTTPSessions");
 
 void setPixelSize(QWidget* widget, int pixels) {
     QFont font = widget->font();
@@ -59,6 +59,7 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
         connect(oneInstance, &TOneInstance::instanceStarted, this, &TMainForm::OneInstanceInstanceStarted);
     }
     formCreated();
+    createUpdater();
     setupLook();
     connect(form->HelpBttn, &QToolButton::clicked, this, &TMainForm::helpBttnClick);
     connect(form->setNameBttn, &QPushButton::clicked, this, &TMainForm::setNameBttnClick);
@@ -138,23 +139,25 @@ void TMainForm::FormCreate() {
     TLogger::open(dataSubPath);
     TLogger::info(QString(61, QLatin1Char('-')));
     TLogger::info(QStringLiteral("Started. v") + getAppVersion());
-    TLogger::registerLogType(logTypeHTTPSessions, QStringLiteral("Firmware Update HTTP Session"), false);
-    firmwareUpdateAvailable = false;
-    localFirmwareVersion = THLVersionNumber(0, 0, 0, 0);
-    localFirmwareFileName.clear();
+    TLogger::registerLogType(LogTypes::LogTypeHTTPSessions, QStringLiteral("Firmware Update HTTP Session"), false);
     showStartPage();
     TDeviceManager& manager = deviceManager();
     manager.addListener(this);
     manager.addConnectionListener(this);
     manager.addBrickedListener(this);
     manager.Start();
-    // The HTTP connection intercept of the update check is installed by the update feature.
     ownedOptions = std::make_unique<TOptions>();
     setOptions(ownedOptions.get());
     created = true;
 }
 
-void TMainForm::FormShow() { QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent)); }
+void TMainForm::FormShow() {
+    // Only the first show starts the update check; a restore from the task bar shows the window again.
+    if (updateCheckPosted)
+        return;
+    updateCheckPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
+}
 
 void TMainForm::customEvent(QEvent* event) {
     if (event->type() == CheckForUpdatesEvent) {
@@ -229,13 +232,12 @@ void TMainForm::showUpdatePage() {
 }
 
 void TMainForm::enableControls(bool enabled) {
-    const bool updateFromFile = enabled && updateFeatureAvailable();
     form->setNameBttn->setEnabled(enabled);
-    form->updateBttn->setEnabled(updateFromFile);
+    form->updateBttn->setEnabled(enabled);
     form->channelsBttn->setEnabled(enabled);
     form->talkRangeBttn->setEnabled(enabled);
     form->defaultsBttn->setEnabled(enabled);
-    form->updateNowBttn->setEnabled(updateFromFile && firmwareUpdateAvailable);
+    form->updateNowBttn->setEnabled(enabled && firmwareUpdater->firmwareUpdateAvailable());
 }
 
 // ----- Microphone display ---------------------------------------------------------------------------------

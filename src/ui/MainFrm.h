@@ -12,6 +12,7 @@
 namespace Ui {
 class TMainForm;
 }
+class TFirmwareUpdater;
 class TOneInstance;
 class TOptions;
 class TPowerMonitor;
@@ -26,8 +27,9 @@ class TMainForm : public TBaseForm,
                   public IDeviceManagerDeviceAsyncOperationListener {
     Q_OBJECT
 public:
-    // Posted to itself when first shown: starts the update check.
-    static constexpr int WM_CHECK_FOR_UPDATES = 0x8001;
+    // Posted to itself when first shown: starts the update check. Its end (WM_UPDATE_CHECK_DONE) is the
+    // update check's checkDone, which the updater handles on this thread.
+    static constexpr int WM_CHECK_FOR_UPDATES = 0x8000 + 101;
     static constexpr QEvent::Type CheckForUpdatesEvent = static_cast<QEvent::Type>(QEvent::User + WM_CHECK_FOR_UPDATES);
 
     struct TStartOptions {
@@ -80,6 +82,8 @@ public:
     void helpBttnClick();
 
     Ui::TMainForm& ui() { return *form; }
+    // The firmware-update members: check, label, "Update Now", "Update From File", the call for help.
+    TFirmwareUpdater& updater() { return *firmwareUpdater; }
 
     // Escape must not close the program's main window.
     void reject() override {}
@@ -100,9 +104,8 @@ private:
     void OneInstanceInstanceStarted(const QStringList& params);
     void setupLook();
 
-    // ----- Firmware update: members of the update feature, in MainFrmUpdate.cpp -----------------------
-    // True once the update feature provides the buttons' behaviour; until then they stay disabled.
-    static bool updateFeatureAvailable();
+    // ----- Firmware update, in MainFrmUpdate.cpp: forwards to firmwareUpdater -------------------------
+    void createUpdater();
     void WMCheckForUpdates();
     void updateFirmwareLabel();
     void updateNowBttnClick();
@@ -114,13 +117,11 @@ private:
     bool handedOver = false;
     bool created = false;
     bool closed = false;
+    bool updateCheckPosted = false;
     TOneInstance* oneInstance = nullptr;
     TPowerMonitor* powerMonitor = nullptr;
     std::unique_ptr<TOptions> ownedOptions;
 
     TAppState state = TAppState::Idle;
-    bool firmwareCheckInProgress = false;
-    bool firmwareUpdateAvailable = false;
-    THLVersionNumber localFirmwareVersion;
-    QString localFirmwareFileName;
+    std::unique_ptr<TFirmwareUpdater> firmwareUpdater;
 };

@@ -1,16 +1,41 @@
-// The firmware-update members of the main window. The update check, "Update Now", "Update From File"
-// and the rescue of a microphone that asks for an update are not part of this build yet: the buttons
-// stay disabled and these handlers are the places where that feature plugs in.
+// The firmware-update members of the main window. The work is TFirmwareUpdater's (src/update); the
+// window gives it its pages, buttons and label, and forwards its messages, buttons and the device
+// manager's call for help to it.
 #include "MainFrm.h"
 
-bool TMainForm::updateFeatureAvailable() { return false; }
+#include "FirmwareUpdater.h"
+#include "Options.h"
+#include "ui_MainFrm.h"
 
-void TMainForm::WMCheckForUpdates() {}
+#include <QMetaObject>
 
-void TMainForm::updateFirmwareLabel() {}
+void TMainForm::createUpdater() {
+    firmwareUpdater = std::make_unique<TFirmwareUpdater>(TFirmwareUpdater::TWindow{
+        this,
+        [this] { showStartPage(); },
+        [this] { showUpdatePage(); },
+        // The updater enables the controls when a microphone is connected; they only count on the
+        // microphone page: on the error page or while the summary is awaited they stay disabled.
+        [this](bool enabled) { enableControls(enabled && state == TAppState::Editing); },
+        [this](const QString& text) { form->updateInfoLabel->setText(text); },
+        // Queued: the update may have been started from inside the device manager's notification,
+        // and closing stops the device manager.
+        [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); },
+    });
+}
 
-void TMainForm::updateNowBttnClick() {}
+void TMainForm::WMCheckForUpdates() {
+    QString baseUrl = options() ? options()->harluneServerURL : TOptions::defaultHarluneServerURL;
+    // The request paths are appended directly; an address typed without its final "/" still works.
+    if (!baseUrl.endsWith(QLatin1Char('/')))
+        baseUrl += QLatin1Char('/');
+    firmwareUpdater->checkForUpdates(baseUrl);
+}
 
-void TMainForm::updateBttnClick() {}
+void TMainForm::updateFirmwareLabel() { firmwareUpdater->updateFirmwareLabel(); }
 
-void TMainForm::brickedDeviceConnected(int) {}
+void TMainForm::updateNowBttnClick() { firmwareUpdater->updateNowBttnClick(); }
+
+void TMainForm::updateBttnClick() { firmwareUpdater->updateBttnClick(); }
+
+void TMainForm::brickedDeviceConnected(int portNumber) { firmwareUpdater->brickedDeviceConnected(portNumber); }

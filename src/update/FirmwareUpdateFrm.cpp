@@ -1,6 +1,6 @@
 #include "FirmwareUpdateFrm.h"
 
-#include "DeviceMgr.h"
+#include "DeviceAccess.h"
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Pictures.h"
@@ -59,20 +59,20 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
     // The program's device manager and its serial link, looked up at each call.
     static TUpdateDeviceAccess access{
         [](int port) {
-            TCommsModule* comms = TDeviceManager::instance().comms();
+            TCommsModule* comms = deviceManager().comms();
             return comms && comms->connectToDevice(port);
         },
         [](const QString& text, int tag) {
-            TCommsModule* comms = TDeviceManager::instance().comms();
+            TCommsModule* comms = deviceManager().comms();
             return comms && comms->sendString(text, tag);
         },
         [] {
-            if (TCommsModule* comms = TDeviceManager::instance().comms())
+            if (TCommsModule* comms = deviceManager().comms())
                 comms->disconnectFromDevice();
         },
-        [] { TDeviceManager::instance().Suspend(); },
-        [] { TDeviceManager::instance().Resume(); },
-        [] { return TDeviceManager::instance().numConnectedMics(); },
+        [] { deviceManager().Suspend(); },
+        [] { deviceManager().Resume(); },
+        [] { return deviceManager().numConnectedMics(); },
     };
     return access;
 }

@@ -1,6 +1,6 @@
 #include "FirmwareUpdater.h"
 
-#include "DeviceMgr.h"
+#include "DeviceAccess.h"
 #include "FirmwareFiles.h"
 #include "FirmwareUpdateFrm.h"
 #include "Logger.h"
@@ -28,14 +28,14 @@ const QString msgBaseFileMissing = QStringLiteral(
 
 TFirmwareUpdater::TDevice deviceManagerAccess() {
     return {
-        [] { return TDeviceManager::instance().isDeviceConnected(); },
-        [] { return TDeviceManager::instance().currentFirmwareVersion(); },
+        [] { return deviceManager().isDeviceConnected(); },
+        [] { return deviceManager().currentFirmwareVersion(); },
         [] {
-            const TUSBSerialDeviceInfo* current = TDeviceManager::instance().currentDevice();
+            const TUSBSerialDeviceInfo* current = deviceManager().currentDevice();
             return current ? current->portNumber() : 0;
         },
-        [] { TDeviceManager::instance().Suspend(); },
-        [] { TDeviceManager::instance().Resume(); },
+        [] { deviceManager().Suspend(); },
+        [] { deviceManager().Resume(); },
     };
 }
 
@@ -44,7 +44,7 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
 TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
     : QObject(parent), device(deviceManagerAccess()), errorBox(showError), infoBox(showInfo),
       programFolder(getExecutableFolder()), closeAfterUpdate(hasCommandLineSwitch(updateSwitch)),
-      window(std::move(window)) {
+      quiet(hasCommandLineSwitch(quietSwitch)), window(std::move(window)) {
     chooseFile = [this](const QString& folder, const QString& name) {
         QFileDialog dialog(this->window.owner, QStringLiteral("Select Microphone Update File"), folder,
                            QStringLiteral("Update File (*.uld)"));
@@ -62,6 +62,7 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         auto dialog = std::make_unique<TFirmwareUpdateForm>(this->window.owner);
         dialog->filename = fileName;
         dialog->portNumber = portNumber;
+        dialog->timings = dialogTimings;
         return dialog->exec();
     };
     terminateApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
@@ -86,6 +87,10 @@ void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
 }
 
 void TFirmwareUpdater::updateCheckDone() {
+    if (flashing) {
+        checkDonePending = true;
+        return;
+    }
     check.scanLocalFirmware();
     updateFirmwareLabel();
     if (!QApplication::activeModalWidget() && window.enableControls)
@@ -135,7 +140,10 @@ void TFirmwareUpdater::updateBttnClick() {
 void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
     window.showStartPage();
     device.suspend();
-    infoBox(msgNeedsUpdate);
+    if (closeAfterUpdate && quiet)
+        TLogger::info(QStringLiteral("Unattended update of a microphone that needs an update"));
+    else
+        infoBox(msgNeedsUpdate);
     updateBrickedDevice(portNumber);
     device.resume();
 }
@@ -157,10 +165,16 @@ void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
 void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName) {
     window.enableControls(false);
     window.showUpdatePage();
+    flashing = true;
     try {
         showUpdateDialog(portNumber, fileName);
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in runFirmwareUpdate: "), e);
+    }
+    flashing = false;
+    if (checkDonePending) {
+        checkDonePending = false;
+        updateCheckDone();
     }
     if (closeAfterUpdate) {
         window.closeWindow();

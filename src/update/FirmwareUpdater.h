@@ -3,6 +3,7 @@
 // start-up check (key set, local scan, server check, label and "Update Now" availability), and the three
 // ways of starting a flash ("Update Now", "Update From File", a microphone that calls for help).
 
+#include "FirmwareUpdateFrm.h"
 #include "HL.Types.h"
 #include "UpdateCheck.h"
 
@@ -25,9 +26,11 @@ public:
         std::function<void()> showUpdatePage;
         std::function<void(bool)> enableControls;
         std::function<void(const QString&)> setUpdateLabel; // updateInfoLabel's text
-        std::function<void()> closeWindow;                  // ends the program
+        // Ends the program. It may be called from inside a notification of the device manager, which
+        // closing stops, so it closes from the event loop rather than at once.
+        std::function<void()> closeWindow;
     };
-    // What it needs of the device manager; bound to the program's one by default.
+    // What it needs of the device manager; bound to deviceManager() (DeviceAccess.h) by default.
     struct TDevice {
         std::function<bool()> isDeviceConnected;
         std::function<THLVersionNumber()> currentFirmwareVersion;
@@ -52,6 +55,11 @@ public:
     QString programFolder;
     // "update" on the command line: the program ends after the update dialog.
     bool closeAfterUpdate = false;
+    // "quiet" as well: an unattended update, so a microphone that calls for help is flashed without
+    // first waiting for the user to acknowledge a message.
+    bool quiet = false;
+    // Waits of every update dialog this opens (tests shorten them).
+    TFirmwareUpdateForm::TTimings dialogTimings;
 
     bool firmwareUpdateAvailable() const { return updateAvailable; }
 
@@ -71,4 +79,8 @@ public:
 private:
     TWindow window;
     bool updateAvailable = false;
+    // A flash is running: the check's end waits for it, because its scan deletes older firmware files
+    // and one of them may be the file being flashed.
+    bool flashing = false;
+    bool checkDonePending = false;
 };

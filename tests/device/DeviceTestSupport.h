@@ -139,10 +139,11 @@ public:
         const QString marker = QStringLiteral("log-sync ") + QString::number(++syncCount);
         TLogger::info(marker);
         QStringList result;
+        // The writer runs at the lowest priority: on a busy machine it may lag by seconds.
         waitUntil([&] {
             result = parse();
             return result.contains(QStringLiteral("I ") + marker);
-        });
+        }, 30000);
         QStringList filtered;
         for (const QString& line : result) {
             if (!line.startsWith(QStringLiteral("I log-sync ")))

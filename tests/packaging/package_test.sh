@@ -114,6 +114,8 @@ gzip -t "$root/usr/share/man/man1/padmist.1.gz" || fail "manual page"
 # the program itself.)
 runpath=$(readelf -d "$prog_dir/padmist" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 [ "$runpath" = '$ORIGIN' ] || fail "run path of the program is '$runpath', expected \$ORIGIN"
+# ldd is asked about the program itself: through the link it would take $ORIGIN as the link's folder,
+# while the system, starting the program through the link, takes the program's own folder.
 if readelf -d "$prog_dir/padmist" | grep -q 'NEEDED.*libDistributionServer.so'; then
     resolved=$(env -u LD_LIBRARY_PATH ldd "$prog_dir/padmist" | sed -n 's/.*libDistributionServer.so => \([^ ]*\).*/\1/p')
     [ "$(realpath "$resolved")" = "$(realpath "$prog_dir/libDistributionServer.so")" ] ||

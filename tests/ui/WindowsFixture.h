@@ -7,9 +7,11 @@
 #include "ModalDriver.h"
 #include "SimulatedMicrophone.h"
 #include "TestFolder.h"
+#include "Utils.h"
 #include "VirtualBusPortSource.h"
 #include "ui_MainFrm.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ protected:
         manager->setCommandTimeout(commandTimeoutMs);
         manager->comms()->setPollInterval(5);
         useDeviceManager(manager.get(), monitor.get());
+        prepareUpdateCheck();
         window = std::make_unique<TMainForm>(TMainForm::TStartOptions{false, false});
         window->show();
     }
@@ -39,6 +42,19 @@ protected:
         useDeviceManager(nullptr, nullptr);
         manager.reset();
         monitor.reset();
+    }
+
+    // The window runs the update check when first shown: it needs the key set file, and asks the server
+    // named in options.ini. By default nothing listens there, so the check ends at once.
+    virtual void prepareUpdateCheck() {
+        writeDataFile(QStringLiteral("keyset1.txt"), "keys");
+        writeDataFile(QStringLiteral("options.ini"), "[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
+    }
+
+    static void writeDataFile(const QString& name, const QByteArray& content) {
+        QFile file(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
     }
 
     // Plugs a simulated microphone and records every command line it receives.

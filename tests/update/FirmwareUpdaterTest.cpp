@@ -171,3 +171,43 @@ TEST_F(FirmwareUpdaterTest, UpdateSwitchClosesTheWindowAfterTheDialog) {
     EXPECT_EQ(calls.last(), QStringLiteral("close"));
     EXPECT_FALSE(calls.contains(QStringLiteral("enable")));
 }
+
+TEST_F(FirmwareUpdaterTest, UnattendedUpdateFlashesAMicrophoneThatCallsForHelpWithoutAsking) {
+    writeFile(program.path() + QStringLiteral("/5081T.BIN.uld"), "usec base");
+    struct Case {
+        bool update, quiet, asks;
+    };
+    for (const Case& c : {Case{false, true, true}, Case{true, false, true}, Case{true, true, false}}) {
+        calls.clear();
+        updater->closeAfterUpdate = c.update;
+        updater->quiet = c.quiet;
+        updater->brickedDeviceConnected(4);
+        EXPECT_EQ(calls.contains(QStringLiteral("info: The connected microphone needs to be updated to operate "
+                                                "correctly. Click OK to start the update.")),
+                  c.asks)
+            << c.update << c.quiet;
+        EXPECT_TRUE(calls.contains(QStringLiteral("dialog 4 ") + folder + QStringLiteral("5081T.BIN.uld")));
+        EXPECT_EQ(calls.contains(QStringLiteral("close")), c.update);
+    }
+}
+
+// The check's end may arrive while a flash runs (its modal dialog serves events); its scan deletes older
+// firmware files, so it must wait until the file being flashed is no longer in use.
+TEST_F(FirmwareUpdaterTest, CheckEndingDuringAFlashKeepsTheFileBeingFlashed) {
+    const QString flashed = folder + QStringLiteral("5081_T_AB_1_3.bin.uld");
+    writeFile(flashed, "usec flashed");
+    updater->check.scanLocalFirmware();
+    bool presentAfterCheckEnd = false;
+    updater->showUpdateDialog = [&](int, const QString& file) {
+        writeFile(folder + QStringLiteral("5081_T_AB_1_4.bin.uld"), "usec downloaded");
+        updater->updateCheckDone();
+        presentAfterCheckEnd = QFile::exists(file);
+        return 1;
+    };
+    updater->updateNowBttnClick();
+    EXPECT_TRUE(presentAfterCheckEnd);
+    // Afterwards the check's end is handled: the download is the newest firmware, the older is gone.
+    EXPECT_FALSE(QFile::exists(flashed));
+    EXPECT_EQ(updater->check.localFirmwareFileName, folder + QStringLiteral("5081_T_AB_1_4.bin.uld"));
+    EXPECT_EQ(label, QStringLiteral("An update for the microphone is available."));
+}

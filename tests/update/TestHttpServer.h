@@ -1,7 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 (a free port chosen by the system) for the update check's
 // tests and benchmarks. Each path has a canned reply that can also misbehave: cut the body short,
-// or never answer. One connection at a time, closed after each reply.
+// never answer, or wait until the test opens the gate. One connection at a time, closed after each reply.
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,14 +25,15 @@ public:
     struct Reply {
         Reply() = default;
         Reply(int status, QByteArray body, QByteArray extraHeaders = {}, qsizetype cutAfter = -1,
-              bool neverAnswer = false)
+              bool neverAnswer = false, bool waitForGate = false)
             : status(status), body(std::move(body)), extraHeaders(std::move(extraHeaders)), cutAfter(cutAfter),
-              neverAnswer(neverAnswer) {}
+              neverAnswer(neverAnswer), waitForGate(waitForGate) {}
         int status = 200;
         QByteArray body;
         QByteArray extraHeaders;   // whole lines, each ending in "\r\n"
         qsizetype cutAfter = -1;   // send only this many body bytes, then close (Content-Length stays)
         bool neverAnswer = false;  // read the request, then hold the connection silently
+        bool waitForGate = false;  // answer only once openGate() was called
     };
 
     TestHttpServer() {
@@ -60,6 +62,7 @@ public:
         const std::lock_guard guard(lock);
         replies[path] = std::move(reply);
     }
+    void openGate() { gateOpen = true; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
     // Request lines and headers received so far, one entry per request.
     QStringList requests() const {
@@ -119,6 +122,8 @@ private:
         }
         if (!known)
             reply.status = 404;
+        while (reply.waitForGate && !gateOpen && !stopping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (reply.neverAnswer) {
             while (!stopping) {
                 pollfd p{fd, POLLIN, 0};
@@ -143,6 +148,7 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> gateOpen{false};
     mutable std::mutex lock;
     std::map<std::string, Reply> replies;
     QStringList received;

@@ -7,6 +7,8 @@
 #include "ChannelsInfoFrm.h"
 #include "DeviceAccess.h"
 #include "DiagnosticOptionsFrm.h"
+#include "FirmwareUpdateFrm.h"
+#include "FirmwareUpdater.h"
 #include "MainFrm.h"
 #include "SimulatedMicrophone.h"
 #include "TalkRangeFrm.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -57,6 +60,12 @@ private:
     QString suffix;
 };
 
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
 SimulatedMicrophone::Config micConfig(const QString& bus) {
     SimulatedMicrophone::Config config;
     config.busFolder = bus;
@@ -90,6 +99,11 @@ int main(int argc, char** argv) {
     TDeviceManager manager(monitor, source);
     manager.comms()->setPollInterval(5);
     useDeviceManager(&manager, &monitor);
+    // The window's update check needs the key set file; no update service answers.
+    const QString dataFolder = data.path() + QStringLiteral("/Harlune/Padmist/");
+    QDir().mkpath(dataFolder);
+    writeFile(dataFolder + QStringLiteral("keyset1.txt"), "keys");
+    writeFile(dataFolder + QStringLiteral("options.ini"), "[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
     {
         TMainForm window(TMainForm::TStartOptions{false, false});
         shooter.shoot(&window, QStringLiteral("start-page"));
@@ -98,6 +112,16 @@ int main(int argc, char** argv) {
         mic.start();
         waitFor([&] { return window.ui().setNameBttn->isEnabled(); });
         shooter.shoot(&window, QStringLiteral("main-page"));
+
+        // A newer firmware in the data folder, as a download leaves it: "Update Now" is offered.
+        waitFor([&] { return !window.updater().check.firmwareCheckInProgress(); });
+        writeFile(dataFolder + QStringLiteral("5081_T_AB_1_30.bin.uld"), "usec");
+        window.updater().updateCheckDone();
+        shooter.shoot(&window, QStringLiteral("main-page-update-available"));
+        {
+            TFirmwareUpdateForm dialog(&window);
+            shooter.shoot(&dialog, QStringLiteral("dialog-update"));
+        }
 
         {
             TChangeNameForm dialog(&window);

@@ -1,0 +1,225 @@
+// Firmware updates through the main window, end to end: the update check against a local web server,
+// the label and "Update Now", "Update From File", and the microphone that calls for help, each flashed
+// by the real update dialog and flashing library into a simulated microphone whose loader fetches the
+// file, after which the microphone comes back with the new version.
+#include "FirmwareUpdateFrm.h"
+#include "FirmwareUpdater.h"
+#include "Options.h"
+#include "TestHttpServer.h"
+#include "UpdateCheck.h"
+#include "WindowsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString samples = QStringLiteral(PADMIST_SAMPLES_DIR "/");
+const QString available = QStringLiteral("An update for the microphone is available.");
+const QString notAvailable = QStringLiteral("No update is available.");
+const QString succeeded = QStringLiteral("The microphone has been successfully updated.");
+
+QByteArray sample(const QString& name) {
+    QFile file(samples + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+class UpdateEndToEndTest : public WindowsFixture {
+protected:
+    void SetUp() override {
+        // The flashing library finds the microphone's device through the virtual bus, as the program does.
+        qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
+        server.set("/updates/firmware/lst", {200, "5081_T_AB_1_23.bin.uld\n5081_T_AB_1_30.bin.uld\n"});
+        server.set("/updates/firmware/get/5081_T_AB_1_30.bin.uld", {200, sample(QStringLiteral("5081_T_AB_1_30.bin.uld"))});
+        WindowsFixture::SetUp();
+        // The window has not handled its first event yet: the check has not started.
+        TFirmwareUpdater& updater = window->updater();
+        updater.dialogTimings = {100, 5000, 5000, 10, 30000};
+        updater.programFolder = samples;
+    }
+
+    void TearDown() override {
+        WindowsFixture::TearDown();
+        qunsetenv("PADMIST_VIRTUAL_BUS");
+    }
+
+    void prepareUpdateCheck() override {
+        writeDataFile(QStringLiteral("keyset1.txt"), sample(QStringLiteral("keyset1.txt")));
+        writeDataFile(QStringLiteral("options.ini"),
+                      "[General]\r\nharluneServerURL=" + server.baseUrl().toUtf8() + "\r\n");
+    }
+
+    // A microphone whose loader comes back quickly after "uload" and after the flash.
+    SimulatedMicrophone& plugQuickLoader(bool needsUpdate = false, const QString& firmware = QStringLiteral("1.20")) {
+        return plug(QStringLiteral("PID_5081"), [&](SimulatedMicrophone::Config& c) {
+            c.loaderDelayMs = 200;
+            c.rebootDelayMs = 200;
+            c.flashDelayMs = 50;
+            c.firmwareVersion = firmware;
+            c.needsUpdate = needsUpdate;
+        });
+    }
+
+    bool checkDone() { return !window->updater().check.firmwareCheckInProgress() && ui().updateInfoLabel->text() != QStringLiteral("Checking for update..."); }
+
+    QStringList firmwareFiles() {
+        return QDir(TUpdateCheck::dataFolder()).entryList({QStringLiteral("5081*.uld")}, QDir::Files, QDir::Name);
+    }
+
+    // Presses Start in the next update dialog; the success message that follows is answered with OK.
+    // What the main window looks like behind the dialog is kept in the fields below.
+    void startNextUpdateDialog() {
+        driver.on<TFirmwareUpdateForm>([this](TFirmwareUpdateForm& dialog) {
+            stateBehindDialog = window->appState();
+            pageBehindDialog = ui().pages->currentWidget();
+            buttonsDisabledBehindDialog = buttonsDisabled();
+            dialogFile = dialog.filename;
+            dialogPort = dialog.portNumber;
+            dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+        });
+        driver.answer(QMessageBox::Ok);
+    }
+
+    // Clicks a button from the event loop, as the user would, so the modal dialogs it opens run there.
+    static void clickLater(QAbstractButton* button) { QTimer::singleShot(0, button, &QAbstractButton::click); }
+
+    bool showsMicrophoneWithVersion(SimulatedMicrophone& mic, const QString& version) {
+        return mic.values().firmwareVersion == version && mic.mode() == SimulatedMicrophone::Mode::Normal &&
+               window->appState() == TAppState::Editing && ui().versionLabel->text() == version &&
+               ui().setNameBttn->isEnabled();
+    }
+
+    TestHttpServer server;
+    TAppState stateBehindDialog = TAppState::Idle;
+    QWidget* pageBehindDialog = nullptr;
+    bool buttonsDisabledBehindDialog = false;
+    QString dialogFile;
+    int dialogPort = 0;
+};
+
+} // namespace
+
+TEST_F(UpdateEndToEndTest, NewerFirmwareOnTheServerIsDownloadedAndUpdateNowFlashesIt) {
+    SimulatedMicrophone& mic = plugQuickLoader();
+    const int port = mic.portNumber();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    EXPECT_TRUE(ui().updateNowBttn->isEnabled());
+    EXPECT_EQ(ui().updateInfoLabel->text(), available);
+    EXPECT_EQ(firmwareFiles(), QStringList{QStringLiteral("5081_T_AB_1_30.bin.uld")});
+    EXPECT_EQ(server.requestCount(QStringLiteral("/get/5081_T_AB_1_30.bin.uld")), 1);
+
+    startNextUpdateDialog();
+    clickLater(ui().updateNowBttn);
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.30")); }, 30000))
+        << "version shown: " << ui().versionLabel->text().toStdString();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.messages, QStringList{succeeded});
+    // Behind the dialog: the update page, every button disabled.
+    EXPECT_EQ(stateBehindDialog, TAppState::FirmwareUpdate);
+    EXPECT_EQ(pageBehindDialog, ui().UpdateSheet);
+    EXPECT_TRUE(buttonsDisabledBehindDialog);
+    EXPECT_EQ(dialogFile, TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_EQ(dialogPort, port);
+    EXPECT_TRUE(received.contains(QStringLiteral("uload 5081_T_AB_1_30.bin.uld")));
+    // The microphone now runs the newest firmware there is.
+    EXPECT_EQ(ui().updateInfoLabel->text(), notAvailable);
+    EXPECT_FALSE(ui().updateNowBttn->isEnabled());
+    EXPECT_TRUE(ui().updateBttn->isEnabled());
+}
+
+TEST_F(UpdateEndToEndTest, MicrophoneWithAHigherVersionBlocksTheDownload) {
+    // The list is answered only once the microphone is shown, so the check knows its version.
+    server.set("/updates/firmware/lst", {200, "5081_T_AB_1_30.bin.uld", {}, -1, false, true});
+    plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.firmwareVersion = QStringLiteral("1.40"); });
+    ASSERT_TRUE(waitFor([&] { return ui().versionLabel->text() == QStringLiteral("1.40"); }));
+    server.openGate();
+    ASSERT_TRUE(waitFor([&] { return checkDone(); }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/get/")), 0);
+    EXPECT_TRUE(firmwareFiles().isEmpty());
+    EXPECT_EQ(ui().updateInfoLabel->text(), notAvailable);
+    EXPECT_FALSE(ui().updateNowBttn->isEnabled());
+    EXPECT_TRUE(ui().updateBttn->isEnabled());
+}
+
+TEST_F(UpdateEndToEndTest, UpdateFromFileRefusesAnInvalidFileAndFlashesAValidOne) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    SimulatedMicrophone& mic = plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    EXPECT_EQ(ui().updateInfoLabel->text(), notAvailable);
+
+    QString chosen = samples + QStringLiteral("invalid/5081_T_AB_9_9.bin.uld");
+    QStringList openedAt;
+    window->updater().chooseFile = [&](const QString& folder, const QString& name) {
+        openedAt = {folder, name};
+        return chosen;
+    };
+    driver.answer(QMessageBox::Ok);
+    clickLater(ui().updateBttn);
+    ASSERT_TRUE(waitFor([&] { return driver.done() && ui().updateBttn->isEnabled(); }));
+    EXPECT_EQ(driver.messages,
+              QStringList{QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.")});
+    EXPECT_EQ(TOptions().lastUpdateFileName, QString());
+    EXPECT_TRUE(firmwareFiles().isEmpty());
+    EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.20"));
+
+    driver.messages.clear();
+    chosen = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
+    startNextUpdateDialog();
+    clickLater(ui().updateBttn);
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.23")); }, 30000));
+    EXPECT_EQ(driver.messages, QStringList{succeeded});
+    EXPECT_EQ(TOptions().lastUpdateFileName, chosen);
+    // Flashed from its copy in the data folder, which is now the newest local firmware.
+    EXPECT_EQ(firmwareFiles(), QStringList{QStringLiteral("5081_T_AB_1_23.bin.uld")});
+    EXPECT_TRUE(received.contains(QStringLiteral("uload 5081_T_AB_1_23.bin.uld")));
+
+    // The next choice starts where the last file was.
+    chosen.clear();
+    clickLater(ui().updateBttn);
+    ASSERT_TRUE(waitFor([&] { return openedAt.value(1) == QStringLiteral("5081_T_AB_1_23.bin.uld"); }));
+    EXPECT_EQ(QDir(openedAt.value(0)), QDir(samples));
+}
+
+TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    driver.answer(QMessageBox::Ok); // "needs to be updated ... Click OK to start the update."
+    startNextUpdateDialog();
+    SimulatedMicrophone& mic = plugQuickLoader(true);
+    const int port = mic.portNumber();
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.0")); }, 30000))
+        << "shown: " << ui().versionLabel->text().toStdString();
+    EXPECT_EQ(driver.messages,
+              (QStringList{QStringLiteral("The connected microphone needs to be updated to operate correctly. Click OK "
+                                          "to start the update."),
+                           succeeded}));
+    EXPECT_FALSE(mic.values().needsUpdate);
+    EXPECT_EQ(stateBehindDialog, TAppState::FirmwareUpdate);
+    EXPECT_EQ(dialogFile, TUpdateCheck::dataFolder() + QStringLiteral("5081T.BIN.uld"));
+    EXPECT_EQ(dialogPort, port);
+    EXPECT_TRUE(received.contains(QStringLiteral("uload 5081T.BIN.uld")));
+    EXPECT_TRUE(QFile::exists(TUpdateCheck::dataFolder() + QStringLiteral("5081T.BIN.uld")));
+}
+
+TEST_F(UpdateEndToEndTest, MissingBaseFileIsReportedAndTheMicrophoneLookedAtAgain) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    QTemporaryDir emptyProgramFolder;
+    window->updater().programFolder = emptyProgramFolder.path() + QLatin1Char('/');
+    SimulatedMicrophone* mic = nullptr;
+    driver.on<QMessageBox>([&](QMessageBox& box) {
+        driver.messages.append(box.text());
+        // Somebody else repairs it meanwhile, so the resumed device manager finds a working microphone.
+        mic->setNeedsUpdate(false);
+        box.accept();
+    });
+    driver.answer(QMessageBox::Ok);
+    mic = &plugQuickLoader(true);
+    ASSERT_TRUE(waitFor([&] { return driver.done() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    EXPECT_EQ(driver.messages.value(1),
+              QStringLiteral("The base update file is missing. Please reinstall this application to restore the missing file."));
+    EXPECT_EQ(window->appState(), TAppState::Editing);
+    EXPECT_FALSE(received.contains(QStringLiteral("uload 5081T.BIN.uld")));
+}

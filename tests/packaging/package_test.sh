@@ -109,9 +109,7 @@ gzip -t "$root/usr/share/man/man1/padmist.1.gz" || fail "manual page"
 [ -f "$root/usr/share/doc/padmist/user-guide.md" ] || fail "missing user guide"
 
 # The program runs from the unpacked folder through the link on the PATH. Its run path is $ORIGIN, so
-# the flashing library resolves to the copy beside it, not to the build tree. (Asked through the link,
-# ldd takes the link's folder for $ORIGIN, while a started program gets its real folder: ask it about
-# the program itself.)
+# the flashing library resolves to the copy beside it, not to the build tree.
 runpath=$(readelf -d "$prog_dir/padmist" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 [ "$runpath" = '$ORIGIN' ] || fail "run path of the program is '$runpath', expected \$ORIGIN"
 # ldd is asked about the program itself: through the link it would take $ORIGIN as the link's folder,

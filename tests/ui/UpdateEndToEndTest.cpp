@@ -223,3 +223,17 @@ TEST_F(UpdateEndToEndTest, MissingBaseFileIsReportedAndTheMicrophoneLookedAtAgai
     EXPECT_EQ(window->appState(), TAppState::Editing);
     EXPECT_FALSE(received.contains(QStringLiteral("uload 5081T.BIN.uld")));
 }
+
+TEST_F(UpdateEndToEndTest, CancelledUpdateLeavesTheMicrophoneAsItWasAndFindsItAgain) {
+    SimulatedMicrophone& mic = plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    ASSERT_TRUE(ui().updateNowBttn->isEnabled());
+    driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("cancelBttn"))->click();
+    });
+    clickLater(ui().updateNowBttn);
+    ASSERT_TRUE(waitFor([&] { return driver.done() && showsMicrophoneWithVersion(mic, QStringLiteral("1.20")); }));
+    EXPECT_FALSE(received.contains(QStringLiteral("uload 5081_T_AB_1_30.bin.uld")));
+    EXPECT_TRUE(ui().updateNowBttn->isEnabled()) << "the update is still available";
+    EXPECT_EQ(ui().updateInfoLabel->text(), available);
+}

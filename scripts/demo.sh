@@ -36,11 +36,11 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The update service: the two paths the program asks for, served by Python's static file server on a
-# free port of the loopback interface.
-mkdir -p "$site/updates/firmware/get"
-cp "$build/samples/$offered" "$site/updates/firmware/get/"
-printf '%s\n' "$offered" >"$site/updates/firmware/lst"
-python3 -u -m http.server --bind 127.0.0.1 --directory "$site" 0 >"$site/server.log" 2>&1 &
+# free port of the loopback interface. Only www is served; the server's own log lies beside it.
+mkdir -p "$site/www/updates/firmware/get"
+cp "$build/samples/$offered" "$site/www/updates/firmware/get/"
+printf '%s\n' "$offered" >"$site/www/updates/firmware/lst"
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site/www" 0 >"$site/server.log" 2>&1 &
 web_pid=$!
 port=""
 for _ in $(seq 1 50); do

@@ -3,12 +3,13 @@
 # installed layout and the installed program: it runs from the unpacked folder with no help from the
 # build tree, finds its flashing library through its run path, and finds the files beside itself.
 #
-# Usage: package_test.sh <build dir> <scratch parent dir>
+# Usage: package_test.sh <build dir> <scratch parent dir> <padmist-micsim>
 # Exit code 77 (skipped) when dpkg-deb is missing.
 set -euo pipefail
 
 build=$1
 scratch_parent=$2
+micsim=$3
 
 if ! command -v dpkg-deb >/dev/null 2>&1; then
     echo "dpkg-deb not found: cannot build or unpack a Debian package" >&2
@@ -124,5 +125,36 @@ help=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$root/usr/bin/padmist" 
 [[ "$help" == *"-update"* && "$help" == *"-quiet"* ]] || fail "padmist --help lacks the switches: $help"
 version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/padmist" --version) || fail "padmist --version"
 [[ "$version" =~ ^padmist\ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "padmist --version printed '$version'"
+
+# The installed program against a simulated microphone, on a bus, data folder and session of its own:
+# it talks to the microphone and, once shown, copies the key set file from beside itself into its data
+# folder.
+env_dir="$scratch/env"
+mkdir -p "$env_dir/bus" "$env_dir/data" "$env_dir/runtime"
+chmod 700 "$env_dir/runtime"
+"$micsim" --bus "$env_dir/bus" --name "Packaged" --quiet >"$scratch/micsim.log" 2>&1 &
+started_pids="$!"
+env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$env_dir/data" \
+    XDG_RUNTIME_DIR="$env_dir/runtime" PADMIST_VIRTUAL_BUS="$env_dir/bus" \
+    "$root/usr/bin/padmist" >"$scratch/padmist.out" 2>&1 &
+program_pid=$!
+started_pids="$started_pids $program_pid"
+data_folder="$env_dir/data/Harlune/Padmist"
+log="$data_folder/diagnostic.log"
+for _ in $(seq 1 300); do
+    if grep -q 'Device Manager: Process response.' "$log" 2>/dev/null && [ -f "$data_folder/keyset1.txt" ]; then
+        break
+    fi
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null || { cat "$scratch/padmist.out" >&2; fail "the installed program ended by itself"; }
+grep -q 'Started. v' "$log" 2>/dev/null || fail "the installed program wrote no start line to $log"
+grep -q 'Device Manager: Connected OK.' "$log" || { cat "$log" >&2; fail "the installed program did not connect to the microphone"; }
+grep -q 'Device Manager: Process response.' "$log" || { cat "$log" >&2; fail "the installed program got no reply from the microphone"; }
+cmp -s "$data_folder/keyset1.txt" "$prog_dir/keyset1.txt" || { cat "$log" >&2; fail "keyset1.txt was not copied from beside the program"; }
+if grep -i 'keyset' "$log" | grep -qi 'cannot\|could not'; then
+    fail "the installed program reports trouble with the key set file"
+fi
 
 echo "package $(basename "$deb") checked"

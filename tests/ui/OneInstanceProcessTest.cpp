@@ -18,6 +18,12 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), bus.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The first instance runs its update check: against an address where nothing listens, never the
+        // real service.
+        ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("Harlune/Padmist"))));
+        QFile options(data.filePath(QStringLiteral("Harlune/Padmist/options.ini")));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
     }
     void TearDown() override {
         if (first.state() != QProcess::NotRunning) {

@@ -148,15 +148,11 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormShow() {
-    // Normally the first paint starts what the first screen does not need; a window that is never
-    // painted (started minimised) gets it a moment later all the same.
+    // The first paint starts what the first screen does not need, the update check among it: the check
+    // starts once the window is on screen, and its worker's HTTP and TLS set-up does not compete with
+    // the first paint. A window that is never painted (started minimised) gets it a moment later.
     if (!afterFirstPaintDone)
         QTimer::singleShot(afterFirstPaintFallbackMs, this, &TMainForm::afterFirstPaint);
-    // Only the first show starts the update check; a restore from the task bar shows the window again.
-    if (updateCheckPosted)
-        return;
-    updateCheckPosted = true;
-    QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {
@@ -177,6 +173,8 @@ void TMainForm::afterFirstPaint() {
         powerMonitor = new TPowerMonitor(this);
         connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
     }
+    // Once per run: a restore from the task bar shows the window again but starts no second check.
+    QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
 }
 
 void TMainForm::customEvent(QEvent* event) {

@@ -122,7 +122,6 @@ private:
     bool handedOver = false;
     bool created = false;
     bool closed = false;
-    bool updateCheckPosted = false;
     TOneInstance* oneInstance = nullptr;
     TPowerMonitor* powerMonitor = nullptr;
     bool afterFirstPaintScheduled = false;

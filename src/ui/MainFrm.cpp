@@ -23,6 +23,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <array>
+#include <future>
 #include <memory>
 
 namespace {
@@ -49,6 +51,13 @@ void runSettingDialog(TMainForm* owner, TFill fill, TSend send, int failureTag) 
 
 TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make_unique<Ui::TMainForm>()), startOptions(options) {
     setObjectName(QStringLiteral("HLPadmistMainWinClass"));
+    // The first screen's larger pictures are decoded on another thread while the widgets are built.
+    const qreal ratio = devicePixelRatio();
+    auto firstScreenPictures = std::async(std::launch::async, [ratio] {
+        return std::array<QImage, 3>{Pictures::image(QStringLiteral("LOGO"), ratio),
+                                     Pictures::image(QStringLiteral("TITLESTRIP"), ratio),
+                                     Pictures::image(QStringLiteral("STARTPAGE"), ratio)};
+    });
     form->setupUi(this);
     if (startOptions.oneInstance) {
         // Before anything is created: a later start must leave no window, log line or open port.
@@ -61,7 +70,7 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
     }
     formCreated();
     createUpdater();
-    setupLook();
+    setupLook(firstScreenPictures.get());
     connect(form->HelpBttn, &QToolButton::clicked, this, &TMainForm::helpBttnClick);
     connect(form->setNameBttn, &QPushButton::clicked, this, &TMainForm::setNameBttnClick);
     connect(form->channelsBttn, &QPushButton::clicked, this, &TMainForm::channelsBttnClick);
@@ -79,7 +88,7 @@ TMainForm::~TMainForm() {
     }
 }
 
-void TMainForm::setupLook() {
+void TMainForm::setupLook(const std::array<QImage, 3>& firstScreenPictures) {
     setWindowTitle(ResourceStrings::mainCaption());
     setWindowIcon(Pictures::appIcon());
     // Fixed single border with a minimise box, no maximise.
@@ -91,11 +100,10 @@ void TMainForm::setupLook() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const qreal ratio = devicePixelRatio();
-    form->logoImage->setPixmap(Pictures::pixmap(QStringLiteral("LOGO"), ratio));
-    form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio));
+    form->logoImage->setPixmap(QPixmap::fromImage(firstScreenPictures[0]));
+    form->titleImage->setPixmap(QPixmap::fromImage(firstScreenPictures[1]));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
-    form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), ratio));
+    form->infoImage->setPixmap(QPixmap::fromImage(firstScreenPictures[2]));
     // The error and update pages get their pictures when first shown (showPagePicture).
 
     setPixelSize(form->infoLabel, 15);

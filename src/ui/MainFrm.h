@@ -6,7 +6,10 @@
 #include "DeviceManagerListeners.h"
 #include "HL.Types.h"
 
+#include <QImage>
 #include <QString>
+
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -104,7 +107,8 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void OneInstanceInstanceStarted(const QStringList& params);
-    void setupLook();
+    // LOGO, TITLESTRIP and STARTPAGE, decoded for this window's pixel ratio.
+    void setupLook(const std::array<QImage, 3>& firstScreenPictures);
     // Work the first screen does not need, started once the window has been painted.
     void afterFirstPaint();
     void showPagePicture(QLabel* label, const QString& picture);

@@ -27,10 +27,14 @@ QString doubleSizePath(const QString& name) {
 // left to detect the format (the resource names carry no suffix) first loads every image format
 // plugin, the SVG one with its library among them, which costs the program's start several
 // milliseconds and a few hundred kilobytes.
-QPixmap load(const QString& path) {
+QImage decode(const QString& path) {
     QImageReader reader(path, "PNG");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+QPixmap load(const QString& path) {
+    return QPixmap::fromImage(decode(path));
 }
 } // namespace
 
@@ -40,14 +44,18 @@ void init() {
     Q_UNUSED(done);
 }
 
-QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
+QImage image(const QString& name, qreal devicePixelRatio) {
     init();
     if (devicePixelRatio > 1.0 && QFile::exists(doubleSizePath(name))) {
-        QPixmap big = load(doubleSizePath(name));
+        QImage big = decode(doubleSizePath(name));
         big.setDevicePixelRatio(2.0);
         return big;
     }
-    return load(resourcePath(name));
+    return decode(resourcePath(name));
+}
+
+QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
+    return QPixmap::fromImage(image(name, devicePixelRatio));
 }
 
 QIcon icon(const QString& name) {

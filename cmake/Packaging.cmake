@@ -72,7 +72,8 @@ if(PADMIST_DPKG_SHLIBDEPS)
     # Relative to the package's staging folder, where dpkg-shlibdeps runs.
     string(REGEX REPLACE "^/" "" _staged_prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_staged_prefix}/${PADMIST_INSTALL_PROGRAM_DIR})
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+    # libcurl is opened at run time (src/update/LazyCurl.cpp), so dpkg-shlibdeps does not see it.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libcurl4")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \

@@ -1,8 +1,8 @@
 // CPU of the program while it shows a connected, charging microphone (the battery animation steps
-// every 500 ms). Counter cpu_percent: process CPU time over wall time, in percent of one core.
+// every 500 ms). The microphone is padmist-micsim in a process of its own, so only the program's work
+// is counted. Counter cpu_percent: process CPU time over wall time, in percent of one core.
 #include "DeviceAccess.h"
 #include "MainFrm.h"
-#include "SimulatedMicrophone.h"
 #include "VirtualBusPortSource.h"
 #include "ui_MainFrm.h"
 
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -53,10 +54,12 @@ void BM_ChargingMicrophoneShown(benchmark::State& state) {
     {
         TMainForm window(TMainForm::TStartOptions{false, false});
         window.show();
-        SimulatedMicrophone::Config config;
-        config.busFolder = bus.path();
-        SimulatedMicrophone mic(config);
-        mic.start();
+        QProcess microphone;
+        microphone.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        microphone.setStandardOutputFile(QProcess::nullDevice());
+        microphone.start(QStringLiteral(MICSIM_EXECUTABLE),
+                         {QStringLiteral("--bus"), bus.path(), QStringLiteral("--battery"), QStringLiteral("64"),
+                          QStringLiteral("--quiet")});
         QElapsedTimer wait;
         wait.start();
         while (!window.ui().batteryMeter->IsCharging() && wait.elapsed() < 10000)
@@ -75,6 +78,8 @@ void BM_ChargingMicrophoneShown(benchmark::State& state) {
         }
         state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
         window.close();
+        microphone.terminate();
+        microphone.waitForFinished(5000);
     }
     useDeviceManager(nullptr, nullptr);
 }

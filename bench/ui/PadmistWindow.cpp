@@ -1,11 +1,9 @@
-// The program's start as its entry runs it, reporting once the main window has been shown.
+// The program's start as its entry runs it, reporting once the main window has been shown and painted.
 #include "CrashReporter.h"
 #include "MainFrm.h"
 #include "ResourceStrings.h"
 #include "ShownReport.h"
 #include "Utils.h"
-
-#include <QTimer>
 
 int main(int argc, char** argv) {
     TPadmistApplication app(argc, argv);
@@ -15,10 +13,7 @@ int main(int argc, char** argv) {
     TMainForm mainForm;
     if (mainForm.handedOverToFirstInstance())
         return 1;
-    mainForm.setOnShown([](QObject*) {
-        reportShown();
-        QTimer::singleShot(0, &QCoreApplication::quit);
-    });
+    reportWhenPainted(&mainForm);
     mainForm.show();
     const int rc = TPadmistApplication::exec();
     mainForm.close();

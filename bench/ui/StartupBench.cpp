@@ -1,18 +1,29 @@
-// Process start to window shown, and resident memory then, for the program's main window and for a
-// bare Qt Widgets window, in the same run. Both run on the offscreen platform with data folders of
-// their own. Counters: rss_kb per program; the ratio is read off the two rows.
+// Process start to window shown and painted, and resident memory then, for the program's main window
+// and for a bare Qt Widgets window, in the same run. Both run on the offscreen platform with data
+// folders of their own and end once they have reported. Counters: rss_kb per program; the last row
+// starts the two programs in turn, so that both meet the same load on a shared machine, and gives the
+// ratios of their medians (time_ratio, rss_ratio).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
-void measureStart(benchmark::State& state, const char* program) {
+struct Start {
+    double seconds;
+    double rssKb;
+};
+
+// One start of the program; nothing when it did not report its window.
+std::optional<Start> startOnce(const char* program) {
     QTemporaryDir data;
     QTemporaryDir runtime;
     QTemporaryDir bus;
@@ -29,23 +40,36 @@ void measureStart(benchmark::State& state, const char* program) {
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
     }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    const auto start = std::chrono::steady_clock::now();
+    process.start(QString::fromLocal8Bit(program), {});
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    const auto shown = std::chrono::steady_clock::now();
+    process.waitForFinished(10000);
+    if (!out.startsWith("shown rss_kb="))
+        return std::nullopt;
+    return Start{std::chrono::duration<double>(shown - start).count(), out.mid(13).trimmed().toDouble()};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+void measureStart(benchmark::State& state, const char* program) {
     double rssKb = 0;
     for (auto _ : state) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        const auto start = std::chrono::steady_clock::now();
-        process.start(QString::fromLocal8Bit(program), {});
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const auto shown = std::chrono::steady_clock::now();
-        process.waitForFinished(10000);
-        if (!out.startsWith("shown rss_kb=")) {
+        const auto start = startOnce(program);
+        if (!start) {
             state.SkipWithError("the program did not report its window");
             break;
         }
-        rssKb = out.mid(13).trimmed().toDouble();
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        rssKb = start->rssKb;
+        state.SetIterationTime(start->seconds);
     }
     state.counters["rss_kb"] = rssKb;
 }
@@ -53,8 +77,31 @@ void measureStart(benchmark::State& state, const char* program) {
 void BM_BareQtWindowStart(benchmark::State& state) { measureStart(state, BARE_EXE); }
 void BM_MainWindowStart(benchmark::State& state) { measureStart(state, PADMIST_EXE); }
 
+// Iteration time: the main window's start.
+void BM_MainOverBareWindow(benchmark::State& state) {
+    std::vector<double> bareTimes, mainTimes, bareRss, mainRss;
+    for (auto _ : state) {
+        const auto bare = startOnce(BARE_EXE);
+        const auto main = startOnce(PADMIST_EXE);
+        if (!bare || !main) {
+            state.SkipWithError("a program did not report its window");
+            break;
+        }
+        bareTimes.push_back(bare->seconds);
+        mainTimes.push_back(main->seconds);
+        bareRss.push_back(bare->rssKb);
+        mainRss.push_back(main->rssKb);
+        state.SetIterationTime(main->seconds);
+    }
+    const double bareTime = median(bareTimes);
+    const double bareMemory = median(bareRss);
+    state.counters["time_ratio"] = bareTime > 0 ? median(mainTimes) / bareTime : 0;
+    state.counters["rss_ratio"] = bareMemory > 0 ? median(mainRss) / bareMemory : 0;
+}
+
 BENCHMARK(BM_BareQtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MainWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MainOverBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

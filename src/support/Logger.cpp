@@ -230,8 +230,11 @@ struct LineFormat {
 };
 
 const LineFormat& lineFormat() {
-    static const LineFormat f;
-    return f;
+    // Never destroyed: it is first built by the writer thread, after the logger's state, so as a static
+    // it would go before that state's destructor has stopped the thread, while the thread may still be
+    // formatting the last lines at program end.
+    static const LineFormat* const f = new LineFormat;
+    return *f;
 }
 
 void append2(QByteArray& out, int v) {

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 
@@ -68,10 +69,6 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
     connect(form->defaultsBttn, &QPushButton::clicked, this, &TMainForm::defaultsBttnClick);
     connect(form->updateNowBttn, &QPushButton::clicked, this, &TMainForm::updateNowBttnClick);
     connect(form->updateBttn, &QPushButton::clicked, this, &TMainForm::updateBttnClick);
-    if (startOptions.powerEvents) {
-        powerMonitor = new TPowerMonitor(this);
-        connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
-    }
     FormCreate();
 }
 
@@ -99,8 +96,7 @@ void TMainForm::setupLook() {
     form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
     form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), ratio));
-    form->errorImage->setPixmap(Pictures::pixmap(QStringLiteral("ERRORPAGE"), ratio));
-    form->updateImage->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEPAGE"), ratio));
+    // The error and update pages get their pictures when first shown (showPagePicture).
 
     setPixelSize(form->infoLabel, 15);
     setPixelSize(form->errorPageTopLabel, 15);
@@ -152,10 +148,32 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormShow() {
-    // Only the first show starts the update check; a restore from the task bar shows the window again.
-    if (updateCheckPosted)
+    // The first paint starts what the first screen does not need, the update check among it: the check
+    // starts once the window is on screen, and its worker's HTTP and TLS set-up does not compete with
+    // the first paint. A window that is never painted (started minimised) gets it a moment later.
+    if (!afterFirstPaintDone)
+        QTimer::singleShot(afterFirstPaintFallbackMs, this, &TMainForm::afterFirstPaint);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+    TBaseForm::paintEvent(event);
+    if (!afterFirstPaintScheduled) {
+        afterFirstPaintScheduled = true;
+        QTimer::singleShot(0, this, &TMainForm::afterFirstPaint);
+    }
+}
+
+void TMainForm::afterFirstPaint() {
+    if (afterFirstPaintDone || closed)
         return;
-    updateCheckPosted = true;
+    afterFirstPaintDone = true;
+    // Connecting to the system bus waits for the bus daemon's answers; following sleep and wake can
+    // start a moment after the window is up.
+    if (startOptions.powerEvents) {
+        powerMonitor = new TPowerMonitor(this);
+        connect(powerMonitor, &TPowerMonitor::powerBroadcast, this, &TMainForm::powerBroadcast);
+    }
+    // Once per run: a restore from the task bar shows the window again but starts no second check.
     QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
 }
 
@@ -219,7 +237,14 @@ void TMainForm::showMainPage() {
     form->pages->setCurrentWidget(form->MainSheet);
 }
 
+void TMainForm::showPagePicture(QLabel* label, const QString& picture) {
+    // Decoded on first use: most runs never show these pages.
+    if (label->pixmap().isNull())
+        label->setPixmap(Pictures::pixmap(picture, devicePixelRatio()));
+}
+
 void TMainForm::showErrorPage() {
+    showPagePicture(form->errorImage, QStringLiteral("ERRORPAGE"));
     form->errorPageTopLabel->setText(deviceManager().numConnectedMics() > 1 ? ResourceStrings::multipleMicsConnected()
                                                                            : ResourceStrings::commsErrorWithMic());
     state = TAppState::Error;
@@ -227,6 +252,7 @@ void TMainForm::showErrorPage() {
 }
 
 void TMainForm::showUpdatePage() {
+    showPagePicture(form->updateImage, QStringLiteral("UPDATEPAGE"));
     state = TAppState::FirmwareUpdate;
     form->pages->setCurrentWidget(form->UpdateSheet);
 }

@@ -12,6 +12,7 @@
 namespace Ui {
 class TMainForm;
 }
+class QLabel;
 class TFirmwareUpdater;
 class TOneInstance;
 class TOptions;
@@ -94,6 +95,7 @@ signals:
 
 protected:
     void FormShow() override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
 
@@ -103,6 +105,9 @@ private:
     void FormClose();
     void OneInstanceInstanceStarted(const QStringList& params);
     void setupLook();
+    // Work the first screen does not need, started once the window has been painted.
+    void afterFirstPaint();
+    void showPagePicture(QLabel* label, const QString& picture);
 
     // ----- Firmware update, in MainFrmUpdate.cpp: forwards to firmwareUpdater -------------------------
     void createUpdater();
@@ -117,9 +122,11 @@ private:
     bool handedOver = false;
     bool created = false;
     bool closed = false;
-    bool updateCheckPosted = false;
     TOneInstance* oneInstance = nullptr;
     TPowerMonitor* powerMonitor = nullptr;
+    bool afterFirstPaintScheduled = false;
+    bool afterFirstPaintDone = false;
+    static constexpr int afterFirstPaintFallbackMs = 1000;
     std::unique_ptr<TOptions> ownedOptions;
 
     TAppState state = TAppState::Idle;

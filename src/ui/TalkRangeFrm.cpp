@@ -5,12 +5,40 @@
 #include "Pictures.h"
 #include "ui_TalkRangeFrm.h"
 
+#include <QProxyStyle>
+
 #include <algorithm>
+
+namespace {
+
+// The track bar's thumb: 40 pixels across the track (its length, in track bar terms) and half that along
+// it, so the five positions are easy to hit. The rest of the look is the application style's.
+class TTrackBarStyle : public QProxyStyle {
+public:
+    static constexpr int thumbLength = 40;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+            return thumbLength;
+        case PM_SliderLength:
+            return thumbLength / 2;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+} // namespace
 
 TTalkRangeForm::TTalkRangeForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TTalkRangeForm>()) {
     form->setupUi(this);
     formCreated();
     form->iconImage->setPixmap(Pictures::pixmap(QStringLiteral("TALKRANGEICON"), devicePixelRatio()));
+    auto* trackBarStyle = new TTrackBarStyle;
+    trackBarStyle->setParent(form->levelTrackbar);
+    form->levelTrackbar->setStyle(trackBarStyle);
     setFixedSize(size().expandedTo(minimumSizeHint()));
     connect(form->okBttn, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });

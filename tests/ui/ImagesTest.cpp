@@ -3,6 +3,7 @@
 #include "Pictures.h"
 
 #include <QDirIterator>
+#include <QIcon>
 #include <QImage>
 #include <QSet>
 #include <QSize>
@@ -72,9 +73,22 @@ TEST(Pictures, ApplicationIconHasEverySize) {
         expectDrawnOnTransparency(image, alias);
         EXPECT_EQ(image.size(), QSize(size, size)) << alias.toStdString();
     }
-    const QList<QSize> sizes = Pictures::appIcon().availableSizes();
-    for (int size : kAppIconSizes)
+    const QIcon icon = Pictures::appIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : kAppIconSizes) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        // The icon hands out each drawing itself, decoded when first asked for.
+        const QImage drawing(QStringLiteral(":/APPICON") + QString::number(size));
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << size;
+    }
+    // Between the drawings: the next larger one scaled down; beyond the largest: the largest.
+    expectDrawnOnTransparency(icon.pixmap(QSize(20, 20)).toImage(), QStringLiteral("APPICON at 20"));
+    EXPECT_EQ(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));
+    EXPECT_EQ(icon.actualSize(QSize(20, 20)), QSize(20, 20));
+    EXPECT_EQ(icon.pixmap(QSize(512, 512)).size(), QSize(256, 256));
+    EXPECT_EQ(icon.actualSize(QSize(512, 512)), QSize(256, 256));
 }
 
 // A picture added to images.qrc must also be listed above, so that its size is checked.

@@ -99,6 +99,19 @@ TEST_F(MainFormTest, FirmwareUpdatePageIgnoresConnectAndRemoveButNotErrors) {
     EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet);
 }
 
+// The start page's picture is there from the start; the error and update pages get theirs when first
+// shown (they are decoded late to shorten the start).
+TEST_F(MainFormTest, EveryPageShowsItsPicture) {
+    EXPECT_FALSE(ui().infoImage->pixmap().isNull());
+    window->showErrorPage();
+    EXPECT_FALSE(ui().errorImage->pixmap().isNull());
+    window->showUpdatePage();
+    EXPECT_FALSE(ui().updateImage->pixmap().isNull());
+    window->showErrorPage();
+    window->showUpdatePage();
+    EXPECT_EQ(ui().updateImage->pixmap().deviceIndependentSize().toSize(), QSize(320, 180));
+}
+
 TEST_F(MainFormTest, ConnectWithQueryingDisabledChangesNothing) {
     window->deviceConnected(true);
     EXPECT_FALSE(ui().queryProgress->isVisible());
@@ -136,6 +149,18 @@ TEST_F(MainFormTest, PowerEventsSuspendAndResumeTheDeviceManager) {
     }
     EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(true), 4);
     EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(false), 18);
+}
+
+// Sleep and wake are followed from the system bus, whose connection is made only once the window is
+// up; a window that was never shown does not connect at all.
+TEST_F(MainFormTest, PowerEventsAreFollowedOnceTheWindowIsUp) {
+    window.reset();
+    TMainForm own(TMainForm::TStartOptions{false, true});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(own.findChild<TPowerMonitor*>(), nullptr);
+    own.show();
+    EXPECT_TRUE(waitFor([&] { return own.findChild<TPowerMonitor*>() != nullptr; }));
+    own.close();
 }
 
 TEST_F(MainFormTest, HelpOpensTheAboutWindowModeless) {

@@ -5,13 +5,17 @@
 #include "ChangeNameFrm.h"
 #include "ChannelsFrm.h"
 #include "ChannelsInfoFrm.h"
+#include "CrashReporter.h"
 #include "DeviceAccess.h"
 #include "DiagnosticOptionsFrm.h"
 #include "FirmwareUpdateFrm.h"
 #include "FirmwareUpdater.h"
 #include "MainFrm.h"
+#include "ResourceStrings.h"
 #include "SimulatedMicrophone.h"
 #include "TalkRangeFrm.h"
+#include "Utils.h"
+#include "UtilsGui.h"
 #include "VirtualBusPortSource.h"
 #include "ui_MainFrm.h"
 
@@ -20,9 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,6 +59,25 @@ public:
             failed = true;
         }
     }
+    // Runs `open`, which shows a modal window and waits for it, takes the picture of that window once it
+    // is up (`prepare` may change it first) and closes it again.
+    void shootModal(const std::function<void()>& open, const QString& name,
+                    const std::function<void(QWidget*)>& prepare = {}) {
+        QTimer::singleShot(0, [this, name, prepare] {
+            if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; })) {
+                QTextStream(stderr) << "no window for " << name << '\n';
+                failed = true;
+                return;
+            }
+            QWidget* window = QApplication::activeModalWidget();
+            if (prepare)
+                prepare(window);
+            shoot(window, name);
+            window->close();
+        });
+        open();
+    }
+
     bool failed = false;
 
 private:
@@ -83,13 +108,18 @@ SimulatedMicrophone::Config micConfig(const QString& bus) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(ResourceStrings::appTitle());
+    QApplication::setApplicationVersion(getAppVersion());
     if (argc < 3) {
         QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix>\n";
         return 2;
     }
-    QTemporaryDir data;
+    // A home folder of its own, so the paths the windows show look like a user's.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/padmist-XXXXXX"));
+    const QString dataHome = QDir(home.path()).filePath(QStringLiteral(".local/share"));
+    QDir().mkpath(dataHome);
     QTemporaryDir bus;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
     QDir().mkpath(QString::fromLocal8Bit(argv[1]));
     Shooter shooter(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
 
@@ -100,7 +130,7 @@ int main(int argc, char** argv) {
     manager.comms()->setPollInterval(5);
     useDeviceManager(&manager, &monitor);
     // The window's update check needs the key set file; no update service answers.
-    const QString dataFolder = data.path() + QStringLiteral("/Harlune/Padmist/");
+    const QString dataFolder = dataHome + QStringLiteral("/Harlune/Padmist/");
     QDir().mkpath(dataFolder);
     writeFile(dataFolder + QStringLiteral("keyset1.txt"), "keys");
     writeFile(dataFolder + QStringLiteral("options.ini"), "[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
@@ -162,8 +192,29 @@ int main(int argc, char** argv) {
 
         window.showUpdatePage();
         shooter.shoot(&window, QStringLiteral("update-page"));
+
+        // The three kinds of message box, each with a text the program shows in it.
+        shooter.shootModal([] { showError(ResourceStrings::failureMessageForTag(TDeviceManager::tagSetName)); },
+                           QStringLiteral("message-error"));
+        shooter.shootModal([] { showInfo(QStringLiteral("The microphone has been successfully updated.")); },
+                           QStringLiteral("message-information"));
+        shooter.shootModal([] { askYesNo(ResourceStrings::restoreDefaultsQuestion()); },
+                           QStringLiteral("message-confirm"));
         window.close();
     }
+
+    // The error report dialog, first as it opens, then with its details shown. Closing it neither
+    // restarts anything nor saves the report.
+    const QString reportFile = getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName;
+    CrashReporter::appendReport(reportFile,
+                                CrashReporter::composeReport(QStringLiteral("example of an error no handler caught"),
+                                                             CrashReporter::currentStackTrace()));
+    shooter.shootModal([&] { CrashReporter::showReportDialog(reportFile, {}); }, QStringLiteral("dialog-error-report"));
+    shooter.shootModal([&] { CrashReporter::showReportDialog(reportFile, {}); },
+                       QStringLiteral("dialog-error-report-details"), [](QWidget* dialog) {
+                           if (auto* details = dialog->findChild<QPushButton*>(QStringLiteral("detailsBttn")))
+                               details->click();
+                       });
     useDeviceManager(nullptr, nullptr);
     return shooter.failed ? 1 : 0;
 }

@@ -1,6 +1,12 @@
 #include "Pictures.h"
 
 #include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QImageReader>
+
+#include <iterator>
 
 // Q_INIT_RESOURCE declares a function at global scope, so it cannot sit inside the namespace.
 static void registerImages() {
@@ -16,6 +22,16 @@ QString resourcePath(const QString& name) {
 QString doubleSizePath(const QString& name) {
     return resourcePath(name) + QStringLiteral("@2x");
 }
+
+// Every picture is a PNG, read by the toolkit's own PNG reader. Saying so matters: an image reader
+// left to detect the format (the resource names carry no suffix) first loads every image format
+// plugin, the SVG one with its library among them, which costs the program's start several
+// milliseconds and a few hundred kilobytes.
+QPixmap load(const QString& path) {
+    QImageReader reader(path, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
 } // namespace
 
 void init() {
@@ -27,30 +43,90 @@ void init() {
 QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
     init();
     if (devicePixelRatio > 1.0 && QFile::exists(doubleSizePath(name))) {
-        QPixmap big(doubleSizePath(name));
+        QPixmap big = load(doubleSizePath(name));
         big.setDevicePixelRatio(2.0);
         return big;
     }
-    return QPixmap(resourcePath(name));
+    return load(resourcePath(name));
 }
 
 QIcon icon(const QString& name) {
     init();
+    // Built from pixmaps rather than files: QIcon::addFile would look the suffix-less names up in the
+    // MIME database and the icon engine plugins.
     QIcon result;
     if (!QFile::exists(resourcePath(name)))
         return result;
-    result.addFile(resourcePath(name));
+    result.addPixmap(load(resourcePath(name)));
     if (QFile::exists(doubleSizePath(name)))
-        result.addFile(doubleSizePath(name));
+        result.addPixmap(load(doubleSizePath(name)));
     return result;
 }
 
+namespace {
+
+// The application icon, decoded one size at a time when something asks for that size. The windows
+// set it when they are created, but most platforms only want one or two of its six drawings, and
+// some (the offscreen one) none; decoding all of them up front slowed the main window's start.
+class TAppIconEngine : public QIconEngine {
+public:
+    static constexpr int sizes[] = {16, 32, 48, 64, 128, 256};
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, picture);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = drawingFor(size);
+        return QSize(side, side).boundedTo(size);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        if (size.isEmpty())
+            return {};
+        const int side = drawingFor(size);
+        QPixmap& picture = decoded[side];
+        if (picture.isNull())
+            picture = load(resourcePath(QStringLiteral("APPICON") + QString::number(side)));
+        // Icons are never drawn larger than their drawing; a smaller size is scaled down from the next
+        // larger drawing.
+        if (picture.width() > size.width() || picture.height() > size.height())
+            return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> result;
+        for (int side : sizes)
+            result.append(QSize(side, side));
+        return result;
+    }
+
+    QString key() const override { return QStringLiteral("TAppIconEngine"); }
+    QIconEngine* clone() const override { return new TAppIconEngine(*this); }
+
+private:
+    // The smallest drawing that covers the size, else the largest one.
+    static int drawingFor(const QSize& size) {
+        const int wanted = qMax(size.width(), size.height());
+        for (int side : sizes) {
+            if (side >= wanted)
+                return side;
+        }
+        return sizes[std::size(sizes) - 1];
+    }
+
+    QHash<int, QPixmap> decoded;
+};
+
+} // namespace
+
 QIcon appIcon() {
     init();
-    QIcon result;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        result.addFile(resourcePath(QStringLiteral("APPICON") + QString::number(size)), QSize(size, size));
-    return result;
+    return QIcon(new TAppIconEngine);
 }
 
 } // namespace Pictures

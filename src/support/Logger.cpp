@@ -382,14 +382,18 @@ void TLogWriter::execute() {
     pthread_setname_np(pthread_self(), "LogWriter");
 #endif
     for (;;) {
+        bool stopping = false;
         {
             std::unique_lock guard(queueLock);
             newLogEvent.wait_for(guard, std::chrono::milliseconds(100), [this] { return signalled; });
-            if (terminated)
-                return;
             signalled = false;
+            stopping = terminated;
         }
+        // Lines queued before close, such as the program's last one, are still written: close takes
+        // the writer away before terminating it, so nothing is queued after the flag is seen.
         writeQueuedEntries();
+        if (stopping)
+            return;
     }
 }
 

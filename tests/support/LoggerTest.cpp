@@ -298,3 +298,18 @@ TEST_F(LoggerTest, LogFileHeldByAnotherWriter) {
     EXPECT_EQ(readAll(logPath()).count("\xEF\xBB\xBF"), 1);
 }
 #endif
+
+TEST_F(LoggerTest, CloseWritesWhatIsStillQueued) {
+    // The program's last line ("Closing") is logged just before the log is closed.
+    TLogger::open(subPath);
+    for (int i = 0; i < 2000; ++i)
+        TLogger::info(QStringLiteral("line %1").arg(i));
+    TLogger::info(QStringLiteral("Closing"));
+    TLogger::close();
+    TLogger::info(QStringLiteral("after close is dropped"));
+
+    const QByteArray data = readAll(logPath());
+    EXPECT_EQ(data.count(" I line "), 2000);
+    EXPECT_TRUE(data.endsWith(" I Closing\r\n")) << data.right(80).constData();
+    EXPECT_FALSE(data.contains("after close"));
+}

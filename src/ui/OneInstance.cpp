@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -35,10 +34,17 @@ QString userKey() {
 #endif
 }
 
+// Letters, digits, '.', '_' and '-' stay; every other character becomes '_'. A plain loop: compiling a
+// regular expression for this cost the program's start most of a millisecond.
 QString sanitised(const QString& text) {
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
     QString out = text;
-    out.replace(unsafe, QStringLiteral("_"));
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        const bool safe = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+                          u == u'.' || u == u'_' || u == u'-';
+        if (!safe)
+            c = QLatin1Char('_');
+    }
     return out;
 }
 
@@ -74,9 +80,9 @@ QStringList TOneInstance::limitParams(const QStringList& params) {
     return out;
 }
 
-TOneInstance::THandOver TOneInstance::handOver(const QStringList& params) {
+TOneInstance::THandOver TOneInstance::handOver(const QString& name, const QStringList& params) {
     QLocalSocket socket;
-    socket.connectToServer(serverName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(waitMs)) {
         const auto error = socket.error();
         return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
@@ -108,16 +114,16 @@ TOneInstance::THandOver TOneInstance::handOver(const QStringList& params) {
     return THandOver::Done;
 }
 
-bool TOneInstance::listen() {
+bool TOneInstance::listen(const QString& name) {
     server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server.get(), &QLocalServer::newConnection, this, &TOneInstance::onNewConnection);
-    if (server->listen(serverName()))
+    if (server->listen(name))
         return true;
     if (server->serverError() == QAbstractSocket::AddressInUseError) {
         // Nobody answered on it, so the socket file is left over from a process that ended.
-        QLocalServer::removeServer(serverName());
-        if (server->listen(serverName()))
+        QLocalServer::removeServer(name);
+        if (server->listen(name))
             return true;
     }
     server.reset();
@@ -125,11 +131,12 @@ bool TOneInstance::listen() {
 }
 
 TOneInstance::TResult TOneInstance::claim(const QStringList& params) {
-    switch (handOver(params)) {
+    const QString name = serverName();
+    switch (handOver(name, params)) {
     case THandOver::Done:
         return TResult::HandedOver;
     case THandOver::NoServer:
-        listen();
+        listen(name);
         return TResult::First;
     case THandOver::NoAnswer:
         // The first instance is there but does not answer: carry on as a first instance without taking

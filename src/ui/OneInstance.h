@@ -47,8 +47,8 @@ signals:
 
 private:
     enum class THandOver { Done, NoServer, NoAnswer };
-    THandOver handOver(const QStringList& params);
-    bool listen();
+    THandOver handOver(const QString& name, const QStringList& params);
+    bool listen(const QString& name);
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket);
 

@@ -70,6 +70,22 @@ TEST_F(OneInstanceTest, ParametersAreLimitedToTenOfAtMost300Characters) {
     EXPECT_EQ(started.at(0).at(0).toStringList(), limited);
 }
 
+// The session's name comes from the environment; whatever it holds, the socket's file name keeps to
+// letters, digits, '.', '_' and '-' and stays inside the runtime folder.
+TEST_F(OneInstanceTest, SessionNameCannotLeaveTheRuntimeFolder) {
+    const QByteArray previousSession = qgetenv("XDG_SESSION_ID");
+    qputenv("XDG_SESSION_ID", "7 ../x:y\u00e9");
+    const QString path = TOneInstance::serverName();
+    qputenv("XDG_SESSION_ID", previousSession);
+    if (previousSession.isNull())
+        qunsetenv("XDG_SESSION_ID");
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath()) << path.toStdString();
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_TRUE(name.endsWith(QStringLiteral("-XDG_SESSION_ID_7_.._x_y_.sock"))) << name.toStdString();
+    for (QChar c : name)
+        EXPECT_TRUE((c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'.' || c == u'_' || c == u'-') << name.toStdString();
+}
+
 TEST_F(OneInstanceTest, SocketIsReachableByTheUserOnly) {
     TOneInstance first;
     ASSERT_EQ(first.claim({}), TOneInstance::TResult::First);

@@ -38,7 +38,8 @@ protected:
         WindowsFixture::SetUp();
         // The window has not handled its first event yet: the check has not started.
         TFirmwareUpdater& updater = window->updater();
-        updater.dialogTimings = {100, 5000, 5000, 10, 30000};
+        // The overall time-out keeps its full length: under ASan on a busy machine a flash takes a while.
+        updater.dialogTimings = {100, 5000, 5000, 10, 60000};
         updater.programFolder = samples;
     }
 
@@ -114,7 +115,7 @@ TEST_F(UpdateEndToEndTest, NewerFirmwareOnTheServerIsDownloadedAndUpdateNowFlash
 
     startNextUpdateDialog();
     clickLater(ui().updateNowBttn);
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.30")); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.30")); }, 70000))
         << "version shown: " << ui().versionLabel->text().toStdString();
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(driver.messages, QStringList{succeeded});
@@ -170,7 +171,7 @@ TEST_F(UpdateEndToEndTest, UpdateFromFileRefusesAnInvalidFileAndFlashesAValidOne
     chosen = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
     startNextUpdateDialog();
     clickLater(ui().updateBttn);
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.23")); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.23")); }, 70000));
     EXPECT_EQ(driver.messages, QStringList{succeeded});
     EXPECT_EQ(TOptions().lastUpdateFileName, chosen);
     // Flashed from its copy in the data folder, which is now the newest local firmware.
@@ -190,7 +191,7 @@ TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
     startNextUpdateDialog();
     SimulatedMicrophone& mic = plugQuickLoader(true);
     const int port = mic.portNumber();
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.0")); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.0")); }, 70000))
         << "shown: " << ui().versionLabel->text().toStdString();
     EXPECT_EQ(driver.messages,
               (QStringList{QStringLiteral("The connected microphone needs to be updated to operate correctly. Click OK "

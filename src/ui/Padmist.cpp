@@ -3,6 +3,7 @@
 #include "CrashReporter.h"
 #include "MainFrm.h"
 #include "ResourceStrings.h"
+#include "TerminationSignals.h"
 #include "Utils.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     // The About window has no owner; the program still ends with its main window.
     TPadmistApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&mainForm, &TMainForm::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignals::install(&mainForm, [&mainForm] { mainForm.close(); });
     mainForm.show();
     return TPadmistApplication::exec();
 }

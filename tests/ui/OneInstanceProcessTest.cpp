@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 class OneInstanceProcessTest : public testing::Test {
@@ -65,6 +67,28 @@ TEST_F(OneInstanceProcessTest, SecondStartHandsOverAndLeavesNoTrace) {
     EXPECT_EQ(logText(), logBefore) << "the second process wrote no log line";
     EXPECT_EQ(sockets().size(), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A request to end from outside (logout, Ctrl-C, a closed terminal) closes the program as its window
+// would: the log gets "Closing" and the one-instance socket goes, so the next start is a first instance.
+TEST_F(OneInstanceProcessTest, TerminationSignalClosesTheProgramCleanly) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const int startsBefore = static_cast<int>(logText().count(QStringLiteral("Started. v")));
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(PADMIST_EXE), {});
+        ASSERT_TRUE(first.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return logText().count(QStringLiteral("Started. v")) == startsBefore + 1 && sockets().size() == 1;
+        }, 20000)) << logText().toStdString();
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), sig), 0);
+        ASSERT_TRUE(first.waitForFinished(15000));
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_TRUE(logText().trimmed().endsWith(QStringLiteral("I Closing"))) << logText().right(200).toStdString();
+        EXPECT_TRUE(sockets().isEmpty()) << sockets().join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// A request to end the program from outside (SIGTERM when the session logs out, SIGINT from a terminal,
+// SIGHUP when the terminal goes) closes the main window as the user would, instead of ending the
+// process on the spot: the serial port is closed, the log gets its last line and the one-instance socket
+// is removed. A second request while the first is being handled ends the program at once.
+#include <functional>
+
+class QObject;
+
+namespace TerminationSignals {
+// onRequest runs on the thread of context's event loop, once per request, while context lives.
+// Does nothing on platforms without these signals.
+void install(QObject* context, std::function<void()> onRequest);
+} // namespace TerminationSignals

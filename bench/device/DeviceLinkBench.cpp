@@ -40,17 +40,6 @@ double processCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Resident set size of this process in KiB.
-long residentKiB() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    if (fields.size() < 2)
-        return -1;
-    return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // padmist-micsim on the given bus, unplugged at first, steered through a control FIFO.
 class SimulatorProcess {
 public:

@@ -231,3 +231,14 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// Resident set size of this process in KiB (Linux).
+inline long residentKiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}

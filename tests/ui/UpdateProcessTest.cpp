@@ -1,51 +1,14 @@
 // The unattended update as a real program run: "padmist -update -quiet" with a microphone that calls for
 // help flashes the base update file beside the program and ends by itself.
+#include "ProgramProcessFixture.h"
 #include "SimulatedMicrophone.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
-class UpdateProcessTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtime.isValid() && data.isValid() && bus.isValid());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-        env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), bus.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // No update service: the check fails at once and changes nothing.
-        const QString folder = data.filePath(QStringLiteral("Harlune/Padmist"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile options(folder + QStringLiteral("/options.ini"));
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
-    }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-    QString logText() {
-        QFile log(data.filePath(QStringLiteral("Harlune/Padmist/diagnostic.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
-
-    QTemporaryDir runtime;
-    QTemporaryDir data;
-    QTemporaryDir bus;
-    QProcessEnvironment env;
-    QProcess program;
-};
+class UpdateProcessTest : public ProgramProcessFixture {};
 
 TEST_F(UpdateProcessTest, UpdateQuietFlashesTheMicrophoneThatCallsForHelpAndEnds) {
     SimulatedMicrophone::Config config;

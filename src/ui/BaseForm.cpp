@@ -1,5 +1,6 @@
 #include "BaseForm.h"
 
+#include "FontWarmUp.h"
 #include "UtilsGui.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {}
+TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
+    TFontWarmUp::wait();
+}
 
 void TBaseForm::formCreated() {
     applySystemFontToControls(this);

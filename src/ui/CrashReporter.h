@@ -4,6 +4,8 @@
 // "bugreport.txt" in the data folder, and a dialog offers to show the details, save the report, restart
 // or close. Nothing is sent anywhere.
 
+#include "FontWarmUp.h"
+
 #include <QApplication>
 #include <QString>
 #include <QStringList>
@@ -43,9 +45,11 @@ int showReportDialog(const QString& reportFile, const QStringList& restartArgs);
 } // namespace CrashReporter
 
 // The application object: an exception that leaves an event handler ends up in the crash report
-// instead of silently ending the program.
-class TPadmistApplication : public QApplication {
+// instead of silently ending the program. The font configuration is read on another thread while the
+// toolkit starts (TFontWarmUp, constructed before the QApplication base).
+class TPadmistApplication : private TFontWarmUp, public QApplication {
 public:
-    using QApplication::QApplication;
+    TPadmistApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    ~TPadmistApplication() override { TFontWarmUp::wait(); }
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -26,6 +26,7 @@
 #include <array>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
@@ -59,6 +60,7 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
                                      Pictures::image(QStringLiteral("STARTPAGE"), ratio)};
     });
     form->setupUi(this);
+    holdBackPages();
     if (startOptions.oneInstance) {
         // Before anything is created: a later start must leave no window, log line or open port.
         oneInstance = new TOneInstance(this);
@@ -88,7 +90,7 @@ TMainForm::~TMainForm() {
     }
 }
 
-void TMainForm::setupLook(const std::array<QImage, 3>& firstScreenPictures) {
+void TMainForm::setupLook(std::array<QImage, 3> firstScreenPictures) {
     setWindowTitle(ResourceStrings::mainCaption());
     setWindowIcon(Pictures::appIcon());
     // Fixed single border with a minimise box, no maximise.
@@ -100,10 +102,10 @@ void TMainForm::setupLook(const std::array<QImage, 3>& firstScreenPictures) {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    form->logoImage->setPixmap(QPixmap::fromImage(firstScreenPictures[0]));
-    form->titleImage->setPixmap(QPixmap::fromImage(firstScreenPictures[1]));
+    form->logoImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[0]), Qt::NoFormatConversion));
+    form->titleImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[1]), Qt::NoFormatConversion));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
-    form->infoImage->setPixmap(QPixmap::fromImage(firstScreenPictures[2]));
+    form->infoImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[2]), Qt::NoFormatConversion));
     // The error and update pages get their pictures when first shown (showPagePicture).
 
     setPixelSize(form->infoLabel, 15);
@@ -175,6 +177,7 @@ void TMainForm::afterFirstPaint() {
     if (afterFirstPaintDone || closed)
         return;
     afterFirstPaintDone = true;
+    restorePages();
     // Connecting to the system bus waits for the bus daemon's answers; following sleep and wake can
     // start a moment after the window is up.
     if (startOptions.powerEvents) {
@@ -229,6 +232,30 @@ void TMainForm::OneInstanceInstanceStarted(const QStringList&) {
 
 // ----- Pages ---------------------------------------------------------------------------------------------
 
+void TMainForm::holdBackPages() {
+    // Only the start page takes part in the first layout. Laying out the other pages' labels (their
+    // fonts and text shaping) was a good part of the window's start; they join the stack once the
+    // window has been painted, or when one of them is shown first. They stay children of the stack.
+    for (QWidget* page : {form->MainSheet, form->ErrorSheet, form->UpdateSheet}) {
+        form->pages->removeWidget(page);
+        heldBackPages.append(page);
+    }
+}
+
+void TMainForm::restorePages() {
+    if (heldBackPages.isEmpty())
+        return;
+    for (QWidget* page : std::exchange(heldBackPages, {}))
+        form->pages->addWidget(page);
+    // Room for the largest page, as with all pages in place from the start.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+}
+
+void TMainForm::showPage(QWidget* page) {
+    restorePages();
+    form->pages->setCurrentWidget(page);
+}
+
 void TMainForm::showStartPage() {
     state = TAppState::Idle;
     form->pages->setCurrentWidget(form->StartSheet);
@@ -242,7 +269,7 @@ void TMainForm::showStartPage() {
 
 void TMainForm::showMainPage() {
     state = TAppState::Editing;
-    form->pages->setCurrentWidget(form->MainSheet);
+    showPage(form->MainSheet);
 }
 
 void TMainForm::showPagePicture(QLabel* label, const QString& picture) {
@@ -256,13 +283,13 @@ void TMainForm::showErrorPage() {
     form->errorPageTopLabel->setText(deviceManager().numConnectedMics() > 1 ? ResourceStrings::multipleMicsConnected()
                                                                            : ResourceStrings::commsErrorWithMic());
     state = TAppState::Error;
-    form->pages->setCurrentWidget(form->ErrorSheet);
+    showPage(form->ErrorSheet);
 }
 
 void TMainForm::showUpdatePage() {
     showPagePicture(form->updateImage, QStringLiteral("UPDATEPAGE"));
     state = TAppState::FirmwareUpdate;
-    form->pages->setCurrentWidget(form->UpdateSheet);
+    showPage(form->UpdateSheet);
 }
 
 void TMainForm::enableControls(bool enabled) {

@@ -7,6 +7,7 @@
 #include "HL.Types.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -108,10 +109,14 @@ private:
     void FormClose();
     void OneInstanceInstanceStarted(const QStringList& params);
     // LOGO, TITLESTRIP and STARTPAGE, decoded for this window's pixel ratio.
-    void setupLook(const std::array<QImage, 3>& firstScreenPictures);
+    void setupLook(std::array<QImage, 3> firstScreenPictures);
     // Work the first screen does not need, started once the window has been painted.
     void afterFirstPaint();
     void showPagePicture(QLabel* label, const QString& picture);
+    // The pages other than the start page wait outside the stack until first needed.
+    void holdBackPages();
+    void restorePages();
+    void showPage(QWidget* page);
 
     // ----- Firmware update, in MainFrmUpdate.cpp: forwards to firmwareUpdater -------------------------
     void createUpdater();
@@ -135,4 +140,5 @@ private:
 
     TAppState state = TAppState::Idle;
     std::unique_ptr<TFirmwareUpdater> firmwareUpdater;
+    QList<QWidget*> heldBackPages;
 };

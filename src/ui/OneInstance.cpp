@@ -1,20 +1,17 @@
 #include "OneInstance.h"
 
+#include "LocalChannel.h"
 #include "Utils.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace {
-
-constexpr char AckByte = 'A';
 
 QString sessionKey() {
     // The graphical session: logind's session id when known, else the display the program shows on.
@@ -52,10 +49,7 @@ QString sanitised(const QString& text) {
 
 TOneInstance::TOneInstance(QObject* parent) : QObject(parent) {}
 
-TOneInstance::~TOneInstance() {
-    if (server)
-        server->close();
-}
+TOneInstance::~TOneInstance() = default;
 
 QString TOneInstance::serverName() {
     const QString exeName = QFileInfo(getExecutablePath()).fileName();
@@ -80,65 +74,23 @@ QStringList TOneInstance::limitParams(const QStringList& params) {
     return out;
 }
 
-TOneInstance::THandOver TOneInstance::handOver(const QString& name, const QStringList& params) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(waitMs)) {
-        const auto error = socket.error();
-        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
-                   ? THandOver::NoServer
-                   : THandOver::NoAnswer;
-    }
-    QByteArray payload;
-    {
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << limitParams(params);
-    }
+TOneInstance::TResult TOneInstance::claim(const QStringList& params) {
+    const QString name = serverName();
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
-        out << quint32(payload.size());
+        out << limitParams(params);
     }
-    message += payload;
-    socket.write(message);
-    if (!socket.waitForBytesWritten(waitMs))
-        return THandOver::NoAnswer;
-    if (!socket.waitForReadyRead(waitMs))
-        return THandOver::NoAnswer;
-    char ack = 0;
-    if (socket.read(&ack, 1) != 1 || ack != AckByte)
-        return THandOver::NoAnswer;
-    socket.disconnectFromServer();
-    return THandOver::Done;
-}
-
-bool TOneInstance::listen(const QString& name) {
-    server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server.get(), &QLocalServer::newConnection, this, &TOneInstance::onNewConnection);
-    if (server->listen(name))
-        return true;
-    if (server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Nobody answered on it, so the socket file is left over from a process that ended.
-        QLocalServer::removeServer(name);
-        if (server->listen(name))
-            return true;
-    }
-    server.reset();
-    return false;
-}
-
-TOneInstance::TResult TOneInstance::claim(const QStringList& params) {
-    const QString name = serverName();
-    switch (handOver(name, params)) {
-    case THandOver::Done:
+    switch (LocalChannel::send(name, message, waitMs)) {
+    case LocalChannel::TSendResult::Done:
         return TResult::HandedOver;
-    case THandOver::NoServer:
-        listen(name);
+    case LocalChannel::TSendResult::NoServer:
+        server = LocalChannel::TServer::listen(name);
+        if (server)
+            connect(server.get(), &LocalChannel::TServer::messageReceived, this, &TOneInstance::onMessage);
         return TResult::First;
-    case THandOver::NoAnswer:
+    case LocalChannel::TSendResult::NoAnswer:
         // The first instance is there but does not answer: carry on as a first instance without taking
         // its name away.
         return TResult::First;
@@ -146,41 +98,14 @@ TOneInstance::TResult TOneInstance::claim(const QStringList& params) {
     return TResult::First;
 }
 
-bool TOneInstance::isListening() const { return server && server->isListening(); }
+bool TOneInstance::isListening() const { return server != nullptr; }
 
-void TOneInstance::onNewConnection() {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-void TOneInstance::onReadyRead(QLocalSocket* socket) {
-    if (socket->bytesAvailable() < qint64(sizeof(quint32)))
-        return;
-    quint32 size = 0;
-    {
-        QDataStream in(socket->peek(sizeof(quint32)));
-        in.setVersion(QDataStream::Qt_6_0);
-        in >> size;
-    }
-    if (qint64(size) > MaxMessageBytes) {
-        socket->abort();
-        return;
-    }
-    if (socket->bytesAvailable() < qint64(sizeof(quint32)) + qint64(size))
-        return;
-    socket->read(sizeof(quint32));
-    const QByteArray payload = socket->read(size);
+void TOneInstance::onMessage(const QByteArray& message) {
     QStringList params;
-    QDataStream in(payload);
+    QDataStream in(message);
     in.setVersion(QDataStream::Qt_6_0);
     in >> params;
     if (in.status() != QDataStream::Ok)
         params.clear();
-    socket->write(&AckByte, 1);
-    socket->flush();
     emit instanceStarted(limitParams(params));
 }

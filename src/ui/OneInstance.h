@@ -1,7 +1,7 @@
 #pragma once
 // One running program per user and graphical session. The first process listens on a local socket whose
 // name comes from the executable's file name, the user and the session; a later start connects, hands
-// over its parameters and ends. Only the same user can reach the socket.
+// over its parameters and ends. Only the same user can reach the socket (LocalChannel).
 
 #include <QObject>
 #include <QString>
@@ -9,17 +9,15 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+namespace LocalChannel {
+class TServer;
+}
 
 class TOneInstance : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxParams = 10;
     static constexpr int MaxParamLength = 300;
-    // Upper bound of one hand-over message in bytes; anything larger is dropped unread.
-    static constexpr qint64 MaxMessageBytes = 64 * 1024;
-
     enum class TResult {
         First,     // this process owns the name and listens
         HandedOver // another instance took the parameters: this process should end now
@@ -46,12 +44,8 @@ signals:
     void instanceStarted(const QStringList& params);
 
 private:
-    enum class THandOver { Done, NoServer, NoAnswer };
-    THandOver handOver(const QString& name, const QStringList& params);
-    bool listen(const QString& name);
-    void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
+    void onMessage(const QByteArray& message);
 
-    std::unique_ptr<QLocalServer> server;
+    std::unique_ptr<LocalChannel::TServer> server;
     int waitMs = 10000;
 };

@@ -1,20 +1,69 @@
 // One instance per user and session: hand-over of parameters, limits, waits, socket permissions.
 #include "OneInstance.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <future>
 #include <thread>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr uid_t OtherUser = 65534; // nobody
+
+// A hand-over message as a later start sends it: length, then the parameters.
+QByteArray handOverFrame(const QStringList& params) {
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << params;
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
+    return frame + payload;
+}
+
+sockaddr_un unixAddress(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), std::min(sizeof address.sun_path - 1, size_t(bytes.size())));
+    return address;
+}
+
+// Runs body in a child process that has become another user; returns its exit code (-1 when it could not
+// run). Only root can do this; the callers skip otherwise.
+template <typename TBody>
+int asOtherUser(TBody body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0)
+        QTest::qWait(10); // keeps serving this process's events meanwhile
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Each test gets its own runtime folder, so the socket name never meets another test's or the user's.
 class OneInstanceTest : public testing::Test {
@@ -125,6 +174,84 @@ TEST_F(OneInstanceTest, FirstThatDoesNotAnswerIsWaitedForAtMostTheTimeout) {
     EXPECT_EQ(secondStart({QStringLiteral("x")}, 300), TOneInstance::TResult::First);
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(hung.isListening()) << "the hung instance keeps its name";
+}
+
+// Even where the socket's file lets another user in, the first instance takes nothing from a process of
+// another user: it neither acknowledges nor reports the parameters.
+TEST_F(OneInstanceTest, FirstIgnoresAStartOfAnotherUser) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to start a process as another user";
+    TOneInstance first;
+    ASSERT_EQ(first.claim({}), TOneInstance::TResult::First);
+    QSignalSpy started(&first, &TOneInstance::instanceStarted);
+    const QString path = TOneInstance::serverName();
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+
+    const QByteArray frame = handOverFrame({QStringLiteral("from another user")});
+    const sockaddr_un address = unixAddress(path);
+    // 0: connected and sent, but no acknowledgement came; 1: acknowledged; 2: could not connect or send.
+    const int result = asOtherUser([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return 2;
+        if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) != frame.size())
+            return 2;
+        pollfd entry{fd, POLLIN, 0};
+        char ack = 0;
+        return ::poll(&entry, 1, 1500) == 1 && ::recv(fd, &ack, 1, 0) == 1 && ack == 'A' ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    QTest::qWait(100);
+    EXPECT_EQ(started.count(), 0);
+
+    // The same user still gets through.
+    EXPECT_EQ(secondStart({QStringLiteral("mine")}), TOneInstance::TResult::HandedOver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 5000));
+}
+
+// A socket of that name that belongs to another user (the shared temporary folder, when there is no
+// runtime folder) gets nothing: this start carries on as a first instance without taking the name.
+TEST_F(OneInstanceTest, LaterStartHandsNothingToAnotherUsersSocket) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to start a process as another user";
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+    const QString path = TOneInstance::serverName();
+    const sockaddr_un address = unixAddress(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // The other user's server acknowledges whatever it gets and reports through the pipe once it listens.
+    const pid_t server = ::fork();
+    if (server == 0) {
+        if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
+            ::_exit(100);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::chmod(address.sun_path, 0666) != 0 || ::listen(fd, 5) != 0)
+            ::_exit(101);
+        (void)!::write(ready[1], "r", 1);
+        const int client = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        if (client >= 0 && ::recv(client, buffer, sizeof buffer, 0) > 0)
+            (void)!::send(client, "A", 1, MSG_NOSIGNAL);
+        ::sleep(5);
+        ::_exit(0);
+    }
+    ASSERT_GT(server, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's server did not start";
+    ::close(ready[0]);
+
+    TOneInstance later;
+    later.setWaitTimeout(1000);
+    EXPECT_EQ(later.claim({QStringLiteral("secret")}), TOneInstance::TResult::First);
+    EXPECT_FALSE(later.isListening()) << "the name stays with its owner";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, OtherUser);
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
 }
 
 } // namespace

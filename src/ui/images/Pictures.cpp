@@ -27,14 +27,19 @@ QString doubleSizePath(const QString& name) {
 // left to detect the format (the resource names carry no suffix) first loads every image format
 // plugin, the SVG one with its library among them, which costs the program's start several
 // milliseconds and a few hundred kilobytes.
+// The pictures come out premultiplied, the form a pixmap keeps on the raster engine, so that turning one
+// into a pixmap on the GUI thread takes it over instead of converting every pixel there.
 QImage decode(const QString& path) {
     QImageReader reader(path, "PNG");
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    QImage picture = reader.read();
+    if (picture.hasAlphaChannel())
+        picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return picture;
 }
 
 QPixmap load(const QString& path) {
-    return QPixmap::fromImage(decode(path));
+    return QPixmap::fromImage(decode(path), Qt::NoFormatConversion);
 }
 } // namespace
 
@@ -55,7 +60,7 @@ QImage image(const QString& name, qreal devicePixelRatio) {
 }
 
 QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
-    return QPixmap::fromImage(image(name, devicePixelRatio));
+    return QPixmap::fromImage(image(name, devicePixelRatio), Qt::NoFormatConversion);
 }
 
 QIcon icon(const QString& name) {

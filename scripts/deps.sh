@@ -6,7 +6,7 @@ set -euo pipefail
 runtime_pkgs=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6svg6-dev libgl-dev
-    libpcre2-dev libcurl4-openssl-dev libudev-dev
+    libpcre2-dev libcurl4-openssl-dev libudev-dev libfontconfig-dev
     python3 librsvg2-bin
 )
 package_pkgs=(dpkg-dev)

@@ -16,6 +16,11 @@ void applySystemFont(QFont& font, bool keepHeight) {
         else
             font.setPointSizeF(system.pointSizeF());
     }
+    // A font of the system's face already, as controls inherit it from the application font, stays as it
+    // is: the same values set explicitly would make it another font for the toolkit to resolve, shape
+    // and draw anew.
+    if (font.family() == system.family() && font.styleHint() == system.styleHint())
+        return;
     font.setFamilies(system.families().isEmpty() ? QStringList{system.family()} : system.families());
     // The face actually resolved decides the pitch, as the system reports it for its own font.
     font.setFixedPitch(QFontInfo(system).fixedPitch());

@@ -96,7 +96,7 @@ void TMainForm::setupLook(std::array<QImage, 3> firstScreenPictures) {
     // Fixed single border with a minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+    setFixedSize(size());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);

@@ -119,6 +119,12 @@ TEST(UtilsGui, SystemFontKeepsStyleAndChosenHeights) {
     EXPECT_EQ(font.pointSizeF(), system.pointSizeF());
     EXPECT_TRUE(font.bold());
 
+    // The system font itself comes back unchanged, down to what is marked as set.
+    QFont already = system;
+    applySystemFont(already, true);
+    EXPECT_EQ(already, system);
+    EXPECT_EQ(already.resolveMask(), system.resolveMask());
+
     // Every level of a window gets the face, each in its own size.
     QWidget window;
     window.setFont(QFont(QStringLiteral("Padmist Test Face"), 9));

@@ -119,5 +119,7 @@ QString dropFirstChar(const QString& text) {
 }
 
 QString getAppVersion() {
-    return TFileVersionInfo().FileVersion;
+    // Read from the program file once: the window title, the log and the update check all ask for it.
+    static const QString version = TFileVersionInfo().FileVersion;
+    return version;
 }

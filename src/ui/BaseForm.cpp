@@ -13,6 +13,8 @@ TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
     TFontWarmUp::wait();
 }
 
+TBaseForm::TBaseForm(QWidget* owner, TWaitForFontsLater) : QDialog(owner) {}
+
 void TBaseForm::formCreated() {
     applySystemFontToControls(this);
 }

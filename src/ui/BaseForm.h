@@ -17,6 +17,7 @@ public:
     static constexpr int WM_FORM_SHOWN = 0x82BD;
     static constexpr QEvent::Type FormShownEvent = static_cast<QEvent::Type>(QEvent::User + WM_FORM_SHOWN);
 
+    // Waits for the font configuration being read at start (TFontWarmUp) before anything lays out text.
     explicit TBaseForm(QWidget* owner = nullptr);
 
     // Moves the form onto a monitor's work area when it lies wholly outside every one.
@@ -33,6 +34,10 @@ public:
     static bool isOutsideWorkArea(const QRect& form, const QRect& workArea);
 
 protected:
+    // For a window with work to do before its first text: it calls TFontWarmUp::wait() itself before it.
+    struct TWaitForFontsLater {};
+    TBaseForm(QWidget* owner, TWaitForFontsLater);
+
     // Derived constructors call this right after setupUi: the designed layout gets the system's face.
     void formCreated();
     // The form's own show handler, run by the show step before EnsureOnScreen.

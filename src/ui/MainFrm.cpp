@@ -5,6 +5,7 @@
 #include "ChannelsFrm.h"
 #include "DeviceAccess.h"
 #include "FirmwareUpdater.h"
+#include "FontWarmUp.h"
 #include "GDIpColour.h"
 #include "Logger.h"
 #include "ModalResult.h"
@@ -50,19 +51,12 @@ void runSettingDialog(TMainForm* owner, TFill fill, TSend send, int failureTag) 
 }
 } // namespace
 
-TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make_unique<Ui::TMainForm>()), startOptions(options) {
+TMainForm::TMainForm(TStartOptions options)
+    : TBaseForm(nullptr, TWaitForFontsLater{}), form(std::make_unique<Ui::TMainForm>()), startOptions(options) {
     setObjectName(QStringLiteral("HLPadmistMainWinClass"));
-    // The first screen's larger pictures are decoded on another thread while the widgets are built.
-    const qreal ratio = devicePixelRatio();
-    auto firstScreenPictures = std::async(std::launch::async, [ratio] {
-        return std::array<QImage, 3>{Pictures::image(QStringLiteral("LOGO"), ratio),
-                                     Pictures::image(QStringLiteral("TITLESTRIP"), ratio),
-                                     Pictures::image(QStringLiteral("STARTPAGE"), ratio)};
-    });
-    form->setupUi(this);
-    holdBackPages();
     if (startOptions.oneInstance) {
-        // Before anything is created: a later start must leave no window, log line or open port.
+        // Before anything is created: a later start must leave no window, log line or open port. The
+        // font configuration is still being read meanwhile (TFontWarmUp).
         oneInstance = new TOneInstance(this);
         if (oneInstance->claim(QApplication::arguments().mid(1)) == TOneInstance::TResult::HandedOver) {
             handedOver = true;
@@ -70,6 +64,16 @@ TMainForm::TMainForm(TStartOptions options) : TBaseForm(nullptr), form(std::make
         }
         connect(oneInstance, &TOneInstance::instanceStarted, this, &TMainForm::OneInstanceInstanceStarted);
     }
+    // The first screen's larger pictures are decoded on another thread while the widgets are built.
+    const qreal ratio = devicePixelRatio();
+    auto firstScreenPictures = std::async(std::launch::async, [ratio] {
+        return std::array<QImage, 3>{Pictures::image(QStringLiteral("LOGO"), ratio),
+                                     Pictures::image(QStringLiteral("TITLESTRIP"), ratio),
+                                     Pictures::image(QStringLiteral("STARTPAGE"), ratio)};
+    });
+    TFontWarmUp::wait();
+    form->setupUi(this);
+    holdBackPages();
     formCreated();
     createUpdater();
     setupLook(firstScreenPictures.get());

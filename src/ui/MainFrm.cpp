@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include <array>
-#include <future>
 #include <memory>
 #include <utility>
 
@@ -64,19 +63,12 @@ TMainForm::TMainForm(TStartOptions options)
         }
         connect(oneInstance, &TOneInstance::instanceStarted, this, &TMainForm::OneInstanceInstanceStarted);
     }
-    // The first screen's larger pictures are decoded on another thread while the widgets are built.
-    const qreal ratio = devicePixelRatio();
-    auto firstScreenPictures = std::async(std::launch::async, [ratio] {
-        return std::array<QImage, 3>{Pictures::image(QStringLiteral("LOGO"), ratio),
-                                     Pictures::image(QStringLiteral("TITLESTRIP"), ratio),
-                                     Pictures::image(QStringLiteral("STARTPAGE"), ratio)};
-    });
     TFontWarmUp::wait();
     form->setupUi(this);
     holdBackPages();
     formCreated();
     createUpdater();
-    setupLook(firstScreenPictures.get());
+    setupLook();
     connect(form->HelpBttn, &QToolButton::clicked, this, &TMainForm::helpBttnClick);
     connect(form->setNameBttn, &QPushButton::clicked, this, &TMainForm::setNameBttnClick);
     connect(form->channelsBttn, &QPushButton::clicked, this, &TMainForm::channelsBttnClick);
@@ -94,7 +86,7 @@ TMainForm::~TMainForm() {
     }
 }
 
-void TMainForm::setupLook(std::array<QImage, 3> firstScreenPictures) {
+void TMainForm::setupLook() {
     setWindowTitle(ResourceStrings::mainCaption());
     setWindowIcon(Pictures::appIcon());
     // Fixed single border with a minimise box, no maximise.
@@ -106,10 +98,10 @@ void TMainForm::setupLook(std::array<QImage, 3> firstScreenPictures) {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    form->logoImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[0]), Qt::NoFormatConversion));
-    form->titleImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[1]), Qt::NoFormatConversion));
+    form->logoImage->setPixmap(Pictures::pixmap(QStringLiteral("LOGO"), devicePixelRatio()));
+    form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), devicePixelRatio()));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
-    form->infoImage->setPixmap(QPixmap::fromImage(std::move(firstScreenPictures[2]), Qt::NoFormatConversion));
+    form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), devicePixelRatio()));
     // The error and update pages get their pictures when first shown (showPagePicture).
 
     setPixelSize(form->infoLabel, 15);

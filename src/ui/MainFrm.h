@@ -6,11 +6,9 @@
 #include "DeviceManagerListeners.h"
 #include "HL.Types.h"
 
-#include <QImage>
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <memory>
 
 namespace Ui {
@@ -108,8 +106,7 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void OneInstanceInstanceStarted(const QStringList& params);
-    // LOGO, TITLESTRIP and STARTPAGE, decoded for this window's pixel ratio.
-    void setupLook(std::array<QImage, 3> firstScreenPictures);
+    void setupLook();
     // Work the first screen does not need, started once the window has been painted.
     void afterFirstPaint();
     void showPagePicture(QLabel* label, const QString& picture);

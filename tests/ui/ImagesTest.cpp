@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QImage>
+#include <QResource>
 #include <QSet>
 #include <QSize>
 #include <gtest/gtest.h>
@@ -66,6 +67,27 @@ TEST(Pictures, EachOpensAtItsSizeWithTransparencyAndADoubleSizeDrawing) {
     }
 }
 
+// The first screen's pictures are also compiled in as raw pixels, which the windows use instead of the
+// PNGs: the same pixels, at both sizes.
+TEST(Pictures, RawCopiesShowTheSamePixelsAsThePngs) {
+    Pictures::init();
+    for (const char* n : {"LOGO", "TITLESTRIP", "HELPICON", "STARTPAGE"}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QString png = QStringLiteral(":/") + name(n) + (ratio > 1 ? QStringLiteral("@2x") : QString());
+            SCOPED_TRACE(png.toStdString());
+            ASSERT_TRUE(QResource(png + QStringLiteral(".raw")).isValid());
+            const QImage shown = Pictures::image(name(n), ratio);
+            EXPECT_EQ(shown.devicePixelRatio(), ratio);
+            QImage expected = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(ratio);
+            EXPECT_EQ(shown, expected);
+        }
+    }
+    // A picture without a raw copy is read from its PNG as before.
+    EXPECT_FALSE(QResource(QStringLiteral(":/ERRORPAGE.raw")).isValid());
+    EXPECT_EQ(Pictures::image(QStringLiteral("ERRORPAGE"), 1.0).size(), QSize(320, 180));
+}
+
 TEST(Pictures, ApplicationIconHasEverySize) {
     for (int size : kAppIconSizes) {
         const QString alias = QStringLiteral("APPICON") + QString::number(size);
@@ -101,6 +123,11 @@ TEST(Pictures, ResourceListHoldsOnlyCheckedPictures) {
     }
     for (int size : kAppIconSizes)
         known.insert(QStringLiteral("APPICON") + QString::number(size));
+    // The raw copies of the first screen's pictures (RawCopiesShowTheSamePixelsAsThePngs).
+    for (const char* n : {"LOGO", "TITLESTRIP", "HELPICON", "STARTPAGE"}) {
+        known.insert(name(n) + QStringLiteral(".raw"));
+        known.insert(name(n) + QStringLiteral("@2x.raw"));
+    }
 
     QSet<QString> found;
     QDirIterator it(QStringLiteral(":/"), QDir::Files);

@@ -1,16 +1,21 @@
 #include "Pictures.h"
 
+#include "RawPictureFormat.h"
+
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QImageReader>
+#include <QResource>
 
+#include <cstring>
 #include <iterator>
 
 // Q_INIT_RESOURCE declares a function at global scope, so it cannot sit inside the namespace.
 static void registerImages() {
     Q_INIT_RESOURCE(images);
+    Q_INIT_RESOURCE(raw_pictures);
 }
 
 namespace Pictures {
@@ -38,8 +43,33 @@ QImage decode(const QString& path) {
     return picture;
 }
 
+// A raw copy of the picture (":/NAME.raw", the first screen's pictures): an image over the program's own
+// read-only data, with nothing to decode. Null when there is none.
+QImage wrapRaw(const QString& path) {
+    const QResource resource(path + QStringLiteral(".raw"));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < qint64(sizeof(RawPicture::THeader)))
+        return {};
+    RawPicture::THeader header;
+    std::memcpy(&header, resource.data(), sizeof header);
+    if (std::memcmp(header.magic, RawPicture::Magic, sizeof header.magic) != 0 || header.width == 0 ||
+        header.height == 0 || header.width > 16384 || header.height > 16384 ||
+        resource.size() != qint64(sizeof header) + qint64(header.width) * header.height * 4)
+        return {};
+    const uchar* pixels = resource.data() + sizeof header;
+    const QImage wrapped(pixels, int(header.width), int(header.height), int(header.width) * 4,
+                         QImage::Format_ARGB32_Premultiplied);
+    // The pixels are read as 32-bit numbers; the resource compiler does not promise that alignment.
+    return reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0 ? wrapped : wrapped.copy();
+}
+
+QImage read(const QString& path) {
+    QImage picture = wrapRaw(path);
+    return picture.isNull() ? decode(path) : picture;
+}
+
 QPixmap load(const QString& path) {
-    return QPixmap::fromImage(decode(path), Qt::NoFormatConversion);
+    return QPixmap::fromImage(read(path), Qt::NoFormatConversion);
 }
 } // namespace
 
@@ -51,12 +81,12 @@ void init() {
 
 QImage image(const QString& name, qreal devicePixelRatio) {
     init();
-    if (devicePixelRatio > 1.0 && QFile::exists(doubleSizePath(name))) {
-        QImage big = decode(doubleSizePath(name));
-        big.setDevicePixelRatio(2.0);
-        return big;
-    }
-    return decode(resourcePath(name));
+    const bool big = devicePixelRatio > 1.0 && QFile::exists(doubleSizePath(name));
+    const QString path = big ? doubleSizePath(name) : resourcePath(name);
+    QImage picture = read(path);
+    if (big)
+        picture.setDevicePixelRatio(2.0);
+    return picture;
 }
 
 QPixmap pixmap(const QString& name, qreal devicePixelRatio) {

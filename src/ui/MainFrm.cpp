@@ -24,7 +24,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 #include <utility>
 

@@ -18,8 +18,8 @@ void init();
 // The picture for a screen with the given device pixel ratio: the "@2x" drawing above 1, marked with
 // ratio 2 so that it takes the same room as the plain one. A null pixmap for an unknown name.
 QPixmap pixmap(const QString& name, qreal devicePixelRatio);
-// The same drawing as an image, which any thread may decode: a window can have its pictures decoded
-// while it builds its widgets. QPixmap::fromImage of it equals pixmap(name, devicePixelRatio).
+// The same drawing as an image, premultiplied; any thread may read it. The first screen's pictures come
+// from raw copies without decoding. QPixmap::fromImage of it equals pixmap(name, devicePixelRatio).
 QImage image(const QString& name, qreal devicePixelRatio);
 
 // Both drawings of a picture in one icon, for icon buttons; Qt picks the one the screen needs.

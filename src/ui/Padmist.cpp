@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName,
                            TPadmistApplication::applicationFilePath(), args.mid(1));
 
+    TerminationSignals::catchEarly();
     TMainForm mainForm;
     if (mainForm.handedOverToFirstInstance())
         return 0;

@@ -28,17 +28,9 @@ void onSignal(int sig) {
 
 } // namespace
 
-void TerminationSignals::install(QObject* context, std::function<void()> onRequest) {
+void TerminationSignals::catchEarly() {
     if (wakePipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakePipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(wakePipe[1], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [request = std::move(onRequest)] {
-        char byte = 0;
-        if (::read(wakePipe[1], &byte, 1) != 1)
-            return;
-        request();
-        pending = 0;
-    });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -47,7 +39,24 @@ void TerminationSignals::install(QObject* context, std::function<void()> onReque
         ::sigaction(sig, &action, nullptr);
 }
 
+void TerminationSignals::install(QObject* context, std::function<void()> onRequest) {
+    catchEarly();
+    if (wakePipe[1] < 0)
+        return;
+    // The notifier is level-triggered: a byte written before it exists is seen on the loop's first pass.
+    auto* notifier = new QSocketNotifier(wakePipe[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [request = std::move(onRequest)] {
+        char byte = 0;
+        if (::read(wakePipe[1], &byte, 1) != 1)
+            return;
+        request();
+        pending = 0;
+    });
+}
+
 #else
+
+void TerminationSignals::catchEarly() {}
 
 void TerminationSignals::install(QObject*, std::function<void()>) {}
 

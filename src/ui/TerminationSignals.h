@@ -8,7 +8,13 @@
 class QObject;
 
 namespace TerminationSignals {
-// onRequest runs on the thread of context's event loop, once per request, while context lives.
+// Catches the signals from here on and keeps a request until install() hands it on. Called first thing
+// in main, so that a request during start-up, after the log is open and the one-instance socket exists,
+// does not end the process before they are cleaned up.
+void catchEarly();
+
+// onRequest runs on the thread of context's event loop, once per request, while context lives; a request
+// caught before this call runs once the event loop is running. Calls catchEarly() if it has not run.
 // Does nothing on platforms without these signals.
 void install(QObject* context, std::function<void()> onRequest);
 } // namespace TerminationSignals

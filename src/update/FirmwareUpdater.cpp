@@ -72,6 +72,7 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
 TFirmwareUpdater::~TFirmwareUpdater() = default;
 
 void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
+    checkStarted = true;
     if (!check.checkKeySetFile()) {
         errorBox(msgKeySetMissing);
         // The remaining steps still run; the program ends when control is back in the event loop.
@@ -87,6 +88,7 @@ void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
 }
 
 void TFirmwareUpdater::updateCheckDone() {
+    checkStarted = true;
     if (flashing) {
         checkDonePending = true;
         return;
@@ -103,7 +105,8 @@ void TFirmwareUpdater::updateFirmwareLabel() {
     check.setMicrophoneFirmware(connected ? std::optional<THLVersionNumber>(installed) : std::nullopt);
     updateAvailable = check.localFirmwareVersion.higherThan(installed);
     if (window.setUpdateLabel)
-        window.setUpdateLabel(TUpdateCheck::updateLabelText(check.firmwareCheckInProgress(), updateAvailable));
+        window.setUpdateLabel(
+            TUpdateCheck::updateLabelText(!checkStarted || check.firmwareCheckInProgress(), updateAvailable));
 }
 
 void TFirmwareUpdater::updateNowBttnClick() {

@@ -79,6 +79,9 @@ public:
 private:
     TWindow window;
     bool updateAvailable = false;
+    // The window starts the check a moment after it appears; a microphone that reports before then
+    // still awaits it.
+    bool checkStarted = false;
     // A flash is running: the check's end waits for it, because its scan deletes older firmware files
     // and one of them may be the file being flashed.
     bool flashing = false;

@@ -85,6 +85,10 @@ TEST_F(FirmwareUpdaterTest, ServerCheckMakesTheUpdateAvailable) {
     server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, "usec firmware"});
     updater->check.programFolder = updater->programFolder;
 
+    // A microphone that reports before the check has started is not told that there is no update.
+    updater->updateFirmwareLabel();
+    EXPECT_EQ(label, QStringLiteral("Checking for update..."));
+
     updater->checkForUpdates(server.baseUrl());
     EXPECT_EQ(label, QStringLiteral("Checking for update..."));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("keyset1.txt")));

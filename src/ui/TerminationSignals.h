@@ -8,9 +8,9 @@
 class QObject;
 
 namespace TerminationSignals {
-// Catches the signals from here on and keeps a request until install() hands it on. Called first thing
-// in main, so that a request during start-up, after the log is open and the one-instance socket exists,
-// does not end the process before they are cleaned up.
+// Catches the signals from here on and keeps a request until install() hands it on. Called in main before
+// the main window is made, so that a request while it starts, once the log is open and the one-instance
+// socket exists, does not end the process before they are cleaned up.
 void catchEarly();
 
 // onRequest runs on the thread of context's event loop, once per request, while context lives; a request

@@ -160,6 +160,7 @@ void TCommsModule::pollPort() {
 void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {
     if (dataSize <= 0)
         return;
+    fReceivedBytes += dataSize;
     if (TLogger::isEnabled(LogTypes::SerialDebugLogging))
         TLogger::debugWithControlChars(LogTypes::SerialDebugLogging,
                                        QStringLiteral("Serial Recv: ") + QString::fromLatin1(dataPtr, dataSize));

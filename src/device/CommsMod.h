@@ -44,6 +44,8 @@ public:
 
     bool isConnected() const;
     int tag() const { return currentTag; }
+    // Bytes handed on by commReceiveData since the module was made.
+    qint64 receivedBytes() const { return fReceivedBytes; }
 
     // Milliseconds between reads of the port; 50 by default.
     void setPollInterval(int milliseconds);
@@ -67,6 +69,7 @@ private:
     int currentTag = 0;
     ICommsModuleResponseHandler* responseHandler = nullptr;
     int outputTimeout = 4000;
+    qint64 fReceivedBytes = 0;
     // Set when the open port reported that it is gone; handled outside the port's own call chain.
     bool lostPortPending = false;
 };

@@ -67,9 +67,12 @@ TDeviceManager::TDeviceManager(TUSBSerialDeviceMonitor& usbMonitor, std::shared_
     pollTimer.setInterval(60000);
     commandTimer.setInterval(10000);
     commandTimer.setSingleShot(true);
+    lineEndTimer.setInterval(100);
+    lineEndTimer.setSingleShot(true);
     QObject::connect(&responseTimer, &QTimer::timeout, [this] { responseTimerTimer(); });
     QObject::connect(&pollTimer, &QTimer::timeout, [this] { pollTimerTimer(); });
     QObject::connect(&commandTimer, &QTimer::timeout, [this] { commandTimerTimer(); });
+    QObject::connect(&lineEndTimer, &QTimer::timeout, [this] { lineEndTimerTimer(); });
     setCurrentDevice(nullptr);
     for (const auto& [vendorId, productId] : microphoneIdentities)
         monitor.addListener(QString::fromLatin1(vendorId), QString::fromLatin1(productId), this);
@@ -98,6 +101,9 @@ void TDeviceManager::setCurrentDevice(const TUSBSerialDeviceInfo* device) {
     fChannel1 = 0;
     fChannel2 = 1;
     responseBuffer.clear();
+    previousByte = 0;
+    lineEndTimer.stop();
+    ++deviceGeneration;
 }
 
 bool TDeviceManager::isCurrentDevice(const TUSBSerialDeviceInfo& device) const {
@@ -276,18 +282,45 @@ void TDeviceManager::pollTimerTimer() {
 }
 
 void TDeviceManager::responseTimerTimer() {
-    debugLine(QStringLiteral("No comms response received within timeout period."));
     responseTimer.stop();
+    if (suspended || stopped)
+        return;
+    // Whatever came instead of the summary (noise, a garbled line) must not be searched again with the
+    // next reply, and the microphone is asked again later, so one that recovers is shown again.
+    dropGathered();
+    debugLine(QStringLiteral("No comms response received within timeout period."));
+    const unsigned generation = deviceGeneration;
     notifyListenersDeviceConnectedWithError();
+    if (generation == deviceGeneration && fCurrentDevice && !suspended && !stopped && fAwaitedOperation < 0)
+        startTimer(pollTimer);
 }
 
 void TDeviceManager::commandTimerTimer() {
-    if (!commandPending)
+    if (fAwaitedOperation < 0)
         return;
     debugLine(QStringLiteral("Device Manager: No reply to the setting command within timeout period."));
+    dropGathered();
+    if (commsModule)
+        commsModule->resetTag();
     abandonPendingCommand();
-    if (fCurrentDevice && !suspended)
+    if (fCurrentDevice && !suspended && !stopped)
         startTimer(pollTimer);
+}
+
+void TDeviceManager::lineEndTimerTimer() {
+    if (suspended || stopped || responseBuffer.isEmpty() || !commsModule)
+        return;
+    // A microphone that leaves its last line open: the quiet gap ends it.
+    handleGatheredReply(commsModule->tag());
+}
+
+void TDeviceManager::dropGathered() {
+    lineEndTimer.stop();
+    if (responseBuffer.isEmpty())
+        return;
+    debugLine(QStringLiteral("Device Manager: Dropped ") + QString::number(responseBuffer.size()) +
+              QStringLiteral(" bytes of unrecognised reply."));
+    responseBuffer.clear();
 }
 
 // ---- suspend, resume, stop ----
@@ -305,6 +338,7 @@ void TDeviceManager::Suspend() {
     commsModule->disconnectFromDevice();
     setCurrentDevice(nullptr);
     commandPending = false;
+    fAwaitedOperation = -1;
     asyncListener = nullptr;
 }
 
@@ -326,6 +360,7 @@ void TDeviceManager::Stop() {
     responseTimer.stop();
     pollTimer.stop();
     commandTimer.stop();
+    lineEndTimer.stop();
     commsModule->setResponseHandler(nullptr);
     commsModule->disconnectFromDevice();
     // From here on a hand-over served while we wait for the monitor only logs: nothing reconnects.
@@ -339,6 +374,7 @@ void TDeviceManager::Stop() {
     }
     asyncListener = nullptr;
     commandPending = false;
+    fAwaitedOperation = -1;
     commsModule.reset();
 }
 
@@ -361,6 +397,8 @@ bool TDeviceManager::RestoreDefaultsAsync(IDeviceManagerDeviceAsyncOperationList
 }
 
 void TDeviceManager::completeAsync(int operation, bool success) {
+    commandTimer.stop();
+    fAwaitedOperation = -1;
     if (asyncListener)
         asyncListener->asyncOperationCompleted(operation, success);
 }
@@ -371,11 +409,11 @@ bool TDeviceManager::CommsCommandAsync(const QString& command, int operation,
         return false;
     asyncListener = toNotify;
     commandPending = true;
-    pendingOperation = operation;
+    fAwaitedOperation = operation;
     pollTimer.stop();
     try {
         if (commsModule->sendString(command, operation)) {
-            // Not the summary's reply time-out: this only ends a command that is never answered at all.
+            // Not the summary's reply time-out: this only ends a command whose reply never comes whole.
             commandTimer.start();
             return true;
         }
@@ -393,13 +431,13 @@ bool TDeviceManager::CommsCommandAsync(const QString& command, int operation,
 
 void TDeviceManager::abandonPendingCommand() {
     commandTimer.stop();
-    if (!commandPending)
-        return;
     commandPending = false;
+    const int operation = fAwaitedOperation;
+    fAwaitedOperation = -1;
     IDeviceManagerDeviceAsyncOperationListener* listener = asyncListener;
     asyncListener = nullptr;
-    if (listener)
-        listener->asyncOperationCompleted(pendingOperation, false);
+    if (operation >= 0 && listener)
+        listener->asyncOperationCompleted(operation, false);
 }
 
 void TDeviceManager::requestSummary() {
@@ -412,78 +450,120 @@ void TDeviceManager::requestSummary() {
 
 // ---- replies ----
 
+namespace {
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+} // namespace
+
 void TDeviceManager::commsResponseData(const char* responseData, int dataSize, int tag) {
     if (suspended || stopped || dataSize <= 0)
         return;
     debugLine(QStringLiteral("Device Manager: Process response."));
-    responseTimer.stop();
+    lineEndTimer.stop();
 
     if (responseBuffer.size() + dataSize > TCommsModule::maxChunkSize)
         responseBuffer.clear();
-    responseBuffer.append(responseData, dataSize);
-
-    if (isCallForHelp(responseBuffer)) {
-        debugLine(QStringLiteral("Device Manager: Got Call for Help."));
-        notifyListenersBrickedDeviceConnected(fCurrentDevice ? fCurrentDevice->portNumber() : 0);
-        return;
-    }
-
-    const QString text = decodeText(responseBuffer);
     if (tag >= tagSetName && tag <= tagRestoreDefaults && commandPending) {
-        // The first chunk with the command's tag ends the pending state, recognised or not.
+        // The first chunk with the command's tag ends the pending state, recognised or not; its time-out
+        // keeps running until the reply is complete.
         commandPending = false;
-        commandTimer.stop();
     }
+
+    // A reply counts only once its line has ended, and every line end is acted on where it arrives in
+    // the stream: a reply split over chunks gives the same values and the same calls as in one piece.
+    const unsigned generation = deviceGeneration;
+    int from = 0;
+    while (from < dataSize) {
+        int upto = from;
+        while (upto < dataSize && !isLineBreak(responseData[upto]))
+            ++upto;
+        const bool lineEnded = upto < dataSize;
+        if (lineEnded)
+            ++upto;
+        // The LF of a CR LF ends no new line: the CR before it has been acted on already. It is not kept
+        // either, so nothing is left over once a reply has been taken.
+        const bool secondHalfOfCrLf = upto - from == 1 && responseData[from] == '\n' && previousByte == '\r';
+        previousByte = responseData[upto - 1];
+        if (!secondHalfOfCrLf)
+            responseBuffer.append(responseData + from, upto - from);
+        from = upto;
+        if (secondHalfOfCrLf)
+            continue;
+
+        if (isCallForHelp(responseBuffer)) {
+            debugLine(QStringLiteral("Device Manager: Got Call for Help."));
+            responseTimer.stop();
+            // Told once per message: a microphone that sends it again is reported again.
+            responseBuffer.remove(0, callForHelpMessage().size());
+            notifyListenersBrickedDeviceConnected(fCurrentDevice ? fCurrentDevice->portNumber() : 0);
+            if (generation != deviceGeneration || suspended || stopped)
+                return;
+        }
+        if (lineEnded && handleGatheredReply(tag)) {
+            if (generation != deviceGeneration || suspended || stopped || !commsModule)
+                return;
+            // What follows belongs to whatever the link awaits now (the tag was reset, or a listener
+            // sent the next command).
+            tag = commsModule->tag();
+        }
+    }
+    if (!responseBuffer.isEmpty() && !isLineBreak(responseBuffer.back()))
+        lineEndTimer.start();
+}
+
+bool TDeviceManager::handleGatheredReply(int tag) {
+    const QString text = decodeText(responseBuffer);
     switch (tag) {
     case tagSummary: {
         TSummaryValues values;
-        if (parseSummaryResponse(text, values)) {
-            {
-                std::lock_guard guard(valuesLock);
-                fFirmwareVersion = values.firmwareVersion;
-            }
-            fName = values.name;
-            fSerialNumber = values.serialNumber;
-            fChannel1 = values.channel1;
-            fChannel2 = values.channel2;
-            fTalkRange = values.talkRange;
-            fBattery = values.battery;
-            debugLine(QStringLiteral("Device Manager: Got Summary Response."));
-            commsModule->resetTag();
-            // The buffer is emptied before the listeners run: they may send the next command.
-            responseBuffer.clear();
-            startTimer(pollTimer);
-            notifyListenersDeviceInfoChanged();
-            notifyListenersDeviceSummaryReceived();
-            return;
+        if (!parseSummaryResponse(text, values))
+            return false;
+        {
+            std::lock_guard guard(valuesLock);
+            fFirmwareVersion = values.firmwareVersion;
         }
-        break;
+        fName = values.name;
+        fSerialNumber = values.serialNumber;
+        fChannel1 = values.channel1;
+        fChannel2 = values.channel2;
+        fTalkRange = values.talkRange;
+        fBattery = values.battery;
+        debugLine(QStringLiteral("Device Manager: Got Summary Response."));
+        commsModule->resetTag();
+        // Emptied before the listeners run: they may send the next command.
+        responseBuffer.clear();
+        responseTimer.stop();
+        startTimer(pollTimer);
+        notifyListenersDeviceInfoChanged();
+        notifyListenersDeviceSummaryReceived();
+        return true;
     }
     case tagSetName: {
         QString newName;
-        if (parseNameResponse(text, newName)) {
-            debugLine(QStringLiteral("Device Manager: Got Set Name Response."));
-            responseBuffer.clear();
-            commsModule->resetTag();
-            startTimer(pollTimer);
-            setName(newName);
-            completeAsync(tagSetName, true);
-            return;
-        }
-        break;
+        if (!parseNameResponse(text, newName))
+            return false;
+        debugLine(QStringLiteral("Device Manager: Got Set Name Response."));
+        responseBuffer.clear();
+        responseTimer.stop();
+        commsModule->resetTag();
+        startTimer(pollTimer);
+        setName(newName);
+        completeAsync(tagSetName, true);
+        return true;
     }
     case tagSetTalkRange: {
         int level = 0;
-        if (parseTalkRangeResponse(text, level)) {
-            debugLine(QStringLiteral("Device Manager: Got Set TalkRange Response."));
-            fTalkRange = level;
-            responseBuffer.clear();
-            commsModule->resetTag();
-            startTimer(pollTimer);
-            completeAsync(tagSetTalkRange, true);
-            return;
-        }
-        break;
+        if (!parseTalkRangeResponse(text, level))
+            return false;
+        debugLine(QStringLiteral("Device Manager: Got Set TalkRange Response."));
+        fTalkRange = level;
+        responseBuffer.clear();
+        responseTimer.stop();
+        commsModule->resetTag();
+        startTimer(pollTimer);
+        completeAsync(tagSetTalkRange, true);
+        return true;
     }
     case tagSetChannels: {
         int channel = 0;
@@ -491,29 +571,31 @@ void TDeviceManager::commsResponseData(const char* responseData, int dataSize, i
             debugLine(QStringLiteral("Device Manager: Got Set Channels 1 Response."));
             fChannel1 = channel;
         }
-        if (parseChannel2Response(text, channel)) {
-            debugLine(QStringLiteral("Device Manager: Got Set Channels 2 Response."));
-            fChannel2 = channel;
-            responseBuffer.clear();
-            commsModule->resetTag();
-            startTimer(pollTimer);
-            completeAsync(tagSetChannels, true);
-            return;
-        }
-        break;
+        if (!parseChannel2Response(text, channel))
+            return false;
+        debugLine(QStringLiteral("Device Manager: Got Set Channels 2 Response."));
+        fChannel2 = channel;
+        responseBuffer.clear();
+        responseTimer.stop();
+        commsModule->resetTag();
+        startTimer(pollTimer);
+        completeAsync(tagSetChannels, true);
+        return true;
     }
     case tagRestoreDefaults: {
+        // Its first complete line ends it, whatever that holds; the summary shows what it did.
         debugLine(QStringLiteral("Device Manager: Got Restore Defaults Response."));
         const bool success = parseRestoreDefaultsResponse(text);
         commsModule->resetTag();
         responseBuffer.clear();
+        responseTimer.stop();
         requestSummary();
         startTimer(pollTimer);
         completeAsync(tagRestoreDefaults, success);
-        return;
+        return true;
     }
     default:
-        break;
+        // An unrecognised reply stays gathered and is searched again with what follows.
+        return false;
     }
-    // An unrecognised reply stays in the buffer and is searched again with the next chunk.
 }

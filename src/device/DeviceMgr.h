@@ -181,12 +181,18 @@ public:
 
     // True from the acceptance of a setting command until its first reply chunk (or its end).
     bool isCommandPending() const { return commandPending; }
+    // The setting operation whose reply is awaited (from acceptance until its reply is recognised or it
+    // is given up), or -1.
+    int awaitedOperation() const { return fAwaitedOperation; }
 
-    // Intervals in milliseconds. Summary reply time-out (10 000), summary poll (60 000), and the time a
-    // setting command may wait for its first reply chunk before it is given up (10 000).
+    // Intervals in milliseconds. Summary reply time-out (10 000), summary poll (60 000), the time a
+    // setting command may wait for its reply before it is given up (10 000), and the quiet gap after
+    // which a reply whose line never ended is taken as it stands (100).
     void setResponseTimeout(int milliseconds) { responseTimer.setInterval(milliseconds); }
     void setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
     void setCommandTimeout(int milliseconds) { commandTimer.setInterval(milliseconds); }
+    void setLineEndGap(int milliseconds) { lineEndTimer.setInterval(milliseconds); }
+    int lineEndGap() const { return lineEndTimer.interval(); }
     bool isPolling() const { return pollTimer.isActive(); }
     bool isAwaitingSummary() const { return responseTimer.isActive(); }
 
@@ -207,11 +213,19 @@ private:
     void responseTimerTimer();
     void pollTimerTimer();
     void commandTimerTimer();
+    void lineEndTimerTimer();
+
+    // Acts on everything gathered, whose last line has ended (or is taken as ended), with the tag of
+    // the command whose reply is awaited. True when a reply was recognised.
+    bool handleGatheredReply(int tag);
+    // Empties the gathered bytes that no reply claimed, with one log line saying how many there were.
+    void dropGathered();
 
     bool CommsCommandAsync(const QString& command, int operation, IDeviceManagerDeviceAsyncOperationListener* toNotify);
     void requestSummary();
     // Ends a setting command that will not be answered: its listener is told of the failure.
     void abandonPendingCommand();
+    // Ends the awaited setting command with its outcome.
     void completeAsync(int operation, bool success);
 
     TUSBSerialDeviceMonitor& monitor;
@@ -232,6 +246,10 @@ private:
     QTimer responseTimer;
     QTimer pollTimer;
     QTimer commandTimer;
+    QTimer lineEndTimer;
+    // Counts changes of the current device and suspends, so that reply handling can tell whether a
+    // listener it called has changed the ground under it.
+    unsigned deviceGeneration = 0;
 
     QString fName;
     QString fSerialNumber;
@@ -241,9 +259,11 @@ private:
     int fTalkRange = 3;
     int fBattery = -1;
 
-    // Received chunks of one reply; at most 2048 bytes before a chunk is added.
+    // Received bytes not yet claimed by a reply; at most 2048 bytes before a chunk is added.
     QByteArray responseBuffer;
+    // The last byte received, across chunks (0 after a change of device).
+    char previousByte = 0;
     bool commandPending = false;
-    int pendingOperation = -1;
+    int fAwaitedOperation = -1;
     IDeviceManagerDeviceAsyncOperationListener* asyncListener = nullptr;
 };

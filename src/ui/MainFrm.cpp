@@ -324,9 +324,12 @@ void TMainForm::showMicImage(TMicType type) {
 }
 
 void TMainForm::deviceInfoChanged() {
-    if (state == TAppState::Idle || state == TAppState::FirmwareUpdate)
-        showMainPage();
     TDeviceManager& manager = deviceManager();
+    // A microphone that stopped answering and answers again is shown again; the page for several
+    // microphones stays while there are several.
+    const bool recovered = state == TAppState::Error && manager.isDeviceConnected() && manager.numConnectedMics() <= 1;
+    if (state == TAppState::Idle || state == TAppState::FirmwareUpdate || recovered)
+        showMainPage();
     if (manager.isDeviceConnected()) {
         form->nameLabel->setText(manager.name());
         const TUSBSerialDeviceInfo* device = manager.currentDevice();

@@ -81,6 +81,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) > before; }));
     }
     int processed() { return log.count(QStringLiteral("D Device Manager: Process response.")); }
+    // Writes bytes and waits until the serial link has handed all of them on (no log round trip).
+    void deliverBytes(PtyPair& pty, const QByteArray& bytes) {
+        const qint64 before = manager->comms()->receivedBytes();
+        pty.write(bytes);
+        ASSERT_TRUE(waitUntil([&] { return manager->comms()->receivedBytes() >= before + bytes.size(); }));
+    }
     // Writes one chunk and waits until the manager has processed it.
     void deliver(PtyPair& pty, const QByteArray& chunk) {
         const int before = processed();
@@ -193,23 +199,74 @@ TEST_F(DeviceMgrTest, PortThatCannotBeOpenedStaysCurrentUntilRemoved) {
     EXPECT_EQ(manager->currentDevice(), nullptr);
 }
 
-TEST_F(DeviceMgrTest, SilentMicrophoneIsReportedOnceAndNotAskedAgainUntilItAnswers) {
-    manager->setResponseTimeout(60);
-    manager->setPollInterval(20);
+// A summary answered with silence, noise or a garbled line used to stop polling for good: the
+// microphone was never asked again and no error showed.
+TEST_F(DeviceMgrTest, UnansweredOrGarbledSummaryIsReportedAndTheMicrophoneIsAskedAgain) {
+    struct Case {
+        const char* name;
+        QByteArray answer; // what the microphone sends instead of its summary
+        int dropped;       // bytes of it still gathered at the time-out (the LF of a CR LF is not kept)
+    };
+    const Case cases[] = {
+        {"silent", QByteArray(), 0},
+        {"noise without a line end", QByteArray("\x01\x7f#garbage", 10), 10},
+        {"garbled line", "summary=ERR\r\n", 12},
+    };
+    int port = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.events.clear();
+        manager->setPollInterval(30);
+        PtyPair pty;
+        plugAndConnect(pty, port);
+        if (!c.answer.isEmpty())
+            deliverBytes(pty, c.answer);
+        EXPECT_TRUE(manager->isAwaitingSummary()) << "what came is no summary";
+        manager->setResponseTimeout(30); // restarts the running time-out
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) >= 1; }));
+        manager->setResponseTimeout(10000);
+        EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
+        const QString dropped = QStringLiteral("D Device Manager: Dropped ") + QString::number(c.dropped) +
+                                QStringLiteral(" bytes of unrecognised reply.");
+        EXPECT_EQ(log.contains(dropped), c.dropped > 0);
+        EXPECT_EQ(log.anyStartsWith(QStringLiteral("D Device Manager: Dropped ")), c.dropped > 0);
+        // Polling goes on: the microphone is asked again.
+        pty.received.clear();
+        ASSERT_TRUE(pty.waitForReceived("summary\r"));
+        // It recovers: the next summary is taken whole, not behind what was dropped.
+        answerSummary(pty);
+        EXPECT_EQ(manager->battery(), 80);
+        EXPECT_EQ(manager->name(), QStringLiteral("Front Desk"));
+        EXPECT_TRUE(manager->isDeviceConnected());
+        EXPECT_TRUE(log.contains(QStringLiteral("D No comms response received within timeout period.")));
+        bus.unplug(port);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+        ++port;
+    }
+}
+
+// A setting command answered with something that is never its reply used to leave polling off for good.
+TEST_F(DeviceMgrTest, GarbledSettingReplyIsGivenUpAndPollingGoesOn) {
     PtyPair pty;
     plugAndConnect(pty);
-    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 1; }));
-    EXPECT_TRUE(log.contains(QStringLiteral("D No comms response received within timeout period.")));
-    runEventsFor(150);
-    pty.readAvailable();
-    EXPECT_EQ(pty.received, QByteArray("summary\r"));
-    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 1);
-    EXPECT_TRUE(manager->isDeviceConnected());
-
-    // A late reply is processed as usual and polling starts again.
     answerSummary(pty);
+    Recorder op;
+    ASSERT_TRUE(manager->SetTalkRangeAsync(4, &op));
+    deliverBytes(pty, "Coverage = ?\r\n");
+    EXPECT_FALSE(manager->isCommandPending());
+    EXPECT_EQ(manager->awaitedOperation(), TDeviceManager::tagSetTalkRange);
+    EXPECT_TRUE(op.events.isEmpty());
+    manager->setPollInterval(30);
+    manager->setCommandTimeout(30); // restarts the running time-out
+    ASSERT_TRUE(waitUntil([&] { return !op.events.isEmpty(); }));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(1,false)")});
+    EXPECT_EQ(manager->awaitedOperation(), -1);
+    EXPECT_EQ(manager->comms()->tag(), -1);
+    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Dropped 13 bytes of unrecognised reply.")));
     pty.received.clear();
     ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    answerSummary(pty);
+    EXPECT_EQ(manager->talkRange(), 2);
 }
 
 TEST_F(DeviceMgrTest, UnplugClosesTheLinkAndReturnsToIdle) {
@@ -388,27 +445,168 @@ TEST_F(DeviceMgrTest, UnansweredCommandIsEndedByRemovalOrByItsTimeOut) {
 }
 
 TEST_F(DeviceMgrTest, RepliesGatheredOverChunks) {
+    manager->setLineEndGap(10000);
     PtyPair pty;
     plugAndConnect(pty);
     // Six fields are not a summary; the seventh in the next chunk completes it.
     deliver(pty, "summary=A,B,1.0,1,2,3");
     EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
-    // A chunk that ends inside field 7 is complete: the end of the data ends the line.
-    deliver(pty, ",9");
+    // A chunk that ends inside field 7 is not yet the reply: its line has not ended.
+    deliver(pty, ",8");
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
+    deliver(pty, "5\r");
     ASSERT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1);
-    EXPECT_EQ(manager->battery(), 9);
+    EXPECT_EQ(manager->battery(), 85);
+    deliver(pty, "\n"); // the rest of a CR LF split off on its own changes nothing
 
     // Channels: the first line alone stores channel 1 and completes nothing.
     Recorder op;
     ASSERT_TRUE(manager->SetChannelsAsync(20, 21, &op));
-    deliver(pty, "Channel1 = 20\r\n");
+    deliver(pty, "Channel1 = 20\r\nChannel2 = 2");
     EXPECT_EQ(manager->channel1(), 20);
     EXPECT_TRUE(op.events.isEmpty());
     EXPECT_FALSE(manager->isCommandPending()); // the first chunk ends the pending state
-    deliver(pty, "Channel2 = 21\r\n");
+    deliver(pty, "1\r\n");
     EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(2,true)")});
     EXPECT_EQ(manager->channel2(), 21);
     EXPECT_EQ(log.count(QStringLiteral("D Device Manager: Got Set Channels 1 Response.")), 2);
+}
+
+// A reply split by the USB stack anywhere (inside a field, between CR and LF, one byte at a time) used
+// to be taken at the end of the first piece: a truncated battery level, name or channel, or a failed
+// restore. Every split must give what the whole reply gives.
+TEST_F(DeviceMgrTest, EveryReplySplitAnywhereGivesTheSameValuesAndCalls) {
+    manager->setLineEndGap(60000);
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+
+    struct Kind {
+        const char* what;
+        // Sends the command (nullptr: wait for the summary poll) and returns the reply for case n.
+        std::function<bool(Recorder&)> send;
+        std::function<QByteArray(int n)> reply;
+        // The values the reply must leave, as values() shows them.
+        std::function<QString(int n)> expected;
+    };
+    const auto values = [this] {
+        const TDeviceManager& m = *manager;
+        return QStringList{m.name(), m.serialNumber(), m.firmwareVersion(), QString::number(m.channel1()),
+                           QString::number(m.channel2()), QString::number(m.talkRange()), QString::number(m.battery())}
+            .join(u'|');
+    };
+    const Kind kinds[] = {
+        {"summary", nullptr,
+         [](int n) {
+             return QStringLiteral("summary=Room %1,HM%2,1.%1.0.2,%3,%4,%5,%6\r\n")
+                 .arg(n)
+                 .arg(n, 5, 10, QLatin1Char('0'))
+                 .arg(n % 7)
+                 .arg(10 + n % 50)
+                 .arg(1 + n % 5)
+                 .arg(10 + n % 90)
+                 .toLatin1();
+         },
+         [](int n) {
+             return QStringLiteral("Room %1|HM%2|1.%1.0.2|%3|%4|%5|%6")
+                 .arg(n)
+                 .arg(n, 5, 10, QLatin1Char('0'))
+                 .arg(n % 7)
+                 .arg(10 + n % 50)
+                 .arg(1 + n % 5)
+                 .arg(10 + n % 90);
+         }},
+        {"rename", [this](Recorder& op) { return manager->SetDeviceNameAsync(QStringLiteral("x"), &op); },
+         [](int n) { return QStringLiteral("Name=Class %1B\r\n").arg(n).toLatin1(); },
+         [](int n) { return QStringLiteral("Class %1B").arg(n); }},
+        {"talk range", [this](Recorder& op) { return manager->SetTalkRangeAsync(4, &op); },
+         [](int n) { return QStringLiteral("Coverage = %1\r\n").arg(10 + n).toLatin1(); },
+         [](int n) { return QString::number(10 + n); }},
+        {"channels", [this](Recorder& op) { return manager->SetChannelsAsync(1, 2, &op); },
+         [](int n) { return QStringLiteral("Channel1 = %1\r\nChannel2 = %2\r\n").arg(10 + n).arg(20 + n).toLatin1(); },
+         [](int n) { return QStringLiteral("%1|%2").arg(10 + n).arg(20 + n); }},
+        {"restore defaults", [this](Recorder& op) { return manager->RestoreDefaultsAsync(&op); },
+         [](int) { return QByteArray("SetDefaults\r\n"); }, [](int) { return QString(); }},
+    };
+    // The part of values() a kind's reply sets.
+    const auto relevant = [&](const Kind& k) {
+        const QStringList v = values().split(u'|');
+        const QString what = QString::fromLatin1(k.what);
+        if (what == QStringLiteral("summary"))
+            return v.join(u'|');
+        if (what == QStringLiteral("rename"))
+            return v[0];
+        if (what == QStringLiteral("talk range"))
+            return v[5];
+        if (what == QStringLiteral("channels"))
+            return QString(v[3] + u'|' + v[4]);
+        return QString();
+    };
+
+    int n = 100; // three digits throughout, so that every case of a kind has the same length
+    for (const Kind& kind : kinds) {
+        QStringList wholeEvents;
+        const int length = static_cast<int>(kind.reply(n).size());
+        // Split position 0 is the whole reply in one piece; `length` stands for one byte at a time.
+        for (int split = 0; split <= length; ++split, ++n) {
+            SCOPED_TRACE(std::string(kind.what) + " split at " + std::to_string(split));
+            rec.events.clear();
+            Recorder op;
+            pty.readAvailable();
+            pty.received.clear();
+            if (kind.send) {
+                ASSERT_TRUE(kind.send(op));
+                ASSERT_TRUE(waitUntil([&] { return !pty.readAvailable().isEmpty() || !pty.received.isEmpty(); }));
+            } else {
+                manager->setPollInterval(1);
+                ASSERT_TRUE(pty.waitForReceived("summary\r"));
+                manager->setPollInterval(60000);
+            }
+            const QByteArray reply = kind.reply(n);
+            ASSERT_EQ(reply.size(), length) << "cases of one kind must be alike in length";
+            QList<QByteArray> parts;
+            if (split == 0) {
+                parts = {reply};
+            } else if (split == length) {
+                for (char c : reply)
+                    parts.append(QByteArray(1, c));
+            } else {
+                parts = {reply.left(split), reply.mid(split)};
+            }
+            for (const QByteArray& part : parts)
+                deliverBytes(pty, part);
+
+            QStringList events = rec.events + op.events;
+            if (split == 0)
+                wholeEvents = events;
+            EXPECT_EQ(events, wholeEvents);
+            EXPECT_EQ(relevant(kind), kind.expected(n));
+            EXPECT_EQ(manager->awaitedOperation(), -1);
+            if (QByteArray(kind.what) == "restore defaults") {
+                ASSERT_TRUE(pty.waitForReceived("summary\r"));
+                answerSummary(pty);
+            }
+        }
+        EXPECT_FALSE(wholeEvents.isEmpty());
+    }
+}
+
+// Microphones that leave the last line open still work: a quiet gap ends it.
+TEST_F(DeviceMgrTest, ReplyWithoutLineEndIsTakenAfterTheQuietGap) {
+    manager->setLineEndGap(30);
+    PtyPair pty;
+    plugAndConnect(pty);
+    pty.write("summary=Open,HM1,2.0,1,2,3,85");
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) == 1; }));
+    EXPECT_EQ(manager->battery(), 85);
+    EXPECT_EQ(manager->name(), QStringLiteral("Open"));
+
+    Recorder op;
+    ASSERT_TRUE(manager->RestoreDefaultsAsync(&op));
+    ASSERT_TRUE(pty.waitForReceived("SetDefaults\r"));
+    pty.write("SetDefaults");
+    ASSERT_TRUE(waitUntil([&] { return !op.events.isEmpty(); }));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
 }
 
 TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {

@@ -93,7 +93,8 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
                        QStringLiteral("Serial connecting to port: ") + QString::number(portNumber));
         const QString path = portSource->devicePath(portNumber);
         if (path.isEmpty()) {
-            openFailed(ENOENT, QStringLiteral("no device path for COM") + QString::number(portNumber), logFailure);
+            openFailed(ENOENT, QStringLiteral("no device path for COM") + QString::number(portNumber),
+                       logFailure);
             return false;
         }
         openPath = path;

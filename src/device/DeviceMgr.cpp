@@ -253,7 +253,8 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
     severalMicsPresent = numConnectedMics() > 1;
     if (!suspended && isCurrentDevice(device)) {
         if (openRetryTimer.isActive())
-            debugLine(QStringLiteral("Device Manager: Removed while its port was being tried; no more attempts."));
+            debugLine(
+                QStringLiteral("Device Manager: Removed while its port was being tried; no more attempts."));
         cancelOpenRetries();
         lastOpenFailure = {};
         responseTimer.stop();
@@ -274,7 +275,9 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
 
 namespace {
 
-bool isTransientOpenError(int error) { return error == EACCES || error == EBUSY || error == EAGAIN; }
+bool isTransientOpenError(int error) {
+    return error == EACCES || error == EBUSY || error == EAGAIN;
+}
 
 QString openErrorName(int error) {
     switch (error) {
@@ -292,7 +295,8 @@ QString openErrorName(int error) {
 
 bool TDeviceManager::isMicrophone(const TUSBSerialDeviceInfo& device) {
     return std::any_of(microphoneIdentities.begin(), microphoneIdentities.end(), [&](const auto& identity) {
-        return device.vendorId() == QLatin1String(identity.first) && device.productId() == QLatin1String(identity.second);
+        return device.vendorId() == QLatin1String(identity.first) &&
+               device.productId() == QLatin1String(identity.second);
     });
 }
 
@@ -314,7 +318,8 @@ void TDeviceManager::connectCurrentDevice() {
     if (isTransientOpenError(error) && openRetryPeriod > 0) {
         debugLine(QStringLiteral("Device Manager: Port not ready (") + openErrorName(error) +
                   QStringLiteral("); trying again every ") + QString::number(openRetryTimer.interval()) +
-                  QStringLiteral(" ms for up to ") + QString::number(openRetryPeriod) + QStringLiteral(" ms."));
+                  QStringLiteral(" ms for up to ") + QString::number(openRetryPeriod) +
+                  QStringLiteral(" ms."));
         openRetryTimer.start();
         return;
     }
@@ -331,7 +336,8 @@ void TDeviceManager::openRetryTimerTimer() {
     if (commsModule->connectToDevice(fCurrentDevice->portNumber(), false)) {
         openRetryTimer.stop();
         debugLine(QStringLiteral("Device Manager: Port opened at attempt ") + QString::number(openAttempts) +
-                  QStringLiteral(", after ") + QString::number(openRetryClock.elapsed()) + QStringLiteral(" ms."));
+                  QStringLiteral(", after ") + QString::number(openRetryClock.elapsed()) +
+                  QStringLiteral(" ms."));
         deviceOpened();
         return;
     }
@@ -372,7 +378,9 @@ void TDeviceManager::deviceNotOpened() {
     notifyListenersDeviceConnectedWithError();
 }
 
-void TDeviceManager::cancelOpenRetries() { openRetryTimer.stop(); }
+void TDeviceManager::cancelOpenRetries() {
+    openRetryTimer.stop();
+}
 
 void TDeviceManager::serveRemainingMicrophone() {
     std::unique_ptr<TUSBSerialDeviceInfo> remaining;

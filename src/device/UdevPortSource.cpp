@@ -103,7 +103,8 @@ QStringList TUdevPortSource::candidateTtys() {
     // The sysname match keeps the pass to the ACM nodes (a system has dozens of other ttys, and each
     // listed one costs a device object). A node udev has not finished yet has neither its access rules
     // nor its properties; it is listed by a later pass.
-    if (udev_enumerate_add_match_subsystem(e, "tty") < 0 || udev_enumerate_add_match_sysname(e, "ttyACM*") < 0 ||
+    if (udev_enumerate_add_match_subsystem(e, "tty") < 0 ||
+        udev_enumerate_add_match_sysname(e, "ttyACM*") < 0 ||
         udev_enumerate_add_match_is_initialized(e) < 0 || udev_enumerate_scan_devices(e) < 0)
         throw std::runtime_error(std::string("udev enumeration failed: ") + std::strerror(errno));
     QStringList syspaths;

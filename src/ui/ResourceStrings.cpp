@@ -22,7 +22,8 @@ QString portAccessRefused(const QString& devicePath) {
         .arg(devicePath);
 }
 QString portInUseBy(const QString& devicePath, const QString& programs) {
-    return tr("The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.")
+    return tr("The port %1 is in use by %2: close that program, then unplug the microphone and plug it in "
+              "again.")
         .arg(devicePath, programs);
 }
 QString portInUse(const QString& devicePath) {

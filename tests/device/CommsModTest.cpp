@@ -204,9 +204,9 @@ TEST_F(CommsModTest, FailedOpenKeepsTheSystemErrorAndThePath) {
         int error;
         QString path;
     };
-    for (const Case& c : {Case{5, ENOENT, QStringLiteral("/nonexistent/ttyACM99")}, Case{6, ENOENT, QString()},
-                          Case{7, EBUSY, pty.slavePath}, Case{8, EACCES, pty.slavePath},
-                          Case{9, EISDIR, folder.path()}}) {
+    for (const Case& c :
+         {Case{5, ENOENT, QStringLiteral("/nonexistent/ttyACM99")}, Case{6, ENOENT, QString()},
+          Case{7, EBUSY, pty.slavePath}, Case{8, EACCES, pty.slavePath}, Case{9, EISDIR, folder.path()}}) {
         EXPECT_FALSE(comms->connectToDevice(c.port)) << c.port;
         EXPECT_FALSE(comms->isConnected()) << c.port;
         EXPECT_EQ(comms->lastOpenError(), c.error) << c.port;
@@ -241,7 +241,8 @@ TEST(PortHolders, OtherProcessesHoldingTheNodeAreNamed) {
     EXPECT_TRUE(findPortHolders(pty.slavePath).empty());
 
     QProcess holder;
-    holder.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 30 3<>\"$0\""), pty.slavePath});
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec sleep 30 3<>\"$0\""), pty.slavePath});
     ASSERT_TRUE(holder.waitForStarted());
     const auto stop = qScopeGuard([&] {
         holder.kill();

@@ -627,8 +627,9 @@ TEST_F(DeviceMgrTest, PortRefusedForAMomentIsTriedAgainUntilItOpens) {
         bool quietWhileRefused = false;
         QTimer::singleShot(600, [&] {
             pty.readAvailable();
-            quietWhileRefused = pty.received.isEmpty() && rec.events.isEmpty() && manager->isDeviceConnected() &&
-                                manager->isRetryingOpen() && !manager->comms()->isConnected();
+            quietWhileRefused = pty.received.isEmpty() && rec.events.isEmpty() &&
+                                manager->isDeviceConnected() && manager->isRetryingOpen() &&
+                                !manager->comms()->isConnected();
             bus.setOpenError(7, QString());
         });
         ASSERT_TRUE(pty.waitForReceived("summary\r"));
@@ -637,17 +638,20 @@ TEST_F(DeviceMgrTest, PortRefusedForAMomentIsTriedAgainUntilItOpens) {
         EXPECT_FALSE(manager->isRetryingOpen());
         EXPECT_EQ(manager->openFailureCause(), TDeviceManager::TOpenFailureCause::None);
         answerSummary(pty);
-        EXPECT_EQ(rec.events, (QStringList{QStringLiteral("deviceConnected(false)"), QStringLiteral("deviceInfoChanged"),
-                                            QStringLiteral("deviceSummaryReceived")}));
+        EXPECT_EQ(rec.events,
+                  (QStringList{QStringLiteral("deviceConnected(false)"), QStringLiteral("deviceInfoChanged"),
+                               QStringLiteral("deviceSummaryReceived")}));
         bus.unplug(7);
         ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
     }
     const QStringList lines = log.lines();
-    EXPECT_EQ(lines.count(QStringLiteral("D Device Manager: Port not ready (no access); trying again every 50 ms for up "
-                                         "to 3000 ms.")),
+    EXPECT_EQ(lines.count(QStringLiteral(
+                  "D Device Manager: Port not ready (no access); trying again every 50 ms for up "
+                  "to 3000 ms.")),
               1);
-    EXPECT_EQ(lines.count(QStringLiteral("D Device Manager: Port not ready (in use); trying again every 50 ms for up "
-                                         "to 3000 ms.")),
+    EXPECT_EQ(lines.count(
+                  QStringLiteral("D Device Manager: Port not ready (in use); trying again every 50 ms for up "
+                                 "to 3000 ms.")),
               2);
     EXPECT_EQ(lines.filter(QStringLiteral("D Device Manager: Port opened at attempt ")).size(), 3);
     // One error line per microphone, not one per attempt.
@@ -690,8 +694,9 @@ TEST_F(DeviceMgrTest, PortThatKeepsRefusingIsReportedWithItsCause) {
         const auto failure = manager->openFailure();
         EXPECT_EQ(failure.cause, c.cause);
         EXPECT_EQ(failure.devicePath, pty.slavePath);
-        EXPECT_EQ(failure.holders, c.holder ? QStringLiteral("sleep (process ") + QString::number(holder.processId()) + u')'
-                                            : QString());
+        EXPECT_EQ(failure.holders,
+                  c.holder ? QStringLiteral("sleep (process ") + QString::number(holder.processId()) + u')'
+                           : QString());
         runEventsFor(60);
         EXPECT_TRUE(pty.readAvailable().isEmpty());
         EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 1);
@@ -724,7 +729,8 @@ TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
     runEventsFor(400);
     EXPECT_EQ(log.count(QStringLiteral("D Serial connecting to port: 7")), attempts);
     EXPECT_EQ(rec.events, QStringList{QStringLiteral("deviceRemoved")});
-    EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Removed while its port was being tried; no more attempts.")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("D Device Manager: Removed while its port was being tried; no more attempts.")));
 
     bus.plugRefusingMic(7, pty.slavePath, QStringLiteral("EACCES"));
     ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
@@ -756,7 +762,11 @@ TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
 TEST_F(DeviceMgrTest, TheOneMicrophoneLeftOfSeveralIsServed) {
     std::array<int, 3> order{3, 4, 5};
     do {
-        SCOPED_TRACE(QStringLiteral("unplugged in the order %1 %2 %3").arg(order[0]).arg(order[1]).arg(order[2]).toStdString());
+        SCOPED_TRACE(QStringLiteral("unplugged in the order %1 %2 %3")
+                         .arg(order[0])
+                         .arg(order[1])
+                         .arg(order[2])
+                         .toStdString());
         rec.events.clear();
         std::map<int, std::unique_ptr<PtyPair>> ptys;
         for (int port : {3, 4, 5})

@@ -210,7 +210,8 @@ public:
         const QString id = QStringLiteral("COM") + QString::number(portNumber);
         QString text = QStringLiteral("PNPDeviceID=") + pnpDeviceId + QStringLiteral("\nName=") +
                        (name.isEmpty() ? QStringLiteral("Test Port (") + id + u')' : name) +
-                       QStringLiteral("\nDeviceID=") + id + QStringLiteral("\nDevicePath=") + devicePath + u'\n';
+                       QStringLiteral("\nDeviceID=") + id + QStringLiteral("\nDevicePath=") + devicePath +
+                       u'\n';
         if (!openError.isEmpty())
             text += QStringLiteral("OpenError=") + openError + u'\n';
         writeRaw(id + QStringLiteral(".dev"), text.toUtf8());
@@ -218,8 +219,8 @@ public:
     // A microphone of the first identity whose port refuses to open with errorName ("EACCES", "EBUSY",
     // "EAGAIN") until setOpenError clears it.
     void plugRefusingMic(int portNumber, const QString& devicePath, const QString& errorName) {
-        plug(portNumber, QStringLiteral("USB\\VID_23DC&PID_5081\\SN") + QString::number(portNumber), devicePath,
-             QString(), errorName);
+        plug(portNumber, QStringLiteral("USB\\VID_23DC&PID_5081\\SN") + QString::number(portNumber),
+             devicePath, QString(), errorName);
     }
     // A microphone of the first identity (VID_23DC&PID_5081) unless told otherwise.
     void plugMic(int portNumber, const QString& devicePath, const QString& product = QStringLiteral("PID_5081"),
@@ -257,7 +258,8 @@ public:
         if (!errorName.isEmpty())
             text += "OpenError=" + errorName.toLatin1() + '\n';
         const QFileInfo info(path);
-        const QString tmp = info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp"));
+        const QString tmp =
+            info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp"));
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error("cannot write bus file");

@@ -69,9 +69,12 @@ TEST(VirtualBusPortSource, OpenErrorKeyNamesTheSimulatedRefusal) {
         const char* line;
         int expected;
     };
-    const Case cases[] = {{"OpenError=EACCES\n", EACCES}, {"OpenError=EBUSY\n", EBUSY},
-                          {"OpenError=EAGAIN\r\n", EAGAIN}, {"OpenError=eacces\n", 0},
-                          {"OpenError=ENOENT\n", 0},      {"OpenError=\n", 0},
+    const Case cases[] = {{"OpenError=EACCES\n", EACCES},
+                          {"OpenError=EBUSY\n", EBUSY},
+                          {"OpenError=EAGAIN\r\n", EAGAIN},
+                          {"OpenError=eacces\n", 0},
+                          {"OpenError=ENOENT\n", 0},
+                          {"OpenError=\n", 0},
                           {"", 0}};
     int port = 1;
     for (const Case& c : cases) {

@@ -85,7 +85,8 @@ TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilOneIsLe
 // Three microphones unplugged one by one, in every order: the several-microphones page stays while
 // two remain, and the last one is served (main page with its values), whether it is the one served
 // from the start or not.
-class SeveralMicrophonesTest : public WindowsFixture, public testing::WithParamInterface<std::array<int, 3>> {};
+class SeveralMicrophonesTest : public WindowsFixture,
+                               public testing::WithParamInterface<std::array<int, 3>> {};
 
 TEST_P(SeveralMicrophonesTest, TheOneLeftIsServed) {
     const QStringList names{QStringLiteral("Front Desk"), QStringLiteral("Room 12"), QStringLiteral("Gym")};
@@ -97,10 +98,12 @@ TEST_P(SeveralMicrophonesTest, TheOneLeftIsServed) {
                                     c.serialNumber = QStringLiteral("HL000") + QString::number(i);
                                 }));
         if (i == 0) {
-            ASSERT_TRUE(waitFor([&] { return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled(); }));
+            ASSERT_TRUE(
+                waitFor([&] { return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled(); }));
         }
     }
-    ASSERT_TRUE(waitFor([&] { return manager->numConnectedMics() == 3 && window->appState() == TAppState::Error; }));
+    ASSERT_TRUE(
+        waitFor([&] { return manager->numConnectedMics() == 3 && window->appState() == TAppState::Error; }));
     const QString several = ResourceStrings::multipleMicsConnected();
     EXPECT_EQ(ui().errorPageTopLabel->text(), several);
 
@@ -119,7 +122,8 @@ TEST_P(SeveralMicrophonesTest, TheOneLeftIsServed) {
     })) << ui().nameLabel->text().toStdString();
     EXPECT_EQ(window->appState(), TAppState::Editing);
     EXPECT_EQ(ui().serialLabel->text(), QStringLiteral("L000") + QString::number(left));
-    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(left == 2 ? TMicType::Student : TMicType::Teacher));
+    EXPECT_EQ(ui().micImage->property("micType").toInt(),
+              int(left == 2 ? TMicType::Student : TMicType::Teacher));
     ASSERT_NE(manager->currentDevice(), nullptr);
     EXPECT_EQ(manager->currentDevice()->portNumber(), plugged[static_cast<size_t>(left)]->portNumber());
 
@@ -188,11 +192,13 @@ TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
                 const auto holders = findPortHolders(mic.devicePath());
                 return !holders.empty() && holders[0].name == QStringLiteral("sleep");
             }));
-            expected = ResourceStrings::portInUseBy(
-                mic.devicePath(), QStringLiteral("sleep (process ") + QString::number(holder.processId()) + u')');
+            expected = ResourceStrings::portInUseBy(mic.devicePath(),
+                                                    QStringLiteral("sleep (process ") +
+                                                        QString::number(holder.processId()) + u')');
         } else {
-            expected = QString::fromLatin1(c.error) == QStringLiteral("EACCES") ? ResourceStrings::portAccessRefused(mic.devicePath())
-                                                                               : ResourceStrings::portInUse(mic.devicePath());
+            expected = QString::fromLatin1(c.error) == QStringLiteral("EACCES")
+                           ? ResourceStrings::portAccessRefused(mic.devicePath())
+                           : ResourceStrings::portInUse(mic.devicePath());
         }
         ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
         EXPECT_EQ(ui().errorPageTopLabel->text(), ResourceStrings::commsErrorWithMic());
@@ -208,7 +214,8 @@ TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
             holder.waitForFinished();
         }
     }
-    EXPECT_TRUE(ResourceStrings::portAccessRefused(QStringLiteral("/dev/ttyACM0")).contains(QStringLiteral("device rule")));
+    EXPECT_TRUE(ResourceStrings::portAccessRefused(QStringLiteral("/dev/ttyACM0"))
+                    .contains(QStringLiteral("device rule")));
 
     // A microphone that answers, and a second one: the several-microphones page has no cause line.
     plugAndShow();

@@ -4,8 +4,16 @@
 #include "PortSource.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +22,30 @@ const bool logTypeRegistered = [] {
     TLogger::registerLogType(LogTypes::SerialDebugLogging, QStringLiteral("Serial Communications"), false);
     return true;
 }();
+
+// The system's reason for a failed open. The port component reports access refused and in use alike,
+// so the node is opened once more, plainly, to read the error number; when that open succeeds, the
+// component refused for a reason of its own (another program's lock file: in use).
+int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+#endif
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return ENOENT;
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        return EBUSY;
+#else
+        return EACCES; // Windows says "access denied" for a port that another program holds, too
+#endif
+    default:
+        return EIO;
+    }
+}
 
 } // namespace
 
@@ -50,16 +82,24 @@ void TCommsModule::closePort() {
         comm->close();
 }
 
-bool TCommsModule::connectToDevice(int portNumber) {
+bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
     if (comm->isOpen())
         closePort();
+    openError = 0;
+    openErrorText.clear();
+    openPath.clear();
     try {
         TLogger::debug(LogTypes::SerialDebugLogging,
                        QStringLiteral("Serial connecting to port: ") + QString::number(portNumber));
         const QString path = portSource->devicePath(portNumber);
         if (path.isEmpty()) {
-            TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") +
-                           QStringLiteral("no device path for COM") + QString::number(portNumber));
+            openFailed(ENOENT, QStringLiteral("no device path for COM") + QString::number(portNumber),
+                       logFailure);
+            return false;
+        }
+        openPath = path;
+        if (const int simulated = portSource->simulatedOpenError(portNumber)) {
+            openFailed(simulated, QString::fromLocal8Bit(std::strerror(simulated)), logFailure);
             return false;
         }
         comm->setPortName(path);
@@ -69,8 +109,10 @@ bool TCommsModule::connectToDevice(int portNumber) {
         comm->setStopBits(QSerialPort::OneStop);
         comm->setFlowControl(QSerialPort::NoFlowControl);
         if (!comm->open(QIODevice::ReadWrite)) {
-            TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") + comm->errorString());
+            const QString text = comm->errorString();
+            const int error = systemOpenError(path, comm->error());
             comm->clearError();
+            openFailed(error, text, logFailure);
             return false;
         }
         // Many CDC devices stay silent until DTR is up. A pseudo-terminal has no modem lines and refuses
@@ -85,8 +127,17 @@ bool TCommsModule::connectToDevice(int portNumber) {
         TLogger::debug(LogTypes::SerialDebugLogging,
                        QStringLiteral("Exception connectToDevice: ") + QString::fromUtf8(e.what()));
         closePort();
+        openError = EIO;
+        openErrorText = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+void TCommsModule::openFailed(int error, const QString& text, bool logFailure) {
+    openError = error;
+    openErrorText = text;
+    if (logFailure)
+        TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") + text);
 }
 
 void TCommsModule::disconnectFromDevice() {

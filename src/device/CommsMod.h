@@ -35,7 +35,9 @@ public:
                           std::shared_ptr<TPortSource> ports = nullptr, QObject* parent = nullptr);
     ~TCommsModule() override;
 
-    bool connectToDevice(int portNumber);
+    // Writes the error line of a failed open unless `logFailure` is false (an open that is retried
+    // while the port settles reports once, not on every attempt).
+    bool connectToDevice(int portNumber, bool logFailure = true);
     bool sendString(const QString& str, int tag);
     void disconnectFromDevice();
     void resetTag() { currentTag = -1; }
@@ -54,6 +56,13 @@ public:
     void setOutputTimeout(int milliseconds) { outputTimeout = milliseconds; }
     int outputTimeoutMs() const { return outputTimeout; }
 
+    // Why the last connectToDevice failed: the system's error number (ENOENT when the source knows no
+    // such port, EIO when the reason is not a system error) and the reason text; 0 and empty after an
+    // open. `lastOpenPath` is the device path it tried.
+    int lastOpenError() const { return openError; }
+    QString lastOpenErrorText() const { return openErrorText; }
+    QString lastOpenPath() const { return openPath; }
+
     // Handler of one poll's data (the port component's receive event); public for tests.
     void commReceiveData(const char* dataPtr, int dataSize);
 
@@ -62,6 +71,7 @@ private:
     void closePort();
     void portLost();
     bool writeAll(const QByteArray& bytes);
+    void openFailed(int error, const QString& text, bool logFailure);
 
     std::unique_ptr<QSerialPort> comm;
     std::shared_ptr<TPortSource> portSource;
@@ -72,4 +82,7 @@ private:
     qint64 fReceivedBytes = 0;
     // Set when the open port reported that it is gone; handled outside the port's own call chain.
     bool lostPortPending = false;
+    int openError = 0;
+    QString openErrorText;
+    QString openPath;
 };

@@ -1,9 +1,11 @@
 #include "DeviceMgr.h"
 
 #include "Logger.h"
+#include "PortHolders.h"
 #include "PortSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -73,6 +75,8 @@ TDeviceManager::TDeviceManager(TUSBSerialDeviceMonitor& usbMonitor, std::shared_
     QObject::connect(&pollTimer, &QTimer::timeout, [this] { pollTimerTimer(); });
     QObject::connect(&commandTimer, &QTimer::timeout, [this] { commandTimerTimer(); });
     QObject::connect(&lineEndTimer, &QTimer::timeout, [this] { lineEndTimerTimer(); });
+    openRetryTimer.setInterval(250);
+    QObject::connect(&openRetryTimer, &QTimer::timeout, [this] { openRetryTimerTimer(); });
     setCurrentDevice(nullptr);
     for (const auto& [vendorId, productId] : microphoneIdentities)
         monitor.addListener(QString::fromLatin1(vendorId), QString::fromLatin1(productId), this);
@@ -236,6 +240,7 @@ void TDeviceManager::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
     debugLine(QStringLiteral("Device Manager: Device Available."));
     if (stopped)
         return;
+    severalMicsPresent = numConnectedMics() > 1;
     if (suspended) {
         notifyListenersDeviceConnected();
         return;
@@ -245,23 +250,21 @@ void TDeviceManager::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
         return;
     }
     setCurrentDevice(&device);
-    debugLine(QStringLiteral("Device Manager: Connecting..."));
-    if (commsModule->connectToDevice(device.portNumber())) {
-        debugLine(QStringLiteral("Device Manager: Connected OK."));
-        startTimer(responseTimer);
-        startTimer(pollTimer);
-        requestSummary();
-        notifyListenersDeviceConnected();
-    } else {
-        notifyListenersDeviceConnectedWithError();
-    }
+    connectCurrentDevice();
 }
 
 void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
     debugLine(QStringLiteral("Device Manager: Device Removed."));
     if (stopped)
         return;
+    const bool wasSeveral = severalMicsPresent;
+    severalMicsPresent = numConnectedMics() > 1;
     if (!suspended && isCurrentDevice(device)) {
+        if (openRetryTimer.isActive())
+            debugLine(
+                QStringLiteral("Device Manager: Removed while its port was being tried; no more attempts."));
+        cancelOpenRetries();
+        lastOpenFailure = {};
         responseTimer.stop();
         pollTimer.stop();
         commsModule->disconnectFromDevice();
@@ -270,6 +273,152 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
         abandonPendingCommand();
     }
     notifyListenersDeviceRemoved();
+    // Several were asked to be reduced to one; the one left needs no replug. (A listener may have
+    // suspended or stopped the manager meanwhile.)
+    if (wasSeveral && !severalMicsPresent && !suspended && !stopped)
+        serveRemainingMicrophone();
+}
+
+// ---- opening the port ----
+
+namespace {
+
+bool isTransientOpenError(int error) {
+    return error == EACCES || error == EBUSY || error == EAGAIN;
+}
+
+QString openErrorName(int error) {
+    switch (error) {
+    case EACCES:
+        return QStringLiteral("no access");
+    case EBUSY:
+    case EAGAIN:
+        return QStringLiteral("in use");
+    default:
+        return QStringLiteral("error ") + QString::number(error);
+    }
+}
+
+} // namespace
+
+bool TDeviceManager::isMicrophone(const TUSBSerialDeviceInfo& device) {
+    return std::any_of(microphoneIdentities.begin(), microphoneIdentities.end(), [&](const auto& identity) {
+        return device.vendorId() == QLatin1String(identity.first) &&
+               device.productId() == QLatin1String(identity.second);
+    });
+}
+
+TDeviceManager::TOpenFailure TDeviceManager::openFailure() const {
+    return fCurrentDevice ? lastOpenFailure : TOpenFailure{};
+}
+
+void TDeviceManager::connectCurrentDevice() {
+    cancelOpenRetries();
+    lastOpenFailure = {};
+    openAttempts = 1;
+    openRetryClock.start();
+    debugLine(QStringLiteral("Device Manager: Connecting..."));
+    if (commsModule->connectToDevice(fCurrentDevice->portNumber())) {
+        deviceOpened();
+        return;
+    }
+    const int error = commsModule->lastOpenError();
+    if (isTransientOpenError(error) && openRetryPeriod > 0) {
+        debugLine(QStringLiteral("Device Manager: Port not ready (") + openErrorName(error) +
+                  QStringLiteral("); trying again every ") + QString::number(openRetryTimer.interval()) +
+                  QStringLiteral(" ms for up to ") + QString::number(openRetryPeriod) +
+                  QStringLiteral(" ms."));
+        openRetryTimer.start();
+        return;
+    }
+    deviceNotOpened();
+}
+
+void TDeviceManager::openRetryTimerTimer() {
+    // Suspend and Stop drop the device without knowing of the retries; they end here.
+    if (stopped || suspended || !fCurrentDevice || !commsModule || commsModule->isConnected()) {
+        openRetryTimer.stop();
+        return;
+    }
+    ++openAttempts;
+    if (commsModule->connectToDevice(fCurrentDevice->portNumber(), false)) {
+        openRetryTimer.stop();
+        debugLine(QStringLiteral("Device Manager: Port opened at attempt ") + QString::number(openAttempts) +
+                  QStringLiteral(", after ") + QString::number(openRetryClock.elapsed()) +
+                  QStringLiteral(" ms."));
+        deviceOpened();
+        return;
+    }
+    const int error = commsModule->lastOpenError();
+    if (isTransientOpenError(error) && openRetryClock.elapsed() < openRetryPeriod)
+        return;
+    openRetryTimer.stop();
+    debugLine(QStringLiteral("Device Manager: Port still not open after ") + QString::number(openAttempts) +
+              QStringLiteral(" attempts in ") + QString::number(openRetryClock.elapsed()) +
+              QStringLiteral(" ms: ") + commsModule->lastOpenErrorText());
+    deviceNotOpened();
+}
+
+void TDeviceManager::deviceOpened() {
+    debugLine(QStringLiteral("Device Manager: Connected OK."));
+    startTimer(responseTimer);
+    startTimer(pollTimer);
+    requestSummary();
+    notifyListenersDeviceConnected();
+}
+
+void TDeviceManager::deviceNotOpened() {
+    const int error = commsModule->lastOpenError();
+    TOpenFailure failure;
+    failure.devicePath = commsModule->lastOpenPath();
+    failure.reason = commsModule->lastOpenErrorText();
+    if (error == EACCES) {
+        failure.cause = TOpenFailureCause::NoAccess;
+    } else if (error == EBUSY || error == EAGAIN) {
+        failure.cause = TOpenFailureCause::Busy;
+        failure.holders = describePortHolders(findPortHolders(failure.devicePath));
+        if (!failure.holders.isEmpty())
+            debugLine(QStringLiteral("Device Manager: Port held by ") + failure.holders);
+    } else {
+        failure.cause = TOpenFailureCause::Other;
+    }
+    lastOpenFailure = failure;
+    notifyListenersDeviceConnectedWithError();
+}
+
+void TDeviceManager::cancelOpenRetries() {
+    openRetryTimer.stop();
+}
+
+void TDeviceManager::serveRemainingMicrophone() {
+    std::unique_ptr<TUSBSerialDeviceInfo> remaining;
+    for (auto& device : monitor.presentDevices()) {
+        if (!isMicrophone(*device))
+            continue;
+        if (remaining)
+            return; // still several
+        remaining = std::move(device);
+    }
+    if (!remaining)
+        return;
+    debugLine(QStringLiteral("Device Manager: One microphone left: ") + remaining->description());
+    if (!fCurrentDevice) {
+        setCurrentDevice(remaining.get());
+        connectCurrentDevice();
+        return;
+    }
+    if (!isCurrentDevice(*remaining))
+        return; // the served one is not among the ports present; its removal is still to come
+    if (commsModule->isConnected()) {
+        // Served all along: a fresh summary brings the listeners back to it. A setting command's reply
+        // does the same.
+        if (commandPending)
+            return;
+        requestSummary();
+        notifyListenersDeviceConnected();
+    } else if (!openRetryTimer.isActive()) {
+        connectCurrentDevice();
+    }
 }
 
 // ---- timers ----

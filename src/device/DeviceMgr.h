@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -28,8 +29,7 @@ inline const QString DeviceManagerLogType = QStringLiteral("DeviceManagerLogType
 
 class TDeviceManager : public ICommsModuleResponseHandler, public IUSBSerialDeviceEventListener {
 public:
-    // ===== Device command protocol =====================================================================
-    // Stateless routines (DeviceProtocol.cpp): they read only their arguments, so they are safe on any
+    // ===== Device command protocol ==============================================================    // Stateless routines (DeviceProtocol.cpp): they read only their arguments, so they are safe on any
     // thread. Commands end with a carriage return alone; in replies any line break ends a line.
 
     // Command tags. The serial link remembers the tag of the last command so that the reply handler
@@ -93,10 +93,8 @@ public:
     // value is left untouched when matchFirstGroup is false.
     static bool matchFirstGroupAsInteger(const QString& text, const TPcrePattern& pattern, int& value);
     static bool matchesPattern(const QString& text, const TPcrePattern& pattern);
-    // ===== End of device command protocol ==============================================================
-
-    // ===== Connection, values, polling, command sending and reply handling (DeviceMgr.cpp) =========
-    // Everything below runs on the main thread, except isDeviceConnected, firmwareVersion and
+    // ===== End of device command protocol =======================================================
+    // ===== Connection, values, polling, command sending and reply handling (DeviceMgr.cpp) ==    // Everything below runs on the main thread, except isDeviceConnected, firmwareVersion and
     // currentFirmwareVersion, which any thread may read.
 
     // The microphone's USB identities, registered with the monitor in this order.
@@ -196,6 +194,35 @@ public:
     bool isPolling() const { return pollTimer.isActive(); }
     bool isAwaitingSummary() const { return responseTimer.isActive(); }
 
+    // Why the current microphone's port did not open: kept from the moment the manager gives up until
+    // the microphone is removed or another is taken. None while the port is open or still being tried.
+    enum class TOpenFailureCause {
+        None,
+        NoAccess, // the system refused access (no device rule gives it to this user)
+        Busy,     // another program holds the port
+        Other,
+    };
+    struct TOpenFailure {
+        TOpenFailureCause cause = TOpenFailureCause::None;
+        QString devicePath;
+        // Busy: the programs that hold the port, "ModemManager (process 812)"; empty when the system
+        // does not tell.
+        QString holders;
+        QString reason; // the system's text
+    };
+    TOpenFailureCause openFailureCause() const { return openFailure().cause; }
+    TOpenFailure openFailure() const;
+
+    // A port refused as not accessible or in use (EACCES, EBUSY, EAGAIN) is tried again every interval
+    // (250 ms) until the period (5000 ms) has passed since the manager took the microphone: access rules
+    // and other programs' probing land a moment after the node appears. Meanwhile the microphone is
+    // current but nobody is told anything; its removal ends the retries.
+    void setOpenRetryInterval(int milliseconds) { openRetryTimer.setInterval(milliseconds); }
+    void setOpenRetryPeriod(int milliseconds) { openRetryPeriod = milliseconds; }
+    int openRetryIntervalMs() const { return openRetryTimer.interval(); }
+    int openRetryPeriodMs() const { return openRetryPeriod; }
+    bool isRetryingOpen() const { return openRetryTimer.isActive(); }
+
     // The serial link, for the firmware update's loader command; nullptr after Stop.
     TCommsModule* comms() const { return commsModule.get(); }
 
@@ -220,6 +247,17 @@ private:
     bool handleGatheredReply(int tag);
     // Empties the gathered bytes that no reply claimed, with one log line saying how many there were.
     void dropGathered();
+
+    // Opens the current device's port: on success the summary is asked for and the listeners told;
+    // a refusal that may pass starts the retries; any other failure is reported.
+    void connectCurrentDevice();
+    void openRetryTimerTimer();
+    void deviceOpened();
+    void deviceNotOpened();
+    void cancelOpenRetries();
+    // After removals leave exactly one microphone of several: serve it as if it had just been plugged in.
+    void serveRemainingMicrophone();
+    static bool isMicrophone(const TUSBSerialDeviceInfo& device);
 
     bool CommsCommandAsync(const QString& command, int operation, IDeviceManagerDeviceAsyncOperationListener* toNotify);
     void requestSummary();
@@ -250,6 +288,13 @@ private:
     // Counts changes of the current device and suspends, so that reply handling can tell whether a
     // listener it called has changed the ground under it.
     unsigned deviceGeneration = 0;
+    QTimer openRetryTimer;
+    QElapsedTimer openRetryClock;
+    int openRetryPeriod = 5000;
+    int openAttempts = 0;
+    TOpenFailure lastOpenFailure;
+    // Whether more than one microphone was present at the last addition or removal.
+    bool severalMicsPresent = false;
 
     QString fName;
     QString fSerialNumber;

@@ -29,6 +29,10 @@ public:
     // The path to open for COM portNumber; empty when the source knows no such port. Callable from any
     // thread.
     virtual QString devicePath(int portNumber) const = 0;
+    // Test-only: a system error number (EACCES, EBUSY, EAGAIN) that opening COM portNumber is to fail
+    // with instead of opening, for refusals the test cannot produce (a test run as root is never refused
+    // access). 0, the default and what every real source gives, opens normally. Callable from any thread.
+    virtual int simulatedOpenError(int /*portNumber*/) const { return 0; }
     // Short name for log lines ("udev", "virtual bus /path").
     virtual QString describe() const = 0;
 };

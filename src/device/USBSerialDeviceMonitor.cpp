@@ -272,6 +272,15 @@ int TUSBSerialDeviceMonitor::numConnected(const QString& vendorId, const QString
     }));
 }
 
+TUSBSerialDeviceMonitor::TDeviceList TUSBSerialDeviceMonitor::presentDevices() const {
+    std::lock_guard guard(knownDevicesLock);
+    TDeviceList copies;
+    copies.reserve(knownDevices.size());
+    for (const auto& device : knownDevices)
+        copies.push_back(device->clone());
+    return copies;
+}
+
 void TUSBSerialDeviceMonitor::stopEnumeration() {
     std::lock_guard guard(knownDevicesLock);
     knownDevices.clear();

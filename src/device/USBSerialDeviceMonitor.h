@@ -62,6 +62,8 @@ public:
 
     // Known ports of that identity (case-sensitive); 0 while enumeration is stopped.
     int numConnected(const QString& vendorId, const QString& productId) const;
+    // Copies of the known ports, in the order they were added; empty while enumeration is stopped.
+    TDeviceList presentDevices() const;
 
     // Forgets the known ports without telling anyone and makes no further passes.
     void stopEnumeration();

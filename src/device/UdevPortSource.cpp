@@ -93,20 +93,32 @@ QString TUdevPortSource::pnpDeviceId(const TUsbIdentity& id) {
     return result;
 }
 
-std::vector<TSerialPortEntry> TUdevPortSource::listPorts() {
+QStringList TUdevPortSource::candidateTtys() {
     if (!context)
         throw std::runtime_error("udev is not open");
     udev_enumerate* e = udev_enumerate_new(context);
     if (!e)
         throw std::runtime_error("udev_enumerate_new failed");
     EnumerateGuard eg{e};
-    if (udev_enumerate_add_match_subsystem(e, "tty") < 0 || udev_enumerate_scan_devices(e) < 0)
+    // The sysname match keeps the pass to the ACM nodes (a system has dozens of other ttys, and each
+    // listed one costs a device object). A node udev has not finished yet has neither its access rules
+    // nor its properties; it is listed by a later pass.
+    if (udev_enumerate_add_match_subsystem(e, "tty") < 0 ||
+        udev_enumerate_add_match_sysname(e, "ttyACM*") < 0 ||
+        udev_enumerate_add_match_is_initialized(e) < 0 || udev_enumerate_scan_devices(e) < 0)
         throw std::runtime_error(std::string("udev enumeration failed: ") + std::strerror(errno));
-
-    std::vector<TSerialPortEntry> ports;
+    QStringList syspaths;
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e)) {
-        udev_device* tty = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+        syspaths.append(QString::fromUtf8(udev_list_entry_get_name(entry)));
+    }
+    return syspaths;
+}
+
+std::vector<TSerialPortEntry> TUdevPortSource::listPorts() {
+    std::vector<TSerialPortEntry> ports;
+    for (const QString& syspath : candidateTtys()) {
+        udev_device* tty = udev_device_new_from_syspath(context, syspath.toUtf8().constData());
         if (!tty)
             continue; // gone since the scan
         DeviceGuard tg{tty};

@@ -5,6 +5,8 @@
 
 #include "PortSource.h"
 
+#include <QStringList>
+
 #include <optional>
 
 struct udev;
@@ -20,6 +22,10 @@ public:
     std::vector<TSerialPortEntry> listPorts() override;
     QString devicePath(int portNumber) const override;
     QString describe() const override { return QStringLiteral("udev"); }
+
+    // Sys paths of the initialised ttyACM nodes, the only ttys a pass looks at. Throws std::runtime_error
+    // when udev cannot list them.
+    QStringList candidateTtys();
 
     // The number of the COM port for a tty name ("ttyACM0" gives 1); nothing for other ttys.
     static std::optional<int> portNumberForTty(const QString& ttyName);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -58,6 +59,8 @@ std::optional<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::readDev
         } else if (key == "DevicePath") {
             result.devicePath = value;
             havePath = true;
+        } else if (key == "OpenError") {
+            result.openError = openErrorNumber(value);
         }
     }
     if (!(havePnp && haveName && haveId && havePath))
@@ -87,18 +90,38 @@ std::vector<TSerialPortEntry> TVirtualBusPortSource::listPorts() {
     return ports;
 }
 
-QString TVirtualBusPortSource::devicePath(int portNumber) const {
+std::optional<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::deviceFile(int portNumber) const {
     const QString deviceId = QStringLiteral("COM") + QString::number(portNumber);
     // The file is normally named after its port; the DeviceID inside is what counts.
     if (auto file = readDeviceFile(QDir(busFolder).filePath(deviceId + QStringLiteral(".dev")));
         file && file->entry.deviceId == deviceId)
-        return file->devicePath;
+        return file;
     try {
-        for (const auto& file : readBus()) {
+        for (auto& file : readBus()) {
             if (file.entry.deviceId == deviceId)
-                return file.devicePath;
+                return std::move(file);
         }
     } catch (const std::runtime_error&) {
     }
-    return {};
+    return std::nullopt;
+}
+
+QString TVirtualBusPortSource::devicePath(int portNumber) const {
+    const auto file = deviceFile(portNumber);
+    return file ? file->devicePath : QString();
+}
+
+int TVirtualBusPortSource::simulatedOpenError(int portNumber) const {
+    const auto file = deviceFile(portNumber);
+    return file ? file->openError : 0;
+}
+
+int TVirtualBusPortSource::openErrorNumber(const QString& name) {
+    if (name == QLatin1String("EACCES"))
+        return EACCES;
+    if (name == QLatin1String("EBUSY"))
+        return EBUSY;
+    if (name == QLatin1String("EAGAIN"))
+        return EAGAIN;
+    return 0;
 }

@@ -275,10 +275,29 @@ void TMainForm::showPagePicture(QLabel* label, const QString& picture) {
 
 void TMainForm::showErrorPage() {
     showPagePicture(form->errorImage, QStringLiteral("ERRORPAGE"));
-    form->errorPageTopLabel->setText(deviceManager().numConnectedMics() > 1 ? ResourceStrings::multipleMicsConnected()
-                                                                           : ResourceStrings::commsErrorWithMic());
+    const bool several = deviceManager().numConnectedMics() > 1;
+    form->errorPageTopLabel->setText(several ? ResourceStrings::multipleMicsConnected()
+                                             : ResourceStrings::commsErrorWithMic());
+    // With several microphones the cure is to unplug them; a port that did not open says why.
+    const QString cause = several ? QString() : openFailureLine(deviceManager().openFailure());
+    form->errorCauseLabel->setText(cause);
+    form->errorCauseLabel->setVisible(!cause.isEmpty());
     state = TAppState::Error;
     showPage(form->ErrorSheet);
+}
+
+QString TMainForm::openFailureLine(const TDeviceManager::TOpenFailure& failure) {
+    switch (failure.cause) {
+    case TDeviceManager::TOpenFailureCause::NoAccess:
+        return ResourceStrings::portAccessRefused(failure.devicePath);
+    case TDeviceManager::TOpenFailureCause::Busy:
+        return failure.holders.isEmpty() ? ResourceStrings::portInUse(failure.devicePath)
+                                         : ResourceStrings::portInUseBy(failure.devicePath, failure.holders);
+    case TDeviceManager::TOpenFailureCause::None:
+    case TDeviceManager::TOpenFailureCause::Other:
+        break;
+    }
+    return {};
 }
 
 void TMainForm::showUpdatePage() {
@@ -376,7 +395,9 @@ void TMainForm::deviceConnectedWithError() { showErrorPage(); }
 void TMainForm::deviceRemoved() {
     if (state == TAppState::FirmwareUpdate)
         return;
-    if (state == TAppState::Error && deviceManager().numConnectedMics() != 0)
+    // The several-microphones page stays until one is left; the device manager then serves that one
+    // (connection, summary) and this window follows it from the start page.
+    if (state == TAppState::Error && deviceManager().numConnectedMics() > 1)
         return;
     showStartPage();
 }

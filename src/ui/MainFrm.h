@@ -4,6 +4,7 @@
 
 #include "BaseForm.h"
 #include "DeviceManagerListeners.h"
+#include "DeviceMgr.h"
 #include "HL.Types.h"
 
 #include <QList>
@@ -56,6 +57,9 @@ public:
     void showErrorPage();
     void showUpdatePage();
     void enableControls(bool enabled);
+
+    // The error page's line on why the port did not open; empty when there is nothing to add.
+    static QString openFailureLine(const TDeviceManager::TOpenFailure& failure);
 
     static TMicType micTypeOfProduct(const QString& productId);
     // The picture resource of a microphone kind.

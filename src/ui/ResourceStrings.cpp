@@ -16,6 +16,21 @@ QString multipleMicsConnected() {
               "your computer.");
 }
 QString commsErrorWithMic() { return tr("There was an error communicating with the Harlune microphone."); }
+QString portAccessRefused(const QString& devicePath) {
+    return tr("No access to the port %1: install the program's package, whose device rule gives you the "
+              "microphone's port, then unplug the microphone and plug it in again.")
+        .arg(devicePath);
+}
+QString portInUseBy(const QString& devicePath, const QString& programs) {
+    return tr("The port %1 is in use by %2: close that program, then unplug the microphone and plug it in "
+              "again.")
+        .arg(devicePath, programs);
+}
+QString portInUse(const QString& devicePath) {
+    return tr("The port %1 is in use by another program: close it, then unplug the microphone and plug it in "
+              "again.")
+        .arg(devicePath);
+}
 QString checkingForUpdate() { return tr("Checking for update..."); }
 QString chargeSuffix() { return tr("% charge"); }
 

@@ -13,6 +13,10 @@ QString mainCaption();
 // Main window pages.
 QString multipleMicsConnected();
 QString commsErrorWithMic();
+// The error page's line on why the microphone's port did not open, and what helps.
+QString portAccessRefused(const QString& devicePath);
+QString portInUseBy(const QString& devicePath, const QString& programs);
+QString portInUse(const QString& devicePath);
 QString checkingForUpdate();
 QString chargeSuffix();
 

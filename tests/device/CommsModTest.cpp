@@ -1,9 +1,14 @@
 #include "CommsMod.h"
 #include "DeviceTestSupport.h"
+#include "PortHolders.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,4 +187,83 @@ TEST_F(CommsModTest, OtherEndVanishingIsLoggedAndClosesThePort) {
     EXPECT_TRUE(log.anyStartsWith(QStringLiteral("E Serial port lost: ")));
     EXPECT_TRUE(log.contains(QStringLiteral("E Serial data could not be sent. Tag: -1")));
     EXPECT_FALSE(comms->sendString(QStringLiteral("summary\r"), -1));
+}
+
+// The caller learns why an open failed: the system's error number, its text and the path tried. A
+// refusal the port source simulates counts like a real one; a success clears the last reason.
+TEST_F(CommsModTest, FailedOpenKeepsTheSystemErrorAndThePath) {
+    QTemporaryDir folder;
+    ports->paths[5] = QStringLiteral("/nonexistent/ttyACM99");
+    ports->paths[7] = pty.slavePath;
+    ports->openErrors[7] = EBUSY;
+    ports->paths[8] = pty.slavePath;
+    ports->openErrors[8] = EACCES;
+    ports->paths[9] = folder.path(); // a folder opens, but not as a port
+    struct Case {
+        int port;
+        int error;
+        QString path;
+    };
+    for (const Case& c :
+         {Case{5, ENOENT, QStringLiteral("/nonexistent/ttyACM99")}, Case{6, ENOENT, QString()},
+          Case{7, EBUSY, pty.slavePath}, Case{8, EACCES, pty.slavePath}, Case{9, EISDIR, folder.path()}}) {
+        EXPECT_FALSE(comms->connectToDevice(c.port)) << c.port;
+        EXPECT_FALSE(comms->isConnected()) << c.port;
+        EXPECT_EQ(comms->lastOpenError(), c.error) << c.port;
+        EXPECT_EQ(comms->lastOpenPath(), c.path) << c.port;
+        EXPECT_FALSE(comms->lastOpenErrorText().isEmpty()) << c.port;
+    }
+    EXPECT_EQ(comms->lastOpenErrorText(), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    ASSERT_TRUE(comms->connectToDevice(3));
+    EXPECT_EQ(comms->lastOpenError(), 0);
+    EXPECT_TRUE(comms->lastOpenErrorText().isEmpty());
+    EXPECT_EQ(comms->lastOpenPath(), pty.slavePath);
+}
+
+// An attempt that is one of several retries leaves no error line; the first one does.
+TEST_F(CommsModTest, QuietOpenWritesNoErrorLine) {
+    ports->paths[7] = pty.slavePath;
+    ports->openErrors[7] = EBUSY;
+    const QString line = QStringLiteral("E Cannot open serial port. Windows Last Error: ") +
+                         QString::fromLocal8Bit(std::strerror(EBUSY));
+    EXPECT_FALSE(comms->connectToDevice(7));
+    EXPECT_FALSE(comms->connectToDevice(7, false));
+    EXPECT_FALSE(comms->connectToDevice(7, false));
+    EXPECT_EQ(comms->lastOpenError(), EBUSY);
+    EXPECT_EQ(log.count(line), 1);
+    EXPECT_EQ(log.count(QStringLiteral("D Serial connecting to port: 7")), 3);
+}
+
+// The programs that hold a port, for the message of a port in use: other processes, found under
+// either spelling of the node, and never this process itself.
+TEST(PortHolders, OtherProcessesHoldingTheNodeAreNamed) {
+    PtyPair pty; // this process holds the node itself
+    EXPECT_TRUE(findPortHolders(pty.slavePath).empty());
+
+    QProcess holder;
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec sleep 30 3<>\"$0\""), pty.slavePath});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    std::vector<TPortHolder> found;
+    ASSERT_TRUE(waitUntil([&] {
+        found = findPortHolders(pty.slavePath);
+        return found.size() == 1 && found[0].name == QStringLiteral("sleep");
+    }));
+    EXPECT_EQ(found[0].processId, holder.processId());
+    EXPECT_EQ(describePortHolders(found),
+              QStringLiteral("sleep (process ") + QString::number(holder.processId()) + u')');
+
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("by-id-mic"));
+    ASSERT_TRUE(QFile::link(pty.slavePath, link));
+    const auto viaLink = findPortHolders(link);
+    ASSERT_EQ(viaLink.size(), 1u);
+    EXPECT_EQ(viaLink[0].processId, holder.processId());
+
+    EXPECT_TRUE(findPortHolders(QStringLiteral("/nonexistent/ttyACM99")).empty());
+    EXPECT_EQ(describePortHolders({}), QString());
 }

@@ -3,10 +3,16 @@
 #include "DeviceMgr.h"
 #include "DeviceTestSupport.h"
 #include "FakeMicrophone.h"
+#include "PortHolders.h"
 #include "VirtualBusPortSource.h"
 
+#include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -192,6 +198,8 @@ TEST_F(DeviceMgrTest, PortThatCannotBeOpenedStaysCurrentUntilRemoved) {
     EXPECT_TRUE(manager->isDeviceConnected());
     EXPECT_FALSE(manager->isPolling());
     EXPECT_FALSE(manager->isAwaitingSummary());
+    EXPECT_FALSE(manager->isRetryingOpen()) << "a missing node is not retried";
+    EXPECT_EQ(manager->openFailureCause(), TDeviceManager::TOpenFailureCause::Other);
     EXPECT_TRUE(log.anyStartsWith(QStringLiteral("E Cannot open serial port. Windows Last Error: ")));
     bus.unplug(5);
     ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
@@ -798,4 +806,229 @@ TEST_F(DeviceMgrTest, PortDisappearingWhileOpenIsLoggedAndRemovalReturnsToIdle) 
     bus.unplug(7);
     ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
     EXPECT_FALSE(manager->isDeviceConnected());
+}
+
+// ---- ports that are not ready when they appear ----
+
+// A port that refuses for a moment after it appeared (access rules, another program's probing) is
+// tried again until it opens. Meanwhile the microphone is current, nothing is sent and nobody is told;
+// then it is connected as usual, without an error.
+TEST_F(DeviceMgrTest, PortRefusedForAMomentIsTriedAgainUntilItOpens) {
+    manager->setOpenRetryInterval(50);
+    manager->setOpenRetryPeriod(3000);
+    for (const char* error : {"EACCES", "EBUSY", "EAGAIN"}) {
+        SCOPED_TRACE(error);
+        rec.events.clear();
+        PtyPair pty;
+        bus.plugRefusingMic(7, pty.slavePath, QString::fromLatin1(error));
+        ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
+        bool quietWhileRefused = false;
+        QTimer::singleShot(600, [&] {
+            pty.readAvailable();
+            quietWhileRefused = pty.received.isEmpty() && rec.events.isEmpty() &&
+                                manager->isDeviceConnected() && manager->isRetryingOpen() &&
+                                !manager->comms()->isConnected();
+            bus.setOpenError(7, QString());
+        });
+        ASSERT_TRUE(pty.waitForReceived("summary\r"));
+        EXPECT_TRUE(quietWhileRefused);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) == 1; }));
+        EXPECT_FALSE(manager->isRetryingOpen());
+        EXPECT_EQ(manager->openFailureCause(), TDeviceManager::TOpenFailureCause::None);
+        answerSummary(pty);
+        EXPECT_EQ(rec.events,
+                  (QStringList{QStringLiteral("deviceConnected(false)"), QStringLiteral("deviceInfoChanged"),
+                               QStringLiteral("deviceSummaryReceived")}));
+        bus.unplug(7);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    }
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.count(QStringLiteral(
+                  "D Device Manager: Port not ready (no access); trying again every 50 ms for up "
+                  "to 3000 ms.")),
+              1);
+    EXPECT_EQ(lines.count(
+                  QStringLiteral("D Device Manager: Port not ready (in use); trying again every 50 ms for up "
+                                 "to 3000 ms.")),
+              2);
+    EXPECT_EQ(lines.filter(QStringLiteral("D Device Manager: Port opened at attempt ")).size(), 3);
+    // One error line per microphone, not one per attempt.
+    EXPECT_EQ(lines.filter(QStringLiteral("E Cannot open serial port. Windows Last Error: ")).size(), 3);
+}
+
+// A port that keeps refusing is reported once the retries are over, with its cause: no access, or in
+// use, naming the program that holds it where the system tells.
+TEST_F(DeviceMgrTest, PortThatKeepsRefusingIsReportedWithItsCause) {
+    manager->setOpenRetryInterval(20);
+    manager->setOpenRetryPeriod(200);
+    struct Case {
+        const char* error;
+        TDeviceManager::TOpenFailureCause cause;
+        bool holder;
+    };
+    for (const Case& c : {Case{"EACCES", TDeviceManager::TOpenFailureCause::NoAccess, false},
+                          Case{"EBUSY", TDeviceManager::TOpenFailureCause::Busy, true},
+                          Case{"EAGAIN", TDeviceManager::TOpenFailureCause::Busy, false}}) {
+        SCOPED_TRACE(c.error);
+        rec.events.clear();
+        PtyPair pty;
+        QProcess holder;
+        if (c.holder) {
+            holder.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("exec sleep 30 3<>\"$0\""), pty.slavePath});
+            ASSERT_TRUE(holder.waitForStarted());
+            ASSERT_TRUE(waitUntil([&] {
+                const auto holders = findPortHolders(pty.slavePath);
+                return !holders.empty() && holders[0].name == QStringLiteral("sleep");
+            }));
+        }
+        bus.plugRefusingMic(7, pty.slavePath, QString::fromLatin1(c.error));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 1; }));
+        EXPECT_EQ(rec.events, QStringList{QStringLiteral("deviceConnectedWithError")});
+        EXPECT_TRUE(manager->isDeviceConnected());
+        EXPECT_FALSE(manager->isRetryingOpen());
+        EXPECT_FALSE(manager->isPolling());
+        EXPECT_FALSE(manager->isAwaitingSummary());
+        const auto failure = manager->openFailure();
+        EXPECT_EQ(failure.cause, c.cause);
+        EXPECT_EQ(failure.devicePath, pty.slavePath);
+        EXPECT_EQ(failure.holders,
+                  c.holder ? QStringLiteral("sleep (process ") + QString::number(holder.processId()) + u')'
+                           : QString());
+        runEventsFor(60);
+        EXPECT_TRUE(pty.readAvailable().isEmpty());
+        EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 1);
+
+        bus.unplug(7);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+        EXPECT_EQ(manager->openFailureCause(), TDeviceManager::TOpenFailureCause::None);
+        if (c.holder) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+    }
+    EXPECT_EQ(log.lines().filter(QStringLiteral("D Device Manager: Port still not open after ")).size(), 3);
+}
+
+// Unplugging, suspending or stopping during the retries ends them: nothing is reported afterwards, and
+// the next microphone starts afresh.
+TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
+    manager->setOpenRetryInterval(20);
+    manager->setOpenRetryPeriod(300);
+    PtyPair pty;
+    bus.plugRefusingMic(7, pty.slavePath, QStringLiteral("EBUSY"));
+    ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
+    runEventsFor(50);
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->isRetryingOpen());
+    EXPECT_FALSE(manager->isDeviceConnected());
+    const int attempts = log.count(QStringLiteral("D Serial connecting to port: 7"));
+    runEventsFor(400);
+    EXPECT_EQ(log.count(QStringLiteral("D Serial connecting to port: 7")), attempts);
+    EXPECT_EQ(rec.events, QStringList{QStringLiteral("deviceRemoved")});
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("D Device Manager: Removed while its port was being tried; no more attempts.")));
+
+    bus.plugRefusingMic(7, pty.slavePath, QStringLiteral("EACCES"));
+    ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
+    manager->Suspend();
+    runEventsFor(400);
+    EXPECT_FALSE(manager->isRetryingOpen());
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+    EXPECT_FALSE(manager->comms()->isConnected());
+
+    bus.setOpenError(7, QString());
+    manager->Resume();
+    ASSERT_TRUE(pty.waitForReceived("summary\r"));
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) == 1; }));
+
+    PtyPair second;
+    bus.plugRefusingMic(8, second.slavePath, QStringLiteral("EBUSY"));
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
+    manager->Stop();
+    runEventsFor(400);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+}
+
+// ---- several microphones ----
+
+// Unplugging microphones until one is left serves that one without a replug, whichever went first:
+// the one served all along is asked for a fresh summary, another one is connected. While two remain,
+// nobody is asked anything.
+TEST_F(DeviceMgrTest, TheOneMicrophoneLeftOfSeveralIsServed) {
+    std::array<int, 3> order{3, 4, 5};
+    do {
+        SCOPED_TRACE(QStringLiteral("unplugged in the order %1 %2 %3")
+                         .arg(order[0])
+                         .arg(order[1])
+                         .arg(order[2])
+                         .toStdString());
+        rec.events.clear();
+        std::map<int, std::unique_ptr<PtyPair>> ptys;
+        for (int port : {3, 4, 5})
+            ptys[port] = std::make_unique<PtyPair>();
+        plugAndConnect(*ptys[3], 3);
+        answerSummary(*ptys[3]);
+        bus.plugMic(4, ptys[4]->slavePath);
+        bus.plugMic(5, ptys[5]->slavePath, QStringLiteral("PID_5088"));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 2; }));
+        for (auto& [port, pty] : ptys) {
+            pty->readAvailable();
+            pty->received.clear();
+        }
+
+        bus.unplug(order[0]);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+        runEventsFor(40);
+        if (order[0] == 3) {
+            EXPECT_EQ(manager->currentDevice(), nullptr);
+        } else {
+            ASSERT_NE(manager->currentDevice(), nullptr);
+            EXPECT_EQ(manager->currentDevice()->portNumber(), 3);
+        }
+        for (auto& [port, pty] : ptys)
+            EXPECT_TRUE(pty->readAvailable().isEmpty()) << "COM" << port;
+        EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 1);
+
+        bus.unplug(order[1]);
+        const int left = order[2];
+        ASSERT_TRUE(ptys[left]->waitForReceived("summary\r"));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) == 2; }));
+        ASSERT_NE(manager->currentDevice(), nullptr);
+        EXPECT_EQ(manager->currentDevice()->portNumber(), left);
+        EXPECT_EQ(manager->numConnectedMics(), 1);
+        answerSummary(*ptys[left]);
+        runEventsFor(30);
+        for (auto& [port, pty] : ptys) {
+            pty->readAvailable();
+            EXPECT_EQ(pty->received, port == left ? QByteArray("summary\r") : QByteArray()) << "COM" << port;
+        }
+        EXPECT_EQ(rec.count(QStringLiteral("deviceRemoved")), 2);
+
+        bus.unplug(left);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 3; }));
+        EXPECT_EQ(manager->currentDevice(), nullptr);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Two of three going in the same pass: the one left is asked once, not once per removal.
+TEST_F(DeviceMgrTest, TwoRemovalsInOnePassServeTheOneLeftOnce) {
+    monitor->setPassInterval(150);
+    PtyPair first, second, third;
+    plugAndConnect(first, 3);
+    answerSummary(first);
+    bus.plugMic(4, second.slavePath);
+    bus.plugMic(5, third.slavePath);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 2; }));
+    first.received.clear();
+    bus.unplug(4);
+    bus.unplug(5);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 2; }));
+    ASSERT_TRUE(first.waitForReceived("summary\r"));
+    runEventsFor(100);
+    first.readAvailable();
+    EXPECT_EQ(first.received, QByteArray("summary\r"));
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
 }

@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -115,14 +118,16 @@ public:
     int slaveFd = -1;
 };
 
-// Port numbers mapped to paths the test chooses.
+// Port numbers mapped to paths the test chooses, and refusals it simulates.
 class FixedPortSource final : public TPortSource {
 public:
     bool open(QString&) override { return true; }
     std::vector<TSerialPortEntry> listPorts() override { return {}; }
     QString devicePath(int portNumber) const override { return paths.value(portNumber); }
+    int simulatedOpenError(int portNumber) const override { return openErrors.value(portNumber); }
     QString describe() const override { return QStringLiteral("fixed"); }
     QMap<int, QString> paths;
+    QMap<int, int> openErrors;
 };
 
 // The diagnostic log of this test process, read back as "K message" lines (time stamps removed).
@@ -199,13 +204,23 @@ public:
     TestBus() { dir.setAutoRemove(true); }
     QString path() const { return dir.path(); }
 
+    // `openError`: the test-only OpenError key, for a port that refuses to open from the start.
     void plug(int portNumber, const QString& pnpDeviceId, const QString& devicePath,
-              const QString& name = QString()) {
+              const QString& name = QString(), const QString& openError = QString()) {
         const QString id = QStringLiteral("COM") + QString::number(portNumber);
-        const QString text = QStringLiteral("PNPDeviceID=") + pnpDeviceId + QStringLiteral("\nName=") +
-                             (name.isEmpty() ? QStringLiteral("Test Port (") + id + u')' : name) +
-                             QStringLiteral("\nDeviceID=") + id + QStringLiteral("\nDevicePath=") + devicePath + u'\n';
+        QString text = QStringLiteral("PNPDeviceID=") + pnpDeviceId + QStringLiteral("\nName=") +
+                       (name.isEmpty() ? QStringLiteral("Test Port (") + id + u')' : name) +
+                       QStringLiteral("\nDeviceID=") + id + QStringLiteral("\nDevicePath=") + devicePath +
+                       u'\n';
+        if (!openError.isEmpty())
+            text += QStringLiteral("OpenError=") + openError + u'\n';
         writeRaw(id + QStringLiteral(".dev"), text.toUtf8());
+    }
+    // A microphone of the first identity whose port refuses to open with errorName ("EACCES", "EBUSY",
+    // "EAGAIN") until setOpenError clears it.
+    void plugRefusingMic(int portNumber, const QString& devicePath, const QString& errorName) {
+        plug(portNumber, QStringLiteral("USB\\VID_23DC&PID_5081\\SN") + QString::number(portNumber),
+             devicePath, QString(), errorName);
     }
     // A microphone of the first identity (VID_23DC&PID_5081) unless told otherwise.
     void plugMic(int portNumber, const QString& devicePath, const QString& product = QStringLiteral("PID_5081"),
@@ -222,6 +237,35 @@ public:
         f.close();
         QFile::remove(dir.filePath(fileName));
         if (!QFile::rename(tmp, dir.filePath(fileName)))
+            throw std::runtime_error("cannot rename bus file");
+    }
+    // Sets the device file's test-only OpenError key ("EACCES", "EBUSY", "EAGAIN"), or removes it when
+    // empty. The port keeps its identity, so the monitor sees no change.
+    void setOpenError(int portNumber, const QString& errorName) {
+        const QString fileName = QStringLiteral("COM") + QString::number(portNumber) + QStringLiteral(".dev");
+        setOpenErrorInFile(dir.filePath(fileName), errorName);
+    }
+    static void setOpenErrorInFile(const QString& path, const QString& errorName) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no such device file");
+        QByteArray text;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("OpenError="))
+                text += line + '\n';
+        }
+        f.close();
+        if (!errorName.isEmpty())
+            text += "OpenError=" + errorName.toLatin1() + '\n';
+        const QFileInfo info(path);
+        const QString tmp =
+            info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp"));
+        QFile out(tmp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write bus file");
+        out.write(text);
+        out.close();
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
             throw std::runtime_error("cannot rename bus file");
     }
     void unplug(int portNumber) {

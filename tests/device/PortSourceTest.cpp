@@ -3,8 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -54,6 +59,35 @@ TEST(VirtualBusPortSource, DevicePathFollowsTheDeviceIdInsideTheFile) {
     EXPECT_EQ(source.devicePath(4), QStringLiteral("/dev/pts/9"));
     EXPECT_EQ(source.devicePath(3), QString());
     EXPECT_EQ(source.devicePath(5), QStringLiteral("/dev/pts/8"));
+}
+
+// The test-only OpenError key: the three refusals the program retries, nothing else.
+TEST(VirtualBusPortSource, OpenErrorKeyNamesTheSimulatedRefusal) {
+    QTemporaryDir bus;
+    TVirtualBusPortSource source(bus.path());
+    struct Case {
+        const char* line;
+        int expected;
+    };
+    const Case cases[] = {{"OpenError=EACCES\n", EACCES},
+                          {"OpenError=EBUSY\n", EBUSY},
+                          {"OpenError=EAGAIN\r\n", EAGAIN},
+                          {"OpenError=eacces\n", 0},
+                          {"OpenError=ENOENT\n", 0},
+                          {"OpenError=\n", 0},
+                          {"", 0}};
+    int port = 1;
+    for (const Case& c : cases) {
+        const QByteArray id = "COM" + QByteArray::number(port);
+        writeFile(bus.filePath(QString::fromLatin1(id + ".dev")),
+                  "PNPDeviceID=USB\\VID_23DC&PID_5081\\S\nName=y\nDeviceID=" + id + "\n" + c.line +
+                      "DevicePath=/dev/pts/9\n");
+        EXPECT_EQ(source.simulatedOpenError(port), c.expected) << c.line;
+        EXPECT_EQ(source.devicePath(port), QStringLiteral("/dev/pts/9")) << c.line;
+        ++port;
+    }
+    EXPECT_EQ(source.listPorts().size(), std::size(cases));
+    EXPECT_EQ(source.simulatedOpenError(99), 0) << "no such port";
 }
 
 TEST(VirtualBusPortSource, MissingFolderCannotBeReachedAndAVanishedOneThrows) {
@@ -125,4 +159,21 @@ TEST(UdevPortSource, ListsWithoutFailingOnThisMachine) {
         EXPECT_TRUE(port.pnpDeviceId.startsWith(QStringLiteral("USB\\VID_")));
         EXPECT_TRUE(port.deviceId.startsWith(QStringLiteral("COM")));
     }
+}
+
+// A pass looks at the initialised ttyACM nodes only, not at every tty of the system.
+TEST(UdevPortSource, PassesListOnlyAcmNodes) {
+    TUdevPortSource source;
+    QString reason;
+    ASSERT_TRUE(source.open(reason)) << reason.toStdString();
+    const QStringList others = QDir(QStringLiteral("/sys/class/tty"))
+                                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                   .filter(QRegularExpression(QStringLiteral("^(?!ttyACM)")));
+    if (others.isEmpty())
+        GTEST_SKIP() << "this machine has no tty but ACM ones";
+    // Without udev's database no node counts as initialised, and nothing is listed at all.
+    if (!QFileInfo::exists(QStringLiteral("/run/udev/data")))
+        GTEST_SKIP() << "udev does not run here";
+    for (const QString& syspath : source.candidateTtys())
+        EXPECT_TRUE(syspath.section(u'/', -1).startsWith(QStringLiteral("ttyACM"))) << syspath.toStdString();
 }

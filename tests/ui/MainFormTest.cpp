@@ -1,7 +1,17 @@
 // The main window against simulated microphones: pages, display, errors, sleep and wake.
 #include "AboutFrm.h"
+#include "DeviceTestSupport.h"
+#include "PortHolders.h"
 #include "PowerMonitor.h"
+#include "ResourceStrings.h"
 #include "WindowsFixture.h"
+
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <array>
+#include <string>
 
 namespace {
 
@@ -51,7 +61,7 @@ TEST_F(MainFormTest, PictureFollowsTheProductIdentity) {
     EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
 }
 
-TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilTheLastIsGone) {
+TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilOneIsLeft) {
     SimulatedMicrophone& first = plugAndShow();
     SimulatedMicrophone& second = plug();
     ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
@@ -59,15 +69,160 @@ TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilTheLast
     EXPECT_EQ(ui().errorPageTopLabel->text(),
               QStringLiteral("Multiple microphones are connected to your computer and/or Ostra Tower that is "
                              "connected to your computer."));
+    EXPECT_TRUE(ui().errorCauseLabel->isHidden());
     second.unplug();
-    ASSERT_TRUE(waitFor([&] { return manager->numConnectedMics() == 1; }));
-    QTest::qWait(50);
-    EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet) << "one microphone is still plugged in";
+    // The one left is served again without a replug.
+    ASSERT_TRUE(waitFor([&] { return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled(); }));
+    EXPECT_EQ(window->appState(), TAppState::Editing);
+    EXPECT_EQ(ui().nameLabel->text(), QStringLiteral("Front Desk"));
     first.unplug();
     ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
     EXPECT_EQ(ui().pages->currentWidget(), ui().StartSheet);
     EXPECT_TRUE(buttonsDisabled());
     EXPECT_TRUE(ui().nameLabel->text().isEmpty());
+}
+
+// Three microphones unplugged one by one, in every order: the several-microphones page stays while
+// two remain, and the last one is served (main page with its values), whether it is the one served
+// from the start or not.
+class SeveralMicrophonesTest : public WindowsFixture,
+                               public testing::WithParamInterface<std::array<int, 3>> {};
+
+TEST_P(SeveralMicrophonesTest, TheOneLeftIsServed) {
+    const QStringList names{QStringLiteral("Front Desk"), QStringLiteral("Room 12"), QStringLiteral("Gym")};
+    std::vector<SimulatedMicrophone*> plugged;
+    for (int i = 0; i < 3; ++i) {
+        plugged.push_back(&plug(i == 2 ? QStringLiteral("PID_5088") : QStringLiteral("PID_5081"),
+                                [&](SimulatedMicrophone::Config& c) {
+                                    c.name = names[i];
+                                    c.serialNumber = QStringLiteral("HL000") + QString::number(i);
+                                }));
+        if (i == 0) {
+            ASSERT_TRUE(
+                waitFor([&] { return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled(); }));
+        }
+    }
+    ASSERT_TRUE(
+        waitFor([&] { return manager->numConnectedMics() == 3 && window->appState() == TAppState::Error; }));
+    const QString several = ResourceStrings::multipleMicsConnected();
+    EXPECT_EQ(ui().errorPageTopLabel->text(), several);
+
+    const auto order = GetParam();
+    plugged[static_cast<size_t>(order[0])]->unplug();
+    ASSERT_TRUE(waitFor([&] { return manager->numConnectedMics() == 2; }));
+    QTest::qWait(80);
+    EXPECT_EQ(ui().pages->currentWidget(), ui().ErrorSheet) << "two are still plugged in";
+    EXPECT_EQ(ui().errorPageTopLabel->text(), several);
+
+    plugged[static_cast<size_t>(order[1])]->unplug();
+    const int left = order[2];
+    ASSERT_TRUE(waitFor([&] {
+        return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled() &&
+               ui().nameLabel->text() == names[left];
+    })) << ui().nameLabel->text().toStdString();
+    EXPECT_EQ(window->appState(), TAppState::Editing);
+    EXPECT_EQ(ui().serialLabel->text(), QStringLiteral("L000") + QString::number(left));
+    EXPECT_EQ(ui().micImage->property("micType").toInt(),
+              int(left == 2 ? TMicType::Student : TMicType::Teacher));
+    ASSERT_NE(manager->currentDevice(), nullptr);
+    EXPECT_EQ(manager->currentDevice()->portNumber(), plugged[static_cast<size_t>(left)]->portNumber());
+
+    plugged[static_cast<size_t>(left)]->unplug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+    EXPECT_EQ(ui().pages->currentWidget(), ui().StartSheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnplugOrders, SeveralMicrophonesTest,
+                         testing::Values(std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 1},
+                                         std::array<int, 3>{1, 0, 2}, std::array<int, 3>{1, 2, 0},
+                                         std::array<int, 3>{2, 0, 1}, std::array<int, 3>{2, 1, 0}),
+                         [](const testing::TestParamInfo<std::array<int, 3>>& info) {
+                             return "Unplug" + std::to_string(info.param[0]) + std::to_string(info.param[1]) +
+                                    std::to_string(info.param[2]);
+                         });
+
+// Ports that refuse to open: the microphone is plugged while the monitor does not look, its bus entry
+// given the refusal, then the monitor finds it.
+class RefusingPortTest : public WindowsFixture {
+protected:
+    SimulatedMicrophone& plugRefusing(const QString& errorName) {
+        monitor->stopEnumeration();
+        SimulatedMicrophone& mic = plug();
+        TestBus::setOpenErrorInFile(mic.busFilePath(), errorName);
+        monitor->startEnumeration();
+        return mic;
+    }
+};
+
+// A port that refuses for its first 600 ms is connected once it opens, without the error page.
+TEST_F(RefusingPortTest, RefusalAtFirstEndsOnTheMainPage) {
+    manager->setOpenRetryInterval(50);
+    manager->setOpenRetryPeriod(3000);
+    QList<QWidget*> pagesShown;
+    QObject::connect(ui().pages, &QStackedWidget::currentChanged,
+                     [&](int index) { pagesShown.append(ui().pages->widget(index)); });
+    SimulatedMicrophone& mic = plugRefusing(QStringLiteral("EACCES"));
+    ASSERT_TRUE(waitFor([&] { return manager->isRetryingOpen(); }));
+    QTimer::singleShot(600, [&] { TestBus::setOpenErrorInFile(mic.busFilePath(), QString()); });
+    ASSERT_TRUE(waitFor([&] { return ui().pages->currentWidget() == ui().MainSheet && buttonsEnabled(); }));
+    EXPECT_FALSE(pagesShown.contains(ui().ErrorSheet));
+    EXPECT_EQ(ui().nameLabel->text(), QStringLiteral("Front Desk"));
+}
+
+// A port that keeps refusing shows the error page with its own text, and one more line that names the
+// cause and the fix: the device rule for no access, the program holding it for a port in use.
+TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
+    manager->setOpenRetryInterval(20);
+    manager->setOpenRetryPeriod(200);
+    const QString helpText = ui().errorHelpLabel->text();
+    struct Case {
+        const char* error;
+        bool holder;
+    };
+    for (const Case& c : {Case{"EACCES", false}, Case{"EBUSY", false}, Case{"EBUSY", true}}) {
+        SCOPED_TRACE(std::string(c.error) + (c.holder ? " held" : ""));
+        SimulatedMicrophone& mic = plugRefusing(QString::fromLatin1(c.error));
+        QProcess holder;
+        QString expected;
+        if (c.holder) {
+            holder.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("exec sleep 30 3<>\"$0\""), mic.devicePath()});
+            ASSERT_TRUE(holder.waitForStarted());
+            ASSERT_TRUE(waitFor([&] {
+                const auto holders = findPortHolders(mic.devicePath());
+                return !holders.empty() && holders[0].name == QStringLiteral("sleep");
+            }));
+            expected = ResourceStrings::portInUseBy(mic.devicePath(),
+                                                    QStringLiteral("sleep (process ") +
+                                                        QString::number(holder.processId()) + u')');
+        } else {
+            expected = QString::fromLatin1(c.error) == QStringLiteral("EACCES")
+                           ? ResourceStrings::portAccessRefused(mic.devicePath())
+                           : ResourceStrings::portInUse(mic.devicePath());
+        }
+        ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
+        EXPECT_EQ(ui().errorPageTopLabel->text(), ResourceStrings::commsErrorWithMic());
+        EXPECT_EQ(ui().errorHelpLabel->text(), helpText);
+        EXPECT_FALSE(ui().errorCauseLabel->isHidden());
+        EXPECT_EQ(ui().errorCauseLabel->text(), expected);
+        EXPECT_TRUE(ui().errorCauseLabel->text().contains(mic.devicePath()));
+
+        mic.unplug();
+        ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+        if (c.holder) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+    }
+    EXPECT_TRUE(ResourceStrings::portAccessRefused(QStringLiteral("/dev/ttyACM0"))
+                    .contains(QStringLiteral("device rule")));
+
+    // A microphone that answers, and a second one: the several-microphones page has no cause line.
+    plugAndShow();
+    plug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
+    EXPECT_EQ(ui().errorPageTopLabel->text(), ResourceStrings::multipleMicsConnected());
+    EXPECT_TRUE(ui().errorCauseLabel->isHidden());
 }
 
 TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationError) {

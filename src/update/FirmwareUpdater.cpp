@@ -66,7 +66,9 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         updateDialog = dialog.get();
         return dialog->exec();
     };
-    outsideHandOver = [this](std::function<void()> work) { deviceMonitor().afterHandOver(this, std::move(work)); };
+    outsideHandOver = [this](std::function<void()> work) {
+        deviceMonitor().afterHandOver(this, std::move(work));
+    };
     terminateApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     connect(&check, &TUpdateCheck::checkDone, this, &TFirmwareUpdater::updateCheckDone);
 }

@@ -60,7 +60,8 @@ TEST_F(PendingCommandProcessTest, TerminationSignalWhileTheMessageIsOpenEndsTheP
     EXPECT_LT(sinceRequest.elapsed(), 2000);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(logText().trimmed().endsWith(QStringLiteral("I Closing"))) << logText().right(300).toStdString();
+    EXPECT_TRUE(logText().trimmed().endsWith(QStringLiteral("I Closing")))
+        << logText().right(300).toStdString();
 }
 
 } // namespace

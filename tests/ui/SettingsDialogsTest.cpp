@@ -455,12 +455,14 @@ TEST_F(SettingsDialogsTest, UnplugWithACommandPendingShowsTheRemovalAtOnceAndThe
     mic.unplug();
     ASSERT_TRUE(waitFor([&] { return driver.done(); }));
     EXPECT_EQ(stateAtMessage, TAppState::Idle) << "the removal reached the window before the message";
-    EXPECT_EQ(driver.messages,
-              QStringList{QStringLiteral("The TalkRange setting could not be saved to the microphone.") + advice});
+    EXPECT_EQ(
+        driver.messages,
+        QStringList{QStringLiteral("The TalkRange setting could not be saved to the microphone.") + advice});
     EXPECT_TRUE(foundWhileOpen) << "plug events go on while the message is open";
     EXPECT_FALSE(manager->isCommandPending());
     // The second microphone is shown once the message has been closed.
-    EXPECT_TRUE(waitFor([&] { return ui().versionLabel->text() == QStringLiteral("1.20") && buttonsEnabled(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return ui().versionLabel->text() == QStringLiteral("1.20") && buttonsEnabled(); }));
     EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
 }
 

@@ -265,8 +265,9 @@ TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWit
         window->close();
         openAfterRequest = window->isVisible();
     });
-    driver.on<TFirmwareUpdateForm>(
-        [](TFirmwareUpdateForm& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click(); });
+    driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+    });
     clickLater(ui().updateNowBttn);
     ASSERT_TRUE(waitFor([&] { return closed; }, 70000));
     EXPECT_TRUE(openAfterRequest);
@@ -274,4 +275,3 @@ TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWit
     EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.30")) << "flashed before the program closed";
     EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(u'|').toStdString();
 }
-

@@ -19,7 +19,8 @@ namespace {
 class UpdateProcessTest : public ProgramProcessFixture {
 protected:
     // A microphone that calls for help, with its loader back quickly unless told otherwise.
-    std::unique_ptr<SimulatedMicrophone> plugMicrophoneThatNeedsAnUpdate(int loaderDelayMs = 200, int paceBytesPerSecond = 0) {
+    std::unique_ptr<SimulatedMicrophone> plugMicrophoneThatNeedsAnUpdate(int loaderDelayMs = 200,
+                                                                         int paceBytesPerSecond = 0) {
         SimulatedMicrophone::Config config;
         config.busFolder = bus.path();
         config.needsUpdate = true;
@@ -39,7 +40,8 @@ protected:
         }
         QObject::connect(mic.get(), &SimulatedMicrophone::commandReceived,
                          [this](const QByteArray& line) { received.append(QString::fromLatin1(line)); });
-        QObject::connect(mic.get(), &SimulatedMicrophone::message, [this](const QString& text) { micLog.append(text); });
+        QObject::connect(mic.get(), &SimulatedMicrophone::message,
+                         [this](const QString& text) { micLog.append(text); });
         QString error;
         EXPECT_TRUE(mic->start(&error)) << error.toStdString();
         return mic;
@@ -60,18 +62,24 @@ protected:
         // Fields 14 and 15 (utime, stime) follow the command name, which is in parentheses.
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+               double(::sysconf(_SC_CLK_TCK));
     }
 
     // The simulator runs on this thread's event loop, so wait by running it.
-    static bool waitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
+    static bool waitFor(const std::function<bool()>& condition, int ms) {
+        return QTest::qWaitFor(condition, ms);
+    }
 
-    bool ended(int ms) { return waitFor([&] { return program.state() == QProcess::NotRunning; }, ms); }
+    bool ended(int ms) {
+        return waitFor([&] { return program.state() == QProcess::NotRunning; }, ms);
+    }
 
     void expectClosedCleanly() {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
-        EXPECT_TRUE(logText().trimmed().endsWith(QStringLiteral("I Closing"))) << logText().right(300).toStdString();
+        EXPECT_TRUE(logText().trimmed().endsWith(QStringLiteral("I Closing")))
+            << logText().right(300).toStdString();
     }
 
     QStringList received;
@@ -111,7 +119,8 @@ TEST_F(UpdateProcessTest, RequestToEndBeforeTheLoadCommandEndsAtOnce) {
         const auto mic = plugMicrophoneThatNeedsAnUpdate();
         startProgram({QStringLiteral("-update")}); // not quiet: it asks before the update
         // The call for help suspends the device manager, then the question waits for the user.
-        ASSERT_TRUE(waitFor([&] { return logText().contains(QStringLiteral("Device Manager: Suspend.")); }, 20000))
+        ASSERT_TRUE(
+            waitFor([&] { return logText().contains(QStringLiteral("Device Manager: Suspend.")); }, 20000))
             << logText().toStdString();
         QTest::qWait(200);
         ASSERT_EQ(program.state(), QProcess::Running);
@@ -122,7 +131,8 @@ TEST_F(UpdateProcessTest, RequestToEndBeforeTheLoadCommandEndsAtOnce) {
         ASSERT_TRUE(ended(10000)) << logText().toStdString();
         EXPECT_LT(sinceRequest.elapsed(), 2000);
         expectClosedCleanly();
-        EXPECT_FALSE(received.contains(QStringLiteral("uload 5081T.BIN.uld"))) << received.join(u'|').toStdString();
+        EXPECT_FALSE(received.contains(QStringLiteral("uload 5081T.BIN.uld")))
+            << received.join(u'|').toStdString();
         EXPECT_EQ(mic->mode(), SimulatedMicrophone::Mode::NeedsUpdate);
         QFile::remove(dataFolder() + QStringLiteral("/diagnostic.log"));
     }

@@ -514,7 +514,6 @@ void TDeviceManager::Stop() {
     commsModule->disconnectFromDevice();
     // From here on a hand-over served while we wait for the monitor only logs: nothing reconnects.
     stopped = true;
-    monitor.terminateAndWait();
     {
         std::lock_guard guard(managerLock);
         deviceListeners.clear();
@@ -524,7 +523,12 @@ void TDeviceManager::Stop() {
     asyncListener = nullptr;
     commandPending = false;
     fAwaitedOperation = -1;
-    commsModule.reset();
+    // Asked from inside a hand-over, the monitor thread waits for the very call we are in: it is waited
+    // for, and the link freed, once that call has returned.
+    monitor.afterHandOver(&responseTimer, [this] {
+        monitor.terminateAndWait();
+        commsModule.reset();
+    });
 }
 
 // ---- commands ----

@@ -119,7 +119,9 @@ public:
     // Starts the monitor thread.
     void Start();
     // Ends the manager's work for good: closes the link, ends the monitor thread (serving its hand-overs
-    // while waiting), forgets the listeners, frees the link and stops every timer.
+    // while waiting), forgets the listeners, frees the link and stops every timer. Called inside one of
+    // the monitor's hand-overs, the wait for the monitor thread and the freeing of the link follow once
+    // the hand-over has returned.
     void Stop();
     // Closes the link and forgets the device; new microphones are only reported until Resume. Also stops
     // both timers: nothing that is suspended can answer them.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -214,7 +215,28 @@ void TUSBSerialDeviceMonitor::notify(const TUSBSerialDeviceInfo& device, TEvent 
 }
 
 void TUSBSerialDeviceMonitor::handOver(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(mainThreadContext.get(), [&call] { call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        mainThreadContext.get(),
+        [this, &call] {
+            handOverRunning = true;
+            {
+                const auto done = qScopeGuard([this] { handOverRunning = false; });
+                call();
+            }
+            // Queued behind this call: they run once the monitor thread has been released.
+            for (auto& [context, work] : std::exchange(deferredWork, {})) {
+                if (context)
+                    QMetaObject::invokeMethod(context.data(), std::move(work), Qt::QueuedConnection);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void TUSBSerialDeviceMonitor::afterHandOver(QObject* context, std::function<void()> work) {
+    if (handOverRunning)
+        deferredWork.emplace_back(context, std::move(work));
+    else
+        work();
 }
 
 bool TUSBSerialDeviceMonitor::isRetired(IUSBSerialDeviceEventListener* listener) const {

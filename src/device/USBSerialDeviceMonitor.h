@@ -7,6 +7,7 @@
 #include "USBSerialDeviceInfo.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class TPortSource;
@@ -51,6 +53,13 @@ public:
     // Asks the thread to end after its current pass and waits for it. On the main thread, the calls the
     // monitor hands over keep being served while it waits.
     void terminateAndWait();
+
+    // True while a call handed over by the monitor thread runs on the main thread. The monitor thread
+    // waits for it meanwhile, so nothing may wait for the monitor thread or for the user then.
+    bool isInHandOver() const { return handOverRunning; }
+    // Main thread: runs `work` at once when no hand-over runs, else from the event loop once the
+    // hand-over has returned (dropped when `context` is gone by then).
+    void afterHandOver(QObject* context, std::function<void()> work);
 
     // The same listener may be registered for several identities; registering twice notifies twice.
     // A listener must not add or remove monitor listeners from inside a notification.
@@ -121,6 +130,10 @@ private:
     // Listeners being removed while the monitor may be waiting in a hand-over; not called any more.
     std::vector<IUSBSerialDeviceEventListener*> retired;
     mutable std::mutex retiredLock;
+
+    // Main thread only.
+    bool handOverRunning = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> deferredWork;
 
     std::atomic<bool> enumerationStopped{false};
     std::atomic<int> passInterval{200};

@@ -208,6 +208,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (deviceMonitor().isInHandOver()) {
+        // Closing waits for the monitor thread, which waits for the call this request came from.
+        event->ignore();
+        deviceMonitor().afterHandOver(this, [this] { close(); });
+        return;
+    }
+    if (firmwareUpdater->requestEnd()) {
+        // The microphone is on its way to, or in, its loader: the program ends when the update has.
+        event->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -458,9 +469,16 @@ void TMainForm::defaultsBttnClick() {
 }
 
 void TMainForm::asyncOperationCompleted(int tag, bool success) {
-    if (!success)
+    if (success) {
+        enableControls(deviceManager().isDeviceConnected());
+        return;
+    }
+    // An unplugged microphone ends its command inside the USB monitor's hand-over; the monitor must not
+    // wait for the user to close the message.
+    deviceMonitor().afterHandOver(this, [this, tag] {
         showError(ResourceStrings::failureMessageForTag(tag));
-    enableControls(deviceManager().isDeviceConnected());
+        enableControls(deviceManager().isDeviceConnected());
+    });
 }
 
 void TMainForm::helpBttnClick() { TAboutForm::Show(); }

@@ -131,7 +131,7 @@ void TFirmwareUpdateForm::customEvent(QEvent* event) {
             return;
         endSession();
         repaint();
-        if (!quiet)
+        if (!quiet && !endRequested)
             infoBox(msgSucceeded);
         done(mrOK);
     } else if (event->type() == eventType(WM_UPDATE_FAILED)) {
@@ -160,6 +160,18 @@ void TFirmwareUpdateForm::reject() {
     TBaseForm::reject();
 }
 
+bool TFirmwareUpdateForm::requestEnd() {
+    endRequested = true;
+    if (!uloadSent) {
+        // Nothing has reached the microphone: cancelled at once. (Started without it, the start has
+        // failed and is ending already.)
+        if (!started)
+            done(mrCancel);
+        return false;
+    }
+    return !finished && !sessionEnded;
+}
+
 void TFirmwareUpdateForm::done(int result) {
     if (finished)
         return;
@@ -186,9 +198,14 @@ bool TFirmwareUpdateForm::waitWhileHandlingMessages(int ms, const std::function<
         QEventLoop loop;
         QTimer::singleShot(std::min<qint64>(20, std::max<qint64>(1, ms - elapsed.elapsed())), &loop,
                            &QEventLoop::quit);
-        loop.exec();
+        // -1: the application is ending and no event loop runs any more; waiting on would only spin.
+        const bool ended = loop.exec() < 0;
         if (!self || finished)
             return false;
+        if (ended) {
+            quitting = true;
+            return false;
+        }
     }
     return true;
 }
@@ -206,6 +223,7 @@ void TFirmwareUpdateForm::startBttnClick() {
     QString message;
     bool ok = StartServer(folder, message) && sendUloadCommand(fileName, message);
     if (ok) {
+        uloadSent = true;
         if (device.suspend)
             device.suspend();
         form->progressBar->setRange(0, 0); // the marquee moves from now on
@@ -216,21 +234,27 @@ void TFirmwareUpdateForm::startBttnClick() {
         waitWhileHandlingMessages(timings.pauseAfterLoadMs, [] { return false; });
         if (finished)
             return;
+        if (quitting)
+            return abandonStart();
         setStatus(QStringLiteral("Waiting for microphone..."));
         debugLog(QStringLiteral("Wait for device to appear."));
-        if (!waitWhileHandlingMessages(timings.firstWaitMs, micPresent) && !finished)
+        if (!waitWhileHandlingMessages(timings.firstWaitMs, micPresent) && !finished && !quitting)
             TLogger::error(QStringLiteral("Timeout Waiting for device to appear."));
         if (finished)
             return;
+        if (quitting)
+            return abandonStart();
         if (!micPresent()) {
             debugLog(QStringLiteral("Device did not appear."));
             form->titleLabel->setStyleSheet(QStringLiteral("color: red;"));
             form->titleLabel->setText(replugTitle);
             debugLog(QStringLiteral("Wait for device to appear, again."));
-            if (!waitWhileHandlingMessages(timings.secondWaitMs, micPresent) && !finished)
+            if (!waitWhileHandlingMessages(timings.secondWaitMs, micPresent) && !finished && !quitting)
                 TLogger::error(QStringLiteral("Timeout Waiting for device to appear 2nd time."));
             if (finished)
                 return;
+            if (quitting)
+                return abandonStart();
             form->titleLabel->setStyleSheet(QString());
         }
         ok = false;
@@ -246,6 +270,15 @@ void TFirmwareUpdateForm::startBttnClick() {
     debugLog(QStringLiteral("Error starting update."));
     endSession();
     reportError(message.isEmpty() ? msgUpdateFailed : message);
+    done(mrAbort);
+}
+
+void TFirmwareUpdateForm::abandonStart() {
+    // The application ends under the dialog: no session is started that would be cut off, and no
+    // message could be shown.
+    TLogger::error(QStringLiteral("Update abandoned: the program is ending."));
+    endRequested = true;
+    endSession();
     done(mrAbort);
 }
 
@@ -360,6 +393,7 @@ void TFirmwareUpdateForm::terminateSession() {
 }
 
 void TFirmwareUpdateForm::endSession() {
+    sessionEnded = true;
     statusTimer->stop();
     timeoutTimer->stop();
     updateRunning = false;
@@ -371,5 +405,6 @@ void TFirmwareUpdateForm::endSession() {
 
 void TFirmwareUpdateForm::reportError(const QString& text) {
     TLogger::error(QStringLiteral("Error Msg: ") + text);
-    errorBox(text);
+    if (!endRequested)
+        errorBox(text);
 }

@@ -67,6 +67,11 @@ public:
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
 
+    // The program is asked to end. Before the microphone has been sent to its loader the dialog closes at
+    // once (Cancel); after that the update runs to its end, which closes the dialog without the closing
+    // message. True while the update still runs.
+    bool requestEnd();
+
     void done(int result) override;
     // Refused once the update has started (Escape and the like).
     void reject() override;
@@ -90,6 +95,8 @@ private:
     void endSession();
     void terminateSession();
     void reportError(const QString& text);
+    // The application's event loops end while the dialog waits for the microphone.
+    void abandonStart();
     // Runs the event loop until ready() holds or ms pass; false when the time ran out or the dialog
     // was closed meanwhile.
     bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
@@ -102,5 +109,9 @@ private:
     bool updateRunning = false;
     bool started = false;  // Start pressed: the dialog closes only by itself from now on
     bool finished = false; // the result is set; the start sequence must not carry on
+    bool uloadSent = false;    // the microphone has been told to switch to its loader
+    bool sessionEnded = false; // endSession has run: nothing is left running
+    bool endRequested = false; // no message box any more
+    bool quitting = false;     // the application's event loops have been told to end
     pwsdsSession_t winSDSSession = nullptr;
 };

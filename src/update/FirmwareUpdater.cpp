@@ -63,7 +63,11 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         dialog->filename = fileName;
         dialog->portNumber = portNumber;
         dialog->timings = dialogTimings;
+        updateDialog = dialog.get();
         return dialog->exec();
+    };
+    outsideHandOver = [this](std::function<void()> work) {
+        deviceMonitor().afterHandOver(this, std::move(work));
     };
     terminateApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     connect(&check, &TUpdateCheck::checkDone, this, &TFirmwareUpdater::updateCheckDone);
@@ -141,14 +145,23 @@ void TFirmwareUpdater::updateBttnClick() {
 }
 
 void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
+    if (endRequested)
+        return;
     window.showStartPage();
+    // At once, so that the microphone's repeated calls for help are not reported again meanwhile.
     device.suspend();
-    if (closeAfterUpdate && quiet)
-        TLogger::info(QStringLiteral("Unattended update of a microphone that needs an update"));
-    else
-        infoBox(msgNeedsUpdate);
-    updateBrickedDevice(portNumber);
-    device.resume();
+    outsideHandOver([this, portNumber] {
+        // Once the program is closing, its device manager stops; nothing is resumed then.
+        if (endRequested)
+            return;
+        if (closeAfterUpdate && quiet)
+            TLogger::info(QStringLiteral("Unattended update of a microphone that needs an update"));
+        else
+            infoBox(msgNeedsUpdate);
+        updateBrickedDevice(portNumber);
+        if (!endRequested)
+            device.resume();
+    });
 }
 
 void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
@@ -166,6 +179,8 @@ void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
 }
 
 void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName) {
+    if (endRequested)
+        return; // the program is closing: no microphone is sent to its loader now
     window.enableControls(false);
     window.showUpdatePage();
     flashing = true;
@@ -179,7 +194,7 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
         checkDonePending = false;
         updateCheckDone();
     }
-    if (closeAfterUpdate) {
+    if (closeAfterUpdate || endRequested) {
         window.closeWindow();
         return;
     }
@@ -187,4 +202,12 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     window.showStartPage();
     device.resume();
     window.enableControls(true);
+}
+
+bool TFirmwareUpdater::requestEnd() {
+    endRequested = true;
+    if (!flashing)
+        return false;
+    // A stand-in for the dialog (tests) is waited for as it is.
+    return !updateDialog || updateDialog->requestEnd();
 }

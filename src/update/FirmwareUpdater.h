@@ -8,6 +8,7 @@
 #include "UpdateCheck.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     bool quiet = false;
     // Waits of every update dialog this opens (tests shorten them).
     TFirmwareUpdateForm::TTimings dialogTimings;
+    // Runs work at once, or, inside a hand-over of the USB monitor, once that has returned: the monitor
+    // thread must not wait for the user. The program's monitor by default.
+    std::function<void(std::function<void()>)> outsideHandOver;
 
     bool firmwareUpdateAvailable() const { return updateAvailable; }
 
@@ -76,6 +80,11 @@ public:
     void updateBrickedDevice(int portNumber);
     void runFirmwareUpdate(int portNumber, const QString& fileName);
 
+    // The program is asked to end. An update whose microphone has not yet been sent to its loader is
+    // cancelled at once, and none starts any more; one that has gone further runs to its end, without
+    // its closing message. True while such an update still runs: the window closes once it is over.
+    bool requestEnd();
+
 private:
     TWindow window;
     bool updateAvailable = false;
@@ -86,4 +95,7 @@ private:
     // and one of them may be the file being flashed.
     bool flashing = false;
     bool checkDonePending = false;
+    bool endRequested = false;
+    // The update dialog while it is open.
+    QPointer<TFirmwareUpdateForm> updateDialog;
 };

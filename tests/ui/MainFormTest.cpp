@@ -326,4 +326,37 @@ TEST_F(MainFormTest, HelpOpensTheAboutWindowModeless) {
     TAboutForm::current()->close();
 }
 
+// A close requested from inside the USB monitor's hand-over (a termination signal served by the event
+// loop that a notification runs) cannot wait there for the monitor thread, which waits for that very
+// notification: the window closes once the hand-over has returned.
+TEST_F(MainFormTest, CloseRequestedInsideTheMonitorsHandOverIsCarriedOutAfterIt) {
+    class Closer : public IDeviceManagerConnectionListener {
+    public:
+        Closer(TMainForm& window, TUSBSerialDeviceMonitor& monitor) : window(window), monitor(monitor) {}
+        void deviceConnected(bool) override {}
+        void deviceConnectedWithError() override {}
+        void deviceRemoved() override {
+            inHandOver = monitor.isInHandOver();
+            window.close();
+            openAfterClose = window.isVisible();
+        }
+        TMainForm& window;
+        TUSBSerialDeviceMonitor& monitor;
+        bool inHandOver = false;
+        bool openAfterClose = false;
+    } closer(*window, *monitor);
+
+    SimulatedMicrophone& mic = plugAndShow();
+    bool closed = false;
+    QObject::connect(window.get(), &TMainForm::formClosed, [&] { closed = true; });
+    manager->addConnectionListener(&closer);
+    mic.unplug();
+    ASSERT_TRUE(waitFor([&] { return closed; }, 5000));
+    EXPECT_TRUE(closer.inHandOver);
+    EXPECT_TRUE(closer.openAfterClose) << "closed only after the hand-over";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(manager->comms(), nullptr) << "the device manager has stopped";
+    EXPECT_FALSE(monitor->isRunning());
+}
+
 } // namespace

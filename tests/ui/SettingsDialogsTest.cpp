@@ -431,4 +431,39 @@ TEST_F(SettingsDialogsTest, CompletionFailureTextsByTag) {
     EXPECT_TRUE(driver.messages.isEmpty()) << "success shows nothing";
 }
 
+// Unplugging ends a pending command inside the USB monitor's hand-over. The window hears of the removal
+// at once; the failure message follows once the hand-over has returned, so the monitor goes on while it is
+// open: another microphone plugged in meanwhile is found and connected.
+TEST_F(SettingsDialogsTest, UnplugWithACommandPendingShowsTheRemovalAtOnceAndTheMessageAfterIt) {
+    SimulatedMicrophone& mic = plugAndShow();
+    SimulatedMicrophone::Faults faults = mic.faults();
+    faults.silent = true;
+    mic.setFaults(faults);
+    driver.on<TTalkRangeForm>([](TTalkRangeForm& d) { d.ui().okBttn->click(); });
+    ui().talkRangeBttn->click();
+    ASSERT_TRUE(manager->isCommandPending());
+
+    TAppState stateAtMessage = TAppState::Editing;
+    bool foundWhileOpen = false;
+    driver.on<QMessageBox>([&](QMessageBox& box) {
+        driver.messages.append(box.text());
+        stateAtMessage = window->appState();
+        plug(QStringLiteral("PID_5088"));
+        foundWhileOpen = waitFor([&] { return manager->isDeviceConnected(); }, 5000);
+        box.accept();
+    });
+    mic.unplug();
+    ASSERT_TRUE(waitFor([&] { return driver.done(); }));
+    EXPECT_EQ(stateAtMessage, TAppState::Idle) << "the removal reached the window before the message";
+    EXPECT_EQ(
+        driver.messages,
+        QStringList{QStringLiteral("The TalkRange setting could not be saved to the microphone.") + advice});
+    EXPECT_TRUE(foundWhileOpen) << "plug events go on while the message is open";
+    EXPECT_FALSE(manager->isCommandPending());
+    // The second microphone is shown once the message has been closed.
+    EXPECT_TRUE(
+        waitFor([&] { return ui().versionLabel->text() == QStringLiteral("1.20") && buttonsEnabled(); }));
+    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
+}
+
 } // namespace

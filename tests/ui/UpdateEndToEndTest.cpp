@@ -238,3 +238,40 @@ TEST_F(UpdateEndToEndTest, CancelledUpdateLeavesTheMicrophoneAsItWasAndFindsItAg
     EXPECT_TRUE(ui().updateNowBttn->isEnabled()) << "the update is still available";
     EXPECT_EQ(ui().updateInfoLabel->text(), available);
 }
+
+// A request to close the program while the update dialog is open (a termination signal closes the main
+// window). Before Start, the update is cancelled at once and the program closes. After the load command the
+// update runs to its end without its closing message, and the program closes after it.
+TEST_F(UpdateEndToEndTest, CloseRequestBeforeStartCancelsTheUpdateAtOnce) {
+    plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().updateNowBttn->isEnabled(); }));
+    bool closed = false;
+    QObject::connect(window.get(), &TMainForm::formClosed, [&] { closed = true; });
+    driver.on<TFirmwareUpdateForm>([this](TFirmwareUpdateForm&) { window->close(); });
+    clickLater(ui().updateNowBttn);
+    ASSERT_TRUE(waitFor([&] { return closed; }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog has gone";
+    QTest::qWait(100);
+    EXPECT_FALSE(received.contains(QStringLiteral("uload 5081_T_AB_1_30.bin.uld")));
+}
+
+TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWithoutItsMessage) {
+    SimulatedMicrophone& mic = plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().updateNowBttn->isEnabled(); }));
+    bool closed = false;
+    bool openAfterRequest = false;
+    QObject::connect(window.get(), &TMainForm::formClosed, [&] { closed = true; });
+    QObject::connect(&mic, &SimulatedMicrophone::loaderStarted, window.get(), [&] {
+        window->close();
+        openAfterRequest = window->isVisible();
+    });
+    driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+    });
+    clickLater(ui().updateNowBttn);
+    ASSERT_TRUE(waitFor([&] { return closed; }, 70000));
+    EXPECT_TRUE(openAfterRequest);
+    EXPECT_TRUE(waitFor([&] { return mic.mode() == SimulatedMicrophone::Mode::Normal; }));
+    EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.30")) << "flashed before the program closed";
+    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(u'|').toStdString();
+}

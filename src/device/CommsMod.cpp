@@ -201,11 +201,13 @@ void TCommsModule::pollPort() {
     if (chunk.isEmpty())
         return;
     // This runs from the event loop: whatever the handler raises ends here, not in Qt.
+    ++deliveringDepth;
     try {
         commReceiveData(chunk.constData(), static_cast<int>(chunk.size()));
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in commReceiveData: "), e);
     }
+    --deliveringDepth;
 }
 
 void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {

@@ -46,6 +46,9 @@ public:
 
     bool isConnected() const;
     int tag() const { return currentTag; }
+    // True while a received chunk is being handed on from the port's own read: the module must not be
+    // deleted then (deleteLater it instead).
+    bool isDelivering() const { return deliveringDepth > 0; }
     // Bytes handed on by commReceiveData since the module was made.
     qint64 receivedBytes() const { return fReceivedBytes; }
 
@@ -80,6 +83,7 @@ private:
     ICommsModuleResponseHandler* responseHandler = nullptr;
     int outputTimeout = 4000;
     qint64 fReceivedBytes = 0;
+    int deliveringDepth = 0;
     // Set when the open port reported that it is gone; handled outside the port's own call chain.
     bool lostPortPending = false;
     int openError = 0;

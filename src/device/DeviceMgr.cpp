@@ -527,7 +527,12 @@ void TDeviceManager::Stop() {
     // for, and the link freed, once that call has returned.
     monitor.afterHandOver(&responseTimer, [this] {
         monitor.terminateAndWait();
-        commsModule.reset();
+        // A listener of a reply may stop us (a close while its message box is open): the link's read
+        // that delivered the reply is still on the stack then.
+        if (commsModule && commsModule->isDelivering())
+            commsModule.release()->deleteLater();
+        else
+            commsModule.reset();
     });
 }
 

@@ -675,6 +675,22 @@ TEST_F(DeviceMgrTest, ChunksWhileSuspendedAreIgnored) {
     EXPECT_EQ(processed(), 0);
 }
 
+// A close while a reply's listener runs a message box stops the manager from inside the link's own
+// read; the link must outlive that read (the sanitizer build sees a use after free otherwise).
+TEST_F(DeviceMgrTest, StopFromInsideAReplyListener) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    rec.onEvent = [&](const QString& e) {
+        if (e == QStringLiteral("deviceSummaryReceived"))
+            manager->Stop();
+    };
+    pty.write(summaryReply + "Name=ignored\r\n");
+    ASSERT_TRUE(waitUntil([&] { return manager->comms() == nullptr; }));
+    runEventsFor(30);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 1);
+    EXPECT_EQ(manager->name(), QStringLiteral("Front Desk"));
+}
+
 TEST_F(DeviceMgrTest, ThrowingListeners) {
     struct Throwing : IDeviceManagerConnectionListener, IDeviceManagerListener {
         void deviceConnected(bool) override { throw std::runtime_error("window gone"); }

@@ -225,13 +225,23 @@ TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
     EXPECT_TRUE(ui().errorCauseLabel->isHidden());
 }
 
-TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationError) {
+TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationErrorAndIsShownAgainWhenItAnswers) {
     manager->setResponseTimeout(200);
-    plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
+    manager->setPollInterval(50);
+    SimulatedMicrophone& mic = plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
     ASSERT_TRUE(waitFor([&] { return ui().queryProgress->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
     EXPECT_EQ(ui().errorPageTopLabel->text(), QStringLiteral("There was an error communicating with the Harlune microphone."));
     EXPECT_TRUE(buttonsDisabled());
+
+    // It is asked again, and once it answers it is shown without a replug.
+    SimulatedMicrophone::Faults faults = mic.faults();
+    faults.silent = false;
+    mic.setFaults(faults);
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Editing; }));
+    EXPECT_EQ(ui().pages->currentWidget(), ui().MainSheet);
+    EXPECT_EQ(ui().nameLabel->text(), QStringLiteral("Front Desk"));
+    EXPECT_TRUE(buttonsEnabled());
 }
 
 TEST_F(MainFormTest, SameBatteryLevelLeavesMeterAndTooltipAlone) {

@@ -365,7 +365,7 @@ TEST(UpdateCheckLocal, CopyToDataFolder) {
     ASSERT_TRUE(TUpdateCheck::copyToDataFolder(path, path, message));
     EXPECT_EQ(readAll(path), "usec new");
 
-    EXPECT_EQ(QFile::permissions(path) & 0x0777, privateFilePermissions) << "0600";
+    EXPECT_EQ(QFile::permissions(path) & QFileDevice::Permissions(0x7077), privateFilePermissions) << "0600";
 
     // A copy that fails half-way leaves the earlier file as it was, and no half-written file.
     const QString unreadable = elsewhere.path() + QStringLiteral("/sub/5081_T_AB_1_7.bin.uld");

@@ -82,9 +82,15 @@ if [ "$build_type" = "Debug" ] || [ -z "$build_type" ]; then
     echo "note: '$build_type' build without optimisation, _FORTIFY_SOURCE not checked" >&2
     hardening_opts+=(--nofortify)
 fi
+# Control-flow protection is checked by its instructions instead: the compiler emits them, but the C
+# runtime's start files of Debian 12 carry no IBT/SHSTK property, so the linker cannot mark any binary
+# and hardening-check's own test would fail for every program built here.
+hardening_opts+=(--nocfprotection)
 for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
     report=$(hardening-check "${hardening_opts[@]}" "$binary") ||
         { echo "$report" >&2; fail "$(basename "$binary") lacks a protection"; }
+    objdump -d "$binary" | grep -q 'endbr64' || [ "$(uname -m)" != x86_64 ] ||
+        fail "$(basename "$binary") has no control-flow protection (-fcf-protection)"
 done
 
 # The flashing library exports its four calls and nothing else (no test hooks).

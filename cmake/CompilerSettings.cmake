@@ -13,7 +13,35 @@ option(PADMIST_BUILD_TESTS "Build the tests" ON)
 option(PADMIST_BUILD_BENCH "Build the benchmarks" ON)
 option(PADMIST_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
+# Every binary is position independent (PIE for programs).
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES C CXX)
+
 add_library(padmist_options INTERFACE)
+
+# Hardening of everything built here, the shipped program and flashing library included: stack
+# protector, stack clash protection, control-flow protection, read-only relocations bound at start.
+# _FORTIFY_SOURCE only works with optimisation (without it glibc warns, which -Werror turns into a
+# failed Debug build), and it would hide the sanitizers' own checks of the same calls, so it is left
+# out of Debug and sanitizer builds.
+include(CheckCXXCompilerFlag)
+function(padmist_harden)
+    foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "PADMIST_HAS${flag}" var)
+        check_cxx_compiler_flag(${flag} ${var})
+        if(${var})
+            target_compile_options(padmist_options INTERFACE ${flag})
+        endif()
+    endforeach()
+    if(NOT PADMIST_SANITIZE)
+        target_compile_options(padmist_options INTERFACE
+            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    endif()
+    if(UNIX AND NOT APPLE)
+        target_link_options(padmist_options INTERFACE LINKER:-z,relro,-z,now)
+    endif()
+endfunction()
 target_compile_features(padmist_options INTERFACE cxx_std_20)
 target_compile_definitions(padmist_options INTERFACE
     QT_NO_CAST_FROM_ASCII
@@ -37,6 +65,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
         target_link_options(padmist_options INTERFACE -fsanitize=address,undefined)
     endif()
+    padmist_harden()
 elseif(MSVC)
     target_compile_options(padmist_options INTERFACE /W4 /permissive- /utf-8)
     if(WARNINGS_AS_ERRORS)

@@ -13,6 +13,7 @@ package_pkgs=(dpkg-dev)
 test_pkgs=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth clang libclang-rt-dev tftp-hpa
+    devscripts # hardening-check, run on the packaged binaries
 )
 
 pkgs=("${runtime_pkgs[@]}")

@@ -9,8 +9,15 @@ build="$root/build/package"
 out=${1:-$build}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# Debian's build flags, every hardening feature on; the project's own hardening comes on top.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPADMIST_BUILD_TESTS=OFF -DPADMIST_BUILD_BENCH=OFF >/dev/null
+    -DPADMIST_BUILD_TESTS=OFF -DPADMIST_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" --parallel "${PADMIST_JOBS:-2}"
 (cd "$build" && cpack -G DEB -B "$out")
 ls -1 "$out"/*.deb

@@ -333,6 +333,7 @@ void TLogWriter::openLogFile() {
     // Opened without truncation first: the file is only emptied once we hold it.
     if (!logFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return;
+    makeFilePrivate(logFile);
 #ifdef Q_OS_UNIX
     // Deny other writers: a second program holding the lock means we run without a log.
     if (flock(logFile.handle(), LOCK_EX | LOCK_NB) != 0) {

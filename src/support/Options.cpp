@@ -124,6 +124,7 @@ void TOptions::save() {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail();
+    makeFilePrivate(file);
     const QByteArray bytes = ini.toBytes();
     if (file.write(bytes) != bytes.size() || !file.commit())
         fail();

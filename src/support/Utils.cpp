@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_LINUX
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -81,17 +82,52 @@ QString getExecutableFolder() {
     return withDelimiter(QFileInfo(exe).absolutePath());
 }
 
+namespace {
+constexpr QFileDevice::Permissions privateFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Creates the missing levels of path below root, each private to the user.
+bool makePrivatePath(const QString& root, const QStringList& levels) {
+    QString path = root;
+    for (const QString& level : levels) {
+        path = withDelimiter(path) + level;
+        if (QFileInfo(path).isDir())
+            continue;
+        if (!QDir().mkdir(path, privateFolderPermissions) && !QFileInfo(path).isDir())
+            return false;
+    }
+    return true;
+}
+
+// A data folder that an earlier version left readable by others becomes private; a folder owned by
+// someone else is not touched.
+void tightenFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(name.constData(), st.st_mode & S_IRWXU);
+#else
+    (void)path;
+#endif
+}
+} // namespace
+
 QString getAppDataPath(const QString& subPath) {
     const QString root = userDataRoot();
     if (root.isEmpty())
         return getExecutableFolder();
-    QString path = withDelimiter(root);
     const QStringList levels = subPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    path += levels.join(QLatin1Char('/'));
-    if (!QDir().mkpath(path))
+    const QString path = withDelimiter(root) + levels.join(QLatin1Char('/'));
+    if (!makePrivatePath(root, levels))
         return getExecutableFolder();
+    if (!levels.isEmpty())
+        tightenFolder(path);
     return withDelimiter(path);
 }
+
+void makeFilePrivate(QFileDevice& file) { file.setPermissions(privateFilePermissions); }
 
 QString getDesktopPath() {
 #ifdef Q_OS_WIN

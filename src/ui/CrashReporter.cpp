@@ -1,6 +1,7 @@
 #include "CrashReporter.h"
 
 #include "ResourceStrings.h"
+#include "Utils.h"
 #include "ui_CrashReportFrm.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ TSettings& settings() {
 std::atomic<bool> reporting{false};
 
 QStringList dialogArguments() {
-    QStringList args{ShowReportArgument, settings().reportFile};
+    QStringList args{ShowReportArgument};
     args += settings().restartArgs;
     return args;
 }
@@ -236,6 +237,7 @@ bool appendReport(const QString& path, const QString& report) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    makeFilePrivate(out);
     out.write(appendTrimmed(existing, report.toUtf8()));
     return out.commit();
 }
@@ -255,6 +257,8 @@ void fatal(const QString& what) {
     }
     std::_Exit(EXIT_FAILURE);
 }
+
+QString reportFilePath() { return getAppDataPath(QStringLiteral("Harlune\\Padmist")) + ReportFileName; }
 
 int showReportDialog(const QString& reportFile, const QStringList& restartArgs) {
     // A report written by the signal handler skipped the size rule; apply it now.

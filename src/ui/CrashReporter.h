@@ -16,12 +16,17 @@ constexpr qint64 MaxFileBytes = 100000;
 inline const QString ReportFileName = QStringLiteral("bugreport.txt");
 // Every report starts with this line, so the file can be split into reports again.
 inline const QString ReportMarker = QStringLiteral("=== Error report ===");
-// The program started with this argument shows the last report of the given file and nothing else.
+// The program started with this argument (then the arguments for a restart) shows the last report of
+// the data folder's ReportFileName and nothing else. It takes no file name: the dialog trims the file
+// it shows, and must never rewrite a file that someone else named.
 inline const QString ShowReportArgument = QStringLiteral("--show-error-report");
 
+// The data folder's report file.
+QString reportFilePath();
+
 // Prepares the handlers: the report goes to reportFile; the dialog is shown by running program with
-// ShowReportArgument and the file (empty program: no dialog, used by tests). restartArgs are handed
-// to a restarted program.
+// ShowReportArgument (empty program: no dialog, used by tests). restartArgs are handed to a restarted
+// program.
 void install(const QString& reportFile, const QString& program, const QStringList& restartArgs);
 
 // A full report text: marker line, time, program version, what happened, stack trace.

@@ -13,10 +13,9 @@ int main(int argc, char** argv) {
     TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
     TPadmistApplication::setApplicationVersion(getAppVersion());
     const QStringList args = TPadmistApplication::arguments();
-    if (args.size() >= 3 && args.at(1) == CrashReporter::ShowReportArgument)
-        return CrashReporter::showReportDialog(args.at(2), args.mid(3));
-    CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName,
-                           TPadmistApplication::applicationFilePath(), args.mid(1));
+    if (args.size() >= 2 && args.at(1) == CrashReporter::ShowReportArgument)
+        return CrashReporter::showReportDialog(CrashReporter::reportFilePath(), args.mid(2));
+    CrashReporter::install(CrashReporter::reportFilePath(), TPadmistApplication::applicationFilePath(), args.mid(1));
 
     TerminationSignals::catchEarly();
     TMainForm mainForm;

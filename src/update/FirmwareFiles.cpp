@@ -4,6 +4,8 @@
 #include "Pcre.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -68,4 +70,24 @@ bool isValidFirmwareFile(const QString& fullPath) {
         return false;
     }
     return n == 4 && QByteArrayView(head, 4) == firmwareSignature;
+}
+
+bool matchesFirmwareFileMask(const QString& fileName) {
+    static const QRegularExpression mask(QRegularExpression::wildcardToRegularExpression(firmwareFileMask),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return mask.match(fileName).hasMatch();
+}
+
+bool isFlashableFile(const QString& fullPath) {
+    const QFileInfo info(fullPath);
+    if (!info.isFile() || info.size() < 4 || info.size() > maxFirmwareFileBytes)
+        return false;
+    const QString name = info.fileName();
+    if (name.compare(baseUpdateFileName, Qt::CaseInsensitive) != 0 && !isFirmwareFileName(name))
+        return false;
+    QFile file(fullPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char head[4];
+    return file.read(head, sizeof(head)) == 4 && QByteArrayView(head, 4) == firmwareSignature;
 }

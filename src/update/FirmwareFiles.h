@@ -34,3 +34,14 @@ void findHighestVersion(const QString& text, THLVersionNumber& version, QString&
 // True when the path passes isFirmwareFileName and the file starts with the four bytes "usec". A
 // file that cannot be opened or read is logged (LogTypeHTTPSessions) and is not valid.
 bool isValidFirmwareFile(const QString& fullPath);
+
+// The largest firmware file the program downloads or flashes.
+inline constexpr qint64 maxFirmwareFileBytes = qint64(32) << 20;
+
+// True when the whole name matches firmwareFileMask ("5081_*.bin.uld", letter case ignored).
+bool matchesFirmwareFileMask(const QString& fileName);
+
+// The last check before a file is flashed: a regular, readable file of at most maxFirmwareFileBytes
+// that starts with "usec" and, unless it is the base update file, has a firmware name (its own name;
+// the folder does not count).
+bool isFlashableFile(const QString& fullPath);

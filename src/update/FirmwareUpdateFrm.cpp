@@ -1,6 +1,7 @@
 #include "FirmwareUpdateFrm.h"
 
 #include "DeviceAccess.h"
+#include "FirmwareFiles.h"
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Pictures.h"
@@ -41,6 +42,7 @@ const QString msgSessionNotStarted = QStringLiteral(
 const QString msgTimedOut = QStringLiteral(
     "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again.");
 const QString msgSucceeded = QStringLiteral("The microphone has been successfully updated.");
+const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
 
@@ -219,9 +221,15 @@ void TFirmwareUpdateForm::startBttnClick() {
 
     const QFileInfo info(filename);
     const QString fileName = info.fileName();
-    const QString folder = info.absolutePath();
     QString message;
-    bool ok = StartServer(folder, message) && sendUloadCommand(fileName, message);
+    // The microphone is sent to its loader only for a file it can take; the server is given the file
+    // itself, so it sends nothing else of the folder but the key set.
+    bool ok = isFlashableFile(filename);
+    if (!ok) {
+        TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
+        message = msgInvalidFile;
+    }
+    ok = ok && StartServer(info.absoluteFilePath(), message) && sendUloadCommand(fileName, message);
     if (ok) {
         uloadSent = true;
         if (device.suspend)
@@ -282,10 +290,10 @@ void TFirmwareUpdateForm::abandonStart() {
     done(mrAbort);
 }
 
-bool TFirmwareUpdateForm::StartServer(const QString& folder, QString& message) {
-    debugLog(QStringLiteral("Update Start Server: ") + folder);
-    const quint8 result =
-        WinSDS::serverControl(WinSDS::serverStartCommand, folder, WinSDS::logFilePath(), QStringLiteral("StartServer"));
+bool TFirmwareUpdateForm::StartServer(const QString& updateFile, QString& message) {
+    debugLog(QStringLiteral("Update Start Server: ") + updateFile);
+    const quint8 result = WinSDS::serverControl(WinSDS::serverStartCommand, updateFile, WinSDS::logFilePath(),
+                                                QStringLiteral("StartServer"));
     debugLog(QStringLiteral("Update Start Server Result: ") + QString::number(result));
     if (result == WinSDS::resultSuccess)
         return true;

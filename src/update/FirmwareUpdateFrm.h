@@ -88,7 +88,8 @@ private:
     void statusTimerTimer();
     void timeoutTimerTimer();
 
-    bool StartServer(const QString& folder, QString& message);
+    // Serves updateFile (and the key set beside it) to the loader.
+    bool StartServer(const QString& updateFile, QString& message);
     void StopServer();
     bool sendUloadCommand(const QString& fileName, QString& message);
     bool startSession(QString& message);

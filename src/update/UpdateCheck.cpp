@@ -103,35 +103,46 @@ public:
         // Every option is set again below, so the handle is not reset between requests: with the
         // libcurl of Debian 12, a reset after the cookie engine was switched on leaks its file list.
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        // A request runs only with every option in place: without the protocol limits or the
+        // certificate checks it must not run at all, and the others bound its time and size.
+        QString refused;
+        const auto set = [&](CURLoption option, const char* name, auto value) {
+            if (!refused.isEmpty())
+                return;
+            const CURLcode rc = curl_easy_setopt(curl, option, value);
+            if (rc != CURLE_OK)
+                refused = QStringLiteral("HTTP client refused %1: %2")
+                              .arg(QLatin1String(name), QString::fromLatin1(curl_easy_strerror(rc)));
+        };
+        set(CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", errorBuffer);
+        set(CURLOPT_URL, "CURLOPT_URL", urlBytes.constData());
+        set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
+        set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", protocols);
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", protocols);
+        set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+        set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", 5L);
+        set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
+        set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
+        set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+        set(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", static_cast<long>(settings.connectTimeoutMs));
+        set(CURLOPT_TIMEOUT_MS, "CURLOPT_TIMEOUT_MS", timeout);
+        set(CURLOPT_FAILONERROR, "CURLOPT_FAILONERROR", 1L);
         if (!cookiesOn) {
-            curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookies on, kept in memory for the handle
-            cookiesOn = true;
+            set(CURLOPT_COOKIEFILE, "CURLOPT_COOKIEFILE", ""); // cookies on, kept in memory for the handle
+            cookiesOn = refused.isEmpty();
         }
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers());
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // feeds the debug callback; it writes nothing else
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &THttpSession::debugCallback);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &THttpSession::closeSocketCallback);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &THttpSession::progressCallback);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+        set(CURLOPT_USERAGENT, "CURLOPT_USERAGENT", "Mozilla/3.0 (compatible; Indy Library)");
+        set(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", headers());
+        set(CURLOPT_VERBOSE, "CURLOPT_VERBOSE", 1L); // feeds the debug callback; it writes nothing else
+        set(CURLOPT_DEBUGFUNCTION, "CURLOPT_DEBUGFUNCTION", &THttpSession::debugCallback);
+        set(CURLOPT_DEBUGDATA, "CURLOPT_DEBUGDATA", this);
+        set(CURLOPT_CLOSESOCKETFUNCTION, "CURLOPT_CLOSESOCKETFUNCTION", &THttpSession::closeSocketCallback);
+        set(CURLOPT_CLOSESOCKETDATA, "CURLOPT_CLOSESOCKETDATA", this);
+        set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
+        set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &THttpSession::progressCallback);
+        set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", this);
+        set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &state);
+        set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION",
                          +[](char* data, size_t, size_t size, void* user) -> size_t {
                              auto* s = static_cast<TSinkState*>(user);
                              s->received += static_cast<qint64>(size);
@@ -146,8 +157,14 @@ public:
                              return size;
                          });
 
+        if (!refused.isEmpty()) {
+            (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+            return refused;
+        }
+
         const CURLcode code = curl_easy_perform(curl);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr); // the buffer lives on this stack frame only
+        // The buffer lives on this stack frame only; clearing it cannot fail for a valid handle.
+        (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         if (code == CURLE_OK)
             return {};
         if (state.tooLarge)
@@ -237,6 +254,7 @@ bool downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& setting
         debugLog(QStringLiteral("Exception during Download: ") + file.errorString());
         return false;
     }
+    makeFilePrivate(file);
     QByteArray head;
     const QString url =
         baseUrl + QLatin1String(getPath) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
@@ -296,6 +314,7 @@ bool TUpdateCheck::copyKeySetFile(const QString& folder) {
                            file.errorString());
             return false;
         }
+        QFile::setPermissions(target, privateFilePermissions);
         return true;
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("Exception copyKeySetFile: ") + QString::fromLocal8Bit(e.what()));
@@ -361,12 +380,39 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
     // Copying a file onto itself would delete it first.
     if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(outPath).canonicalFilePath())
         return true;
-    QFile::remove(outPath);
+    // The copy is written beside the target and takes its name only when complete: a failed copy
+    // leaves the earlier file as it was.
     QFile source(fileName);
-    if (source.copy(outPath))
+    QSaveFile target(outPath);
+    QString error;
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = source.errorString();
+    } else if (!target.open(QIODevice::WriteOnly)) {
+        error = target.errorString();
+    } else {
+        makeFilePrivate(target);
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = source.read(buffer, sizeof buffer);
+            if (n < 0) {
+                error = source.errorString();
+                break;
+            }
+            if (n == 0)
+                break;
+            if (target.write(buffer, n) != n) {
+                error = target.errorString();
+                break;
+            }
+        }
+        if (error.isEmpty() && !target.commit())
+            error = target.errorString();
+    }
+    if (error.isEmpty())
         return true;
+    target.cancelWriting();
     TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
-                   QStringLiteral("\". Error: ") + source.errorString());
+                   QStringLiteral("\". Error: ") + error);
     outMessage = QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
     return false;
 }
@@ -386,7 +432,7 @@ bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
         if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == u':')
             return false;
     }
-    return isFirmwareFileName(name);
+    return matchesFirmwareFileMask(name) && isFirmwareFileName(name);
 }
 
 void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {

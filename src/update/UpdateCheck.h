@@ -84,7 +84,8 @@ public:
     static QString updateLabelText(bool checkInProgress, bool updateAvailable);
 
     // A name from the server's list is used only when it is one plain file name: no folder part, no
-    // control characters, not starting with a dot, and a firmware name.
+    // control characters, not starting with a dot, matching the data folder's mask "5081_*.bin.uld"
+    // as a whole, and a firmware name.
     static bool isPlainFirmwareName(const QString& name);
 
 signals:

@@ -39,7 +39,8 @@ QString logFilePath();
 // Each wrapper below catches whatever the call raises, writes the error line
 // "WinSDS Exception in <where>: " + the error's message, and returns the value given for that case.
 
-// Command 1 (start, with the folder to serve and the log path) or 2 (stop; pass null strings).
+// Command 1 (start, with the update file to serve, or a folder, and the log path) or 2 (stop; pass
+// null strings).
 // The low byte of the library's result; 3 when the call raised an error.
 quint8 serverControl(quint32 command, const QString& folder, const QString& logPath, const QString& where);
 

@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Chunk {
@@ -74,6 +78,28 @@ TEST_F(CommsModTest, ConnectSendAndReceiveWithLogLines) {
     EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Send: summary<0x0D>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Sent: -1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("D Serial Recv: summary=Mic,SN1,1.2,1,2,3,80<0x0D><0x0A>")));
+}
+
+// The program holds the microphone's port for itself alone (TIOCEXCL), so no other process can open
+// it and write into an exchange or a flash; the flag goes with the close.
+TEST_F(CommsModTest, PortIsHeldExclusively) {
+    const QByteArray path = pty.slavePath.toLocal8Bit();
+    const auto exclusive = [&] {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int on = -1;
+        if (fd >= 0) {
+            ::ioctl(fd, TIOCGEXCL, &on);
+            ::close(fd);
+        }
+        return on; // as root the open succeeds anyway; the flag tells
+    };
+    ASSERT_TRUE(comms->connectToDevice(3));
+    if (::geteuid() == 0)
+        EXPECT_EQ(exclusive(), 1);
+    else
+        EXPECT_EQ(::open(path.constData(), O_RDWR | O_NOCTTY), -1);
+    comms->disconnectFromDevice();
+    EXPECT_EQ(exclusive(), 0);
 }
 
 TEST_F(CommsModTest, LargeInputArrivesInChunksOfAtMost2048BytesWithTheLastTag) {

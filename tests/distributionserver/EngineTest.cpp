@@ -1,6 +1,7 @@
 // The parts of the flashing library below its C interface: SLIP framing, request parsing, the TFTP
 // engine over a pseudo-terminal with a SLIP client, and over UDP with Debian's tftp client.
 
+#include "ServerLog.h"
 #include "SlipChannel.h"
 #include "SlipTftpClient.h"
 #include "TempFolder.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -266,6 +268,47 @@ TEST_F(SerialEngine, StopEndsAWaitingTransfer) {
         waker.requestStop(); // the server thread must end long before its 60 s time-out
     });
     EXPECT_EQ(outcome.result, TransferResult::Stopped);
+}
+
+// A line that keeps sending bytes without ever ending a frame must not hold the receiver past its
+// time-out.
+TEST_F(SerialEngine, BytesWithoutAnEndDoNotExtendTheReceiveTimeOut) {
+    std::atomic<bool> stop{false};
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK); // the writer never blocks
+    std::thread noise([&] {
+        const std::vector<uint8_t> chunk(256, 0x55);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop && std::chrono::steady_clock::now() < until)
+            if (write(pty.master, chunk.data(), chunk.size()) < 0)
+                std::this_thread::yield();
+    });
+    SlipChannel channel(pty.slave, waker);
+    std::vector<uint8_t> packet;
+    const auto started = std::chrono::steady_clock::now();
+    const RecvStatus status = channel.receive(packet, 200);
+    const auto took = std::chrono::steady_clock::now() - started;
+    stop = true;
+    noise.join();
+    EXPECT_EQ(status, RecvStatus::Timeout);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(ServerLogFile, StaysBelowItsLimitAndShowsControlCharacters) {
+    TempFolder folder;
+    const std::string path = folder.file("winsds.log");
+    {
+        ServerLog log(4096);
+        ASSERT_TRUE(log.open(path));
+        log.write("one\ntwo\x7F");
+        for (int i = 0; i < 200; ++i)
+            log.write(std::string(100, 'x'));
+    }
+    const auto bytes = readAll(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_LE(text.size(), 4096u);
+    EXPECT_NE(text.find(" one\\x0Atwo\\x7F\n"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("Log size limit reached"), std::string::npos);
+    EXPECT_EQ(text.rfind("Log size limit reached"), text.find("Log size limit reached")) << "said once";
 }
 
 // Runs Debian's tftp client; returns its exit status.

@@ -11,8 +11,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -66,7 +72,7 @@ TEST_F(SessionApi, ServerControlAnswersEveryCommandAndOrder) {
     EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u) << "stop before any start";
     EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, (served.path() / "none").c_str(), logPath.c_str()), 2u);
     EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.file("winsds.log").c_str(), nullptr), 2u)
-        << "a file is no folder";
+        << "a file that is no update file";
     EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_START, nullptr, nullptr), 3u);
     EXPECT_EQ(wSDS_Server_Control(7, served.path().c_str(), logPath.c_str()), 3u);
     startServer();
@@ -199,6 +205,136 @@ TEST_F(SessionApi, FailedTransfersEndInTheirStates) {
         while (client.receive(50)) {
         } // leave nothing for the next case
     }
+}
+
+// Given the update file, the server sends the key set and that file and nothing else of the folder;
+// given a folder, the key set and its "*.uld" files. Any other name is answered like a missing file.
+TEST_F(SessionApi, ServesNothingButTheKeySetAndTheUpdateFile) {
+    served.write("keyset1.txt", testImage(40, 12));
+    const auto firmware = testImage(3000, 13);
+    served.write("5081_T_AB_1_23.bin.uld", firmware);
+    served.write("5081_T_AB_1_22.bin.uld", testImage(100, 14));
+    for (const char* other : {"diagnostic.log", "options.ini", "bugreport.txt"})
+        served.write(other, testImage(100, 15));
+    const std::string update = served.file("5081_T_AB_1_23.bin.uld");
+    const std::string folder = served.path().string();
+    const std::pair<std::string, std::string> refused[] = {
+        {update, "diagnostic.log"}, {update, "options.ini"}, {update, "bugreport.txt"}, {update, "winsds.log"},
+        {update, "5081_T_AB_1_22.bin.uld"}, {folder, "options.ini"}, {folder, "bugreport.txt"},
+    };
+    for (const auto& [what, name] : refused) {
+        ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, what.c_str(), logPath.c_str()), 1u) << what;
+        pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+        ASSERT_NE(s, nullptr);
+        SlipTftpClient client(pty.master);
+        const auto got = client.download(name);
+        EXPECT_FALSE(got.ok) << name;
+        EXPECT_EQ(got.errorCode, 1) << name;
+        EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING, WSDS_STATE_TRANSFERRING}), WSDS_STATE_FILE_ERROR) << name;
+        EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+        EXPECT_NE(fileText(logPath).find("Refused \"" + name + "\""), std::string::npos) << fileText(logPath);
+    }
+
+    ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, update.c_str(), logPath.c_str()), 1u);
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    SlipTftpClient client(pty.master);
+    EXPECT_TRUE(client.download("keyset1.txt").ok);
+    EXPECT_EQ(wSDS_Session_Status(s), WSDS_STATE_WAITING) << "the key set is not the update";
+    const auto image = client.download("5081_T_AB_1_23.bin.uld");
+    EXPECT_TRUE(image.ok);
+    EXPECT_EQ(image.data, firmware);
+    EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING, WSDS_STATE_TRANSFERRING}), WSDS_STATE_SUCCEEDED);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+}
+
+// Success means the image went out byte for byte: the file asked for as text does not count.
+TEST_F(SessionApi, UpdateFileSentAsTextIsNoSuccess) {
+    served.write("5081_T_AB_1_23.bin.uld", testImage(200, 16));
+    ASSERT_EQ(wSDS_Server_Control(WSDS_SERVER_START, served.file("5081_T_AB_1_23.bin.uld").c_str(), nullptr), 1u);
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    SlipTftpClient client(pty.master);
+    client.sendPacket(readRequest(1, "5081_T_AB_1_23.bin.uld", "netascii"));
+    ASSERT_TRUE(client.receive(2000));
+    client.ack(1);
+    EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING, WSDS_STATE_TRANSFERRING}), WSDS_STATE_PROTOCOL_ERROR);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+}
+
+// Each start begins a new log, private to the user, and keeps the previous one; what the device sends
+// cannot forge lines, and a line full of noise is summed up instead of logged packet by packet.
+TEST_F(SessionApi, LogIsPrivateFreshAtEachStartAndNotFloodedByTheDevice) {
+    served.write("keyset1.txt", testImage(40, 12));
+    served.write("fw.uld", testImage(3000, 13));
+    startServer();
+    EXPECT_EQ(wSDS_Server_Control(WSDS_SERVER_STOP, nullptr, nullptr), 1u);
+    const std::string first = fileText(logPath);
+    ASSERT_NE(first.find("Server stopped"), std::string::npos);
+    startServer();
+    EXPECT_EQ(fileText(logPath + ".1"), first);
+    for (const std::string& path : {logPath, logPath + ".1"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    SlipTftpClient client(pty.master);
+    const auto started = std::chrono::steady_clock::now();
+    const int noise = 300;
+    for (int i = 0; i < noise; ++i)
+        client.sendPacket({0, 4, 0, 1}); // acknowledgements of nothing
+    // Requests are served in order, so once this one is through every packet before it was seen.
+    EXPECT_TRUE(client.download("keyset1.txt").ok);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    client.sendPacket(readRequest(1, "fw.uld", "octet"));
+    ASSERT_TRUE(client.receive(2000));
+    client.error(0, "bad\nE forged line");
+    EXPECT_EQ(waitWhile(s, {WSDS_STATE_WAITING, WSDS_STATE_TRANSFERRING}), WSDS_STATE_PROTOCOL_ERROR);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+
+    const std::string log = fileText(logPath);
+    EXPECT_NE(log.find("Client sent error 0: bad\\x0AE forged line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nE forged line"), std::string::npos);
+    int logged = 0;
+    int counted = 0;
+    const std::regex note("Ignored packets: ([0-9]+) more not logged");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (line.find("Ignored packet with opcode 4") != std::string::npos)
+            ++logged;
+        else if (std::regex_search(line, m, note))
+            counted += std::stoi(m[1]);
+    }
+    EXPECT_EQ(logged + counted, noise);
+    EXPECT_LE(logged, 10 * (seconds.count() + 1)) << "at most ten a second";
+}
+
+// While a session holds its port, no other process can open it (TIOCEXCL), so nothing else can write
+// into a flash; the port is free again after the session.
+TEST_F(SessionApi, SessionHoldsItsPortExclusively) {
+    const auto exclusive = [&] {
+        const int fd = open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int on = -1;
+        if (fd >= 0) {
+            ioctl(fd, TIOCGEXCL, &on);
+            close(fd);
+        }
+        return on; // as root the open succeeds anyway; the flag tells
+    };
+    startServer();
+    pwsdsSession_t s = wSDS_Session_Start("com:COM7:9600:N81", 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->sessionState, WSDS_STATE_WAITING);
+    if (geteuid() == 0)
+        EXPECT_EQ(exclusive(), 1);
+    else
+        EXPECT_EQ(open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY), -1);
+    EXPECT_EQ(wSDS_Session_Stop(s), 1u);
+    EXPECT_EQ(exclusive(), 0);
 }
 
 TEST_F(SessionApi, LineGoneWhileWaitingIsAnIoError) {

@@ -71,6 +71,33 @@ for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistribu
     done
 done
 
+# Every shipped binary carries the hardening of the build (cmake/CompilerSettings.cmake). A tree built
+# without optimisation has no _FORTIFY_SOURCE (it needs optimisation), so that one check is left out
+# for it, and said so.
+command -v hardening-check >/dev/null 2>&1 ||
+    fail "hardening-check not found: install devscripts (scripts/deps.sh test)"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+hardening_opts=()
+if [ "$build_type" = "Debug" ] || [ -z "$build_type" ]; then
+    echo "note: '$build_type' build without optimisation, _FORTIFY_SOURCE not checked" >&2
+    hardening_opts+=(--nofortify)
+fi
+# Control-flow protection is checked by its instructions instead: the compiler emits them, but the C
+# runtime's start files of Debian 12 carry no IBT/SHSTK property, so the linker cannot mark any binary
+# and hardening-check's own test would fail for every program built here.
+hardening_opts+=(--nocfprotection)
+for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
+    report=$(hardening-check "${hardening_opts[@]}" "$binary") ||
+        { echo "$report" >&2; fail "$(basename "$binary") lacks a protection"; }
+    objdump -d "$binary" | grep -q 'endbr64' || [ "$(uname -m)" != x86_64 ] ||
+        fail "$(basename "$binary") has no control-flow protection (-fcf-protection)"
+done
+
+# The flashing library exports its four calls and nothing else (no test hooks).
+exports=$(nm -D --defined-only "$root/usr/lib/padmist/libDistributionServer.so" | awk '$2 == "T" { print $3 }' | sort)
+[ "$exports" = "$(printf '%s\n' wSDS_Server_Control wSDS_Session_Start wSDS_Session_Status wSDS_Session_Stop)" ] ||
+    fail "libDistributionServer.so exports more than its four calls: $exports"
+
 # The program's folder holds everything the program looks for beside itself.
 prog_dir="$root/usr/lib/padmist"
 for f in padmist libDistributionServer.so keyset1.txt 5081T.BIN.uld; do

@@ -1,4 +1,6 @@
 #include "Utils.h"
+#include "Logger.h"
+#include "Options.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -21,6 +23,40 @@ TEST(Utils, AppDataPathCreatesBothLevelsAndIsStable) {
     EXPECT_EQ(path, home.path() + QStringLiteral("/Harlune/Padmist/"));
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(getAppDataPath(QStringLiteral("Harlune\\Padmist")), path);
+}
+
+// The data folder holds the log, the options and crash reports: it and the program's files in it are
+// the user's alone, also when an earlier version left the folder open to others.
+TEST(Utils, DataFolderAndTheProgramsFilesArePrivate) {
+    const auto mode = [](const QString& path) {
+        return QFileInfo(path).permissions() &
+               (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+                QFileDevice::ExeOther);
+    };
+    const QFileDevice::Permissions folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    {
+        ScopedDataHome home;
+        const QString old = home.path() + QStringLiteral("/Harlune/Padmist");
+        ASSERT_TRUE(QDir().mkpath(old));
+        ASSERT_TRUE(QFile::setPermissions(old, folderMode | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+        EXPECT_EQ(getAppDataPath(QStringLiteral("Harlune\\Padmist")), old + u'/');
+        EXPECT_EQ(mode(old), folderMode) << "tightened";
+    }
+    ScopedDataHome home;
+    const QString folder = getAppDataPath(QStringLiteral("Harlune\\Padmist"));
+    EXPECT_EQ(mode(home.path() + QStringLiteral("/Harlune")), folderMode);
+    EXPECT_EQ(mode(folder), folderMode);
+
+    TLogger::open(QStringLiteral("Harlune\\Padmist"));
+    TLogger::info(QStringLiteral("line"));
+    TLogger::close();
+    TOptions().save();
+    for (const char* name : {"diagnostic.log", "options.ini"}) {
+        ASSERT_TRUE(QFileInfo::exists(folder + QLatin1String(name))) << name;
+        EXPECT_EQ(mode(folder + QLatin1String(name)), privateFilePermissions) << name;
+    }
 }
 
 TEST(Utils, AppDataPathFallsBackToExecutableFolder) {

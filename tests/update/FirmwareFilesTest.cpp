@@ -158,6 +158,28 @@ TEST_F(FirmwareFile, Validity) {
     EXPECT_FALSE(isValidFirmwareFile(home.path() + QStringLiteral("/5081_T_AB_1_29.bin.uld"))) << "a folder";
 }
 
+// The last check before a file is flashed; the base update file needs no firmware name.
+TEST_F(FirmwareFile, FlashableFiles) {
+    const QByteArray good("usec\x01\x02rest");
+    EXPECT_TRUE(isFlashableFile(write(QStringLiteral("5081_T_AB_1_23.bin.uld"), good)));
+    EXPECT_TRUE(isFlashableFile(write(QStringLiteral("5081T.BIN.uld"), good))) << "the base update file";
+    EXPECT_FALSE(isFlashableFile(write(QStringLiteral("5081_T_AB_1_24.bin.uld"), "USEC....")));
+    EXPECT_FALSE(isFlashableFile(write(QStringLiteral("5081_T_AB_1_25.bin.uld"), "use")));
+    EXPECT_FALSE(isFlashableFile(write(QStringLiteral("options.ini"), good))) << "no firmware name";
+    EXPECT_FALSE(isFlashableFile(home.path() + QStringLiteral("/5081_T_AB_1_26.bin.uld"))) << "missing";
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("5081_T_AB_1_27.bin.uld")));
+    EXPECT_FALSE(isFlashableFile(home.path() + QStringLiteral("/5081_T_AB_1_27.bin.uld"))) << "a folder";
+    // Too large: a sparse file one byte over the limit.
+    const QString large = write(QStringLiteral("5081_T_AB_1_28.bin.uld"), good);
+    ASSERT_TRUE(QFile::resize(large, maxFirmwareFileBytes));
+    EXPECT_TRUE(isFlashableFile(large));
+    ASSERT_TRUE(QFile::resize(large, maxFirmwareFileBytes + 1));
+    EXPECT_FALSE(isFlashableFile(large));
+    // A firmware name in the folder part does not make another file flashable.
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("5081_T_AB_1_0.bin.uld.d")));
+    EXPECT_FALSE(isFlashableFile(write(QStringLiteral("5081_T_AB_1_0.bin.uld.d/notes.txt"), good)));
+}
+
 TEST_F(FirmwareFile, FolderHoldingAFirmwareNameIsNotFirmware) {
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("5081_T_AB_1_0.bin.uld")));
     EXPECT_FALSE(

@@ -1,6 +1,7 @@
 // The update dialog end to end: the real flashing library serving the data folder on a COM port of the
 // virtual bus whose device is a pseudo-terminal, and a loader on the other end that fetches the key set
 // and the firmware by TFTP over SLIP, as the microphone does after "uload".
+#include "FirmwareFiles.h"
 #include "FirmwareUpdateFrm.h"
 
 #include "ModalResult.h"
@@ -260,10 +261,31 @@ TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {
         QString message;
         int sends;
     };
+    const QString msgInvalid = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
     const Case cases[] = {
-        {"folder not accessible",
+        // The microphone is not sent to its loader for a file it cannot take.
+        {"file missing",
          [](FirmwareUpdateFormTest& t) { t.form.filename = t.folder + QStringLiteral("missing/") + firmwareName; },
-         QStringLiteral("The update could not be completed because the update file could not by accessed."), 0},
+         msgInvalid, 0},
+        {"file without the firmware start",
+         [](FirmwareUpdateFormTest& t) {
+             t.form.filename = t.folder + QStringLiteral("5081_T_AB_1_31.bin.uld");
+             writeFile(t.form.filename, "USEC" + QByteArray(100, 'x'));
+         },
+         msgInvalid, 0},
+        {"file without a firmware name",
+         [](FirmwareUpdateFormTest& t) {
+             t.form.filename = t.folder + QStringLiteral("options.ini");
+             writeFile(t.form.filename, "usec" + QByteArray(100, 'x'));
+         },
+         msgInvalid, 0},
+        {"file too large",
+         [](FirmwareUpdateFormTest& t) {
+             t.form.filename = t.folder + QStringLiteral("5081_T_AB_1_32.bin.uld");
+             writeFile(t.form.filename, "usec");
+             QFile::resize(t.form.filename, maxFirmwareFileBytes + 1);
+         },
+         msgInvalid, 0},
         {"serial link does not open", [](FirmwareUpdateFormTest& t) { t.connectWorks = false; },
          QStringLiteral("The update could not be completed because contact with the microphone has been lost. Please "
                         "connect the microphone to your computer with the USB cable and restart the update."),

@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "Logger.h"
+#include "Utils.h"
 #include "TestFolder.h"
 #include "TestHttpServer.h"
 
@@ -332,8 +333,12 @@ TEST(UpdateCheckLocal, KeySetFileIsCopiedOnceFromTheProgramFolder) {
 
 TEST(UpdateCheckLocal, OnlyPlainFirmwareNamesAreTakenFromTheServer) {
     EXPECT_TRUE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_T_AB_1_23.bin.uld")));
+    EXPECT_TRUE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_t_ab_1_23.BIN.ULD")));
+    // Only names the data folder's mask "5081_*.bin.uld" takes as a whole: nothing before or after it.
     for (const char* bad : {"5081_/_AB_1_2.bin.uld", "5081_\\_AB_1_2.bin.uld", "5081_:_AB_1_2.bin.uld",
-                            "5081_T_AB_1_2_bin", "../5081_T_AB_1_2.bin.uld", ".5081_T_AB_1_2.bin.uld", ""})
+                            "5081_T_AB_1_2_bin", "../5081_T_AB_1_2.bin.uld", ".5081_T_AB_1_2.bin.uld", "",
+                            "5081_T_AB_1_2.bin.uld.sh", "5081_T_AB_1_2.bin.uldx", "x5081_T_AB_1_2.bin.uld",
+                            "5081_T_AB_1_2.bin.uld ", "5081_T_AB_1_2_bin.uld"})
         EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_\u0001_AB_1_2.bin.uld")));
 }
@@ -359,6 +364,17 @@ TEST(UpdateCheckLocal, CopyToDataFolder) {
     // A file that already lies in the data folder is taken as it is, not deleted by copying it onto itself.
     ASSERT_TRUE(TUpdateCheck::copyToDataFolder(path, path, message));
     EXPECT_EQ(readAll(path), "usec new");
+
+    EXPECT_EQ(QFile::permissions(path) & QFileDevice::Permissions(0x7077), privateFilePermissions) << "0600";
+
+    // A copy that fails half-way leaves the earlier file as it was, and no half-written file.
+    const QString unreadable = elsewhere.path() + QStringLiteral("/sub/5081_T_AB_1_7.bin.uld");
+    ASSERT_TRUE(QDir().mkpath(unreadable)); // opens, but reading it fails
+    EXPECT_FALSE(TUpdateCheck::copyToDataFolder(unreadable, path, message));
+    EXPECT_EQ(message, QStringLiteral("The update could not be completed.  Please contact customer care for assistance."));
+    EXPECT_EQ(readAll(path), "usec new");
+    EXPECT_EQ(QDir(TUpdateCheck::dataFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("5081_T_AB_1_7.bin.uld")});
 
     EXPECT_FALSE(TUpdateCheck::copyToDataFolder(elsewhere.path() + QStringLiteral("/gone.uld"), path, message));
     EXPECT_EQ(message, QStringLiteral("The update could not be completed because the update file could not be "

@@ -98,10 +98,15 @@ _Static_assert(offsetof(wsdsSession_t, statusText) == 104, "statusText at 104");
 #endif
 
 /*
- * command WSDS_SERVER_START: serve the files of folder (borrowed; must name a readable folder) and
- * append the library's log to logPath (borrowed; NULL or empty for no log). Starting again replaces
- * the folder and log of the running server. Returns WSDS_RESULT_OK, WSDS_RESULT_NOT_ACCESSIBLE or
- * WSDS_RESULT_ERROR.
+ * command WSDS_SERVER_START: serve one update file to the loader. folder (borrowed) names either the
+ * update file itself (a readable file named "*.uld"), whose folder is then served with nothing but that file and "keyset1.txt", or a
+ * folder, of which "keyset1.txt" and the files named "*.uld" are served. Any other name the loader asks
+ * for is answered with TFTP error 1 (file not found) and a log line. A session succeeds only when the
+ * update file went out whole, byte for byte. logPath (borrowed; NULL or empty for no log) names the
+ * library's log: each start begins it afresh, readable by its owner only, and keeps the previous one
+ * as logPath + ".1"; it stays below 1 MiB. Starting again replaces what the running server serves and
+ * its log; a start with nothing servable leaves a running server as it was. Returns WSDS_RESULT_OK,
+ * WSDS_RESULT_NOT_ACCESSIBLE (no such file or folder, or it cannot be read) or WSDS_RESULT_ERROR.
  * command WSDS_SERVER_STOP (folder and logPath ignored, pass NULL): ends every running session's
  * transfer, waits for its thread and closes the log. Session records stay valid until
  * wSDS_Session_Stop. Returns WSDS_RESULT_OK, also when the server was not running.
@@ -109,7 +114,8 @@ _Static_assert(offsetof(wsdsSession_t, statusText) == 104, "statusText at 104");
 WSDS_API uint32_t WSDS_CALL wSDS_Server_Control(uint32_t command, const char* folder, const char* logPath);
 
 /*
- * Opens the serial port named by description ("com:COM<n>:<baud>:N81", borrowed) and waits there for
+ * Opens the serial port named by description ("com:COM<n>:<baud>:N81", borrowed) for this process
+ * alone (no other process can open it while the session holds it) and waits there for
  * the loader's requests on the library's own thread. reserved must be 0. Returns the session record
  * (owned by the library, see above) or NULL when the description is malformed, the server is not
  * running or memory ran out. A port that cannot be opened still yields a record, in state

@@ -12,7 +12,8 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Opens and configures the port; on failure returns false with a description in error.
+    // Opens and configures the port, for this process alone (TIOCEXCL: no other process can open it
+    // and write into a flash); on failure returns false with a description in error.
     bool open(const std::string& path, int baud, std::string& error);
     void close();
     int fd() const { return handle; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ SerialPort::~SerialPort() { close(); }
 
 void SerialPort::close() {
     if (handle >= 0) {
+        ::ioctl(handle, TIOCNXCL); // a descriptor another process inherited must not keep it locked
         ::close(handle);
         handle = -1;
     }
@@ -51,6 +53,11 @@ bool SerialPort::open(const std::string& path, int baud, std::string& error) {
     termios tio {};
     if (::tcgetattr(fd, &tio) != 0) {
         error = path + " is not a serial port: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        error = "cannot take " + path + " for this process alone: " + std::strerror(errno);
         ::close(fd);
         return false;
     }

@@ -1,9 +1,32 @@
 #include "ServerLog.h"
 
-#include <chrono>
+#include <cerrno>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace distsrv {
+
+namespace {
+std::string escapeControls(const std::string& line) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(line.size());
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
 
 ServerLog::~ServerLog() { close(); }
 
@@ -13,10 +36,24 @@ bool ServerLog::open(const std::string& path) {
         std::fclose(file);
         file = nullptr;
     }
+    written = 0;
+    full = false;
     if (path.empty())
         return false;
-    file = std::fopen(path.c_str(), "ae");
-    return file != nullptr;
+    // The previous run's log is kept once; a link placed there is renamed, never followed.
+    const std::string previous = path + ".1";
+    if (::rename(path.c_str(), previous.c_str()) != 0 && errno != ENOENT)
+        ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600); // whatever the umask
+    file = ::fdopen(fd, "a");
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void ServerLog::close() {
@@ -35,11 +72,46 @@ void ServerLog::write(const std::string& line) {
     localtime_r(&secs, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    const std::string text = escapeControls(line.size() > 1024 ? line.substr(0, 1024) + "..." : line);
     std::lock_guard guard(lock);
-    if (!file)
+    if (!file || full)
         return;
-    std::fprintf(file, "%s.%03d %s\n", stamp, static_cast<int>(ms), line.c_str());
+    // Room is kept for the note that ends the file.
+    static constexpr uint64_t noteRoom = 128;
+    const uint64_t length = 24 + text.size() + 1;
+    if (written + length + noteRoom > maxBytes) {
+        full = true;
+        const int n = std::fprintf(file, "%s.%03d Log size limit reached, later lines are dropped\n", stamp,
+                                   static_cast<int>(ms));
+        written += n > 0 ? static_cast<uint64_t>(n) : 0;
+    } else {
+        const int n = std::fprintf(file, "%s.%03d %s\n", stamp, static_cast<int>(ms), text.c_str());
+        written += n > 0 ? static_cast<uint64_t>(n) : 0;
+    }
     std::fflush(file);
+}
+
+bool LineRateLimit::allow(Clock::time_point now, std::string& suppressedNote) {
+    suppressedNote.clear();
+    if (inWindow == 0 || now - windowStart >= std::chrono::seconds(1)) {
+        windowStart = now;
+        inWindow = 0;
+    }
+    if (inWindow >= perSecond) {
+        ++dropped;
+        return false;
+    }
+    ++inWindow;
+    suppressedNote = flush();
+    return true;
+}
+
+std::string LineRateLimit::flush() {
+    if (dropped == 0)
+        return {};
+    std::string note = std::to_string(dropped) + " more not logged";
+    dropped = 0;
+    return note;
 }
 
 } // namespace distsrv

@@ -8,19 +8,35 @@
 namespace distsrv {
 
 namespace {
-bool isKeySet(const std::string& fileName) {
-    if (fileName.size() != std::strlen(keySetFileName))
-        return false;
-    return std::equal(fileName.begin(), fileName.end(), keySetFileName, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+    return text.size() > tail.size() &&
+           std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
 bool isTerminal(uint32_t s) { return s != WSDS_STATE_IDLE && s != WSDS_STATE_WAITING && s != WSDS_STATE_TRANSFERRING; }
 } // namespace
 
-Session::Session(std::string folder, TftpSettings settings, std::shared_ptr<ServerLog> log)
-    : folder(std::move(folder)), settings(settings), log(std::move(log)) {
+bool isKeySetName(const std::string& name) {
+    if (name.size() != std::strlen(keySetFileName))
+        return false;
+    return std::equal(name.begin(), name.end(), keySetFileName, [](char a, char b) { return lowerAscii(a) == b; });
+}
+
+bool isUpdateName(const std::string& name, const std::string& servedFile) {
+    if (isKeySetName(name))
+        return false;
+    return servedFile.empty() ? endsWithNoCase(name, ".uld") : name == servedFile;
+}
+
+bool isServedName(const std::string& name, const std::string& servedFile) {
+    return isKeySetName(name) || isUpdateName(name, servedFile);
+}
+
+Session::Session(std::string folder, std::string servedFile, TftpSettings settings, std::shared_ptr<ServerLog> log)
+    : folder(std::move(folder)), servedFile(std::move(servedFile)), settings(settings), log(std::move(log)) {
     record.magic = recordMagic;
 }
 
@@ -97,9 +113,15 @@ uint32_t Session::refresh() {
 }
 
 void Session::run() {
-    TftpEngine engine(folder, settings, [this](const std::string& line) { logLine(line); });
+    TftpEngine engine(folder, settings, [this](const std::string& line) { logLine(line); },
+                      [this](const std::string& name) { return isServedName(name, servedFile); });
     SlipChannel channel(port.fd(), waker);
     std::vector<uint8_t> packet;
+    LineRateLimit ignoredLines;
+    const auto reportIgnored = [this](const std::string& note) {
+        if (!note.empty())
+            logLine("Ignored packets: " + note);
+    };
     try {
         while (!waker.stopRequested()) {
             const RecvStatus st = channel.receive(packet, 1000);
@@ -114,12 +136,20 @@ void Session::run() {
             }
             const uint16_t op = packetOpcode(packet);
             if (op != tftp::opRrq && op != tftp::opWrq) {
-                // Left-overs of an earlier transfer, or noise: nothing to answer.
-                logLine("Ignored packet with opcode " + std::to_string(op) + ", " + std::to_string(packet.size()) + " bytes");
+                // Left-overs of an earlier transfer, or noise: nothing to answer. A line full of noise
+                // must not flood the log.
+                std::string note;
+                const bool logIt = ignoredLines.allow(LineRateLimit::Clock::now(), note);
+                reportIgnored(note);
+                if (logIt)
+                    logLine("Ignored packet with opcode " + std::to_string(op) + ", " + std::to_string(packet.size()) +
+                            " bytes");
                 continue;
             }
+            reportIgnored(ignoredLines.flush());
             const auto request = parseRequest(packet.data(), packet.size());
-            const bool firmware = request && request->opcode == tftp::opRrq && !isKeySet(request->fileName);
+            const bool firmware =
+                request && request->opcode == tftp::opRrq && isUpdateName(request->fileName, servedFile);
             if (firmware) {
                 std::lock_guard guard(lock);
                 state = WSDS_STATE_TRANSFERRING;
@@ -140,7 +170,11 @@ void Session::run() {
             const TransferOutcome out = engine.serve(packet, channel, progress);
             switch (out.result) {
             case TransferResult::Completed:
-                if (firmware) {
+                if (firmware && !out.octet) {
+                    // Converted line ends are not the image: the loader got something else.
+                    setState(WSDS_STATE_PROTOCOL_ERROR, "Update file requested as text");
+                    logLine("Firmware sent as netascii, not counted as an update");
+                } else if (firmware) {
                     setState(WSDS_STATE_SUCCEEDED, "Update complete");
                     logLine("Firmware sent");
                 } else {
@@ -177,6 +211,7 @@ void Session::run() {
         logLine(std::string("Internal error: ") + e.what());
         setState(WSDS_STATE_INTERNAL_ERROR, "Internal error");
     }
+    reportIgnored(ignoredLines.flush());
     // Leave the port to whoever needs it next (the microphone reboots after a flash); stop() closes
     // it only after joining this thread, so the descriptor never changes under a running thread.
     port.close();

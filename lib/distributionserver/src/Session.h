@@ -16,14 +16,21 @@
 
 namespace distsrv {
 
-// The one file the loader fetches before the firmware; every other file it asks for is the firmware.
+// The one file the loader fetches before the firmware.
 inline constexpr const char* keySetFileName = "keyset1.txt";
+
+// The files a session sends: the key set and the session's update file (servedFile). Without an
+// update file (a folder was served) the update files are the names ending in ".uld". Nothing else of
+// the folder (logs, settings, reports) ever goes out.
+bool isKeySetName(const std::string& name);
+bool isServedName(const std::string& name, const std::string& servedFile);
+bool isUpdateName(const std::string& name, const std::string& servedFile);
 
 inline constexpr uint32_t recordMagic = 0x53445357u;
 
 class Session {
 public:
-    Session(std::string folder, TftpSettings settings, std::shared_ptr<ServerLog> log);
+    Session(std::string folder, std::string servedFile, TftpSettings settings, std::shared_ptr<ServerLog> log);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -49,6 +56,7 @@ private:
     void logLine(const std::string& line);
 
     std::string folder;
+    std::string servedFile; // empty: any update file of the folder
     TftpSettings settings;
     std::shared_ptr<ServerLog> log;
     std::string name; // "COM5", for the log

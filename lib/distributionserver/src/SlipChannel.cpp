@@ -66,6 +66,7 @@ RecvStatus SlipChannel::receive(std::vector<uint8_t>& packet, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<std::vector<uint8_t>> frames;
     uint8_t buf[4096];
+    bool firstPass = true; // a zero time-out still looks once
     for (;;) {
         if (!ready.empty()) {
             packet = std::move(ready.front());
@@ -74,8 +75,13 @@ RecvStatus SlipChannel::receive(std::vector<uint8_t>& packet, int timeoutMs) {
         }
         if (waker.stopRequested())
             return RecvStatus::Stopped;
+        // The time-out counts for whole packets: bytes that keep coming without an END do not extend it.
+        const int left = msLeft(deadline);
+        if (left == 0 && !firstPass)
+            return RecvStatus::Timeout;
+        firstPass = false;
         pollfd fds[2] = {{fd, POLLIN, 0}, {waker.fd(), POLLIN, 0}};
-        const int r = ::poll(fds, waker.fd() >= 0 ? 2 : 1, msLeft(deadline));
+        const int r = ::poll(fds, waker.fd() >= 0 ? 2 : 1, left);
         if (r < 0) {
             if (errno == EINTR)
                 continue;

@@ -52,7 +52,7 @@ std::string errorPacketText(const std::vector<uint8_t>& packet) {
     const auto* msg = packet.data() + 4;
     const size_t len = strnlen(reinterpret_cast<const char*>(msg), packet.size() - 4);
     if (len > 0)
-        text += ": " + std::string(reinterpret_cast<const char*>(msg), std::min<size_t>(len, 100));
+        text += ": " + printable(std::string(reinterpret_cast<const char*>(msg), std::min<size_t>(len, 100)));
     return text;
 }
 
@@ -162,8 +162,8 @@ const char* transferResultName(TransferResult r) {
     return "?";
 }
 
-TftpEngine::TftpEngine(std::string folder, TftpSettings settings, LogFn log)
-    : folder(std::move(folder)), config(settings), logFn(std::move(log)) {}
+TftpEngine::TftpEngine(std::string folder, TftpSettings settings, LogFn log, NameFilter allowed)
+    : folder(std::move(folder)), config(settings), logFn(std::move(log)), allowed(std::move(allowed)) {}
 
 void TftpEngine::log(const std::string& line) const {
     if (logFn)
@@ -207,6 +207,10 @@ TransferOutcome TftpEngine::serve(const std::vector<uint8_t>& requestPacket, Pac
         return fail(TransferResult::BadRequest, tftp::errIllegal, "Unsupported transfer mode");
     if (!isServableName(req->fileName))
         return fail(TransferResult::Refused, tftp::errAccess, "Access violation");
+    if (allowed && !allowed(req->fileName)) {
+        log("Refused \"" + printable(req->fileName) + "\": not a file of this update");
+        return fail(TransferResult::NotFound, tftp::errNotFound, "File not found");
+    }
 
     // Read the whole file first: retransmitting a window then needs no seeking, and a file that
     // changes while it is sent cannot tear the image.
@@ -246,9 +250,12 @@ TransferOutcome TftpEngine::serve(const std::vector<uint8_t>& requestPacket, Pac
         ::close(fd);
         if (readFailed)
             return fail(TransferResult::ReadError, tftp::errUndefined, "Read error");
-        data.resize(got); // a file that shrank since fstat is sent as it is now
+        // A file that shrank while it was read is not the file that was asked for.
+        if (got != data.size())
+            return fail(TransferResult::ReadError, tftp::errUndefined, "File changed while it was read");
     }
-    if (mode == "netascii")
+    out.octet = mode == "octet";
+    if (!out.octet)
         data = toNetascii(data);
     out.fileSize = data.size();
 

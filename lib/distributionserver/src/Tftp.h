@@ -79,6 +79,7 @@ struct TransferOutcome {
     std::string fileName;
     uint64_t fileSize = 0;
     std::string message; // a short description of a failure, empty on success
+    bool octet = false;  // sent byte for byte (not converted to netascii)
 };
 
 class TftpEngine {
@@ -87,8 +88,11 @@ public:
     // Called with the file name, its size as sent and the bytes acknowledged so far: once when the
     // transfer starts and after every acknowledgement that advances it.
     using ProgressFn = std::function<void(const std::string&, uint64_t total, uint64_t done)>;
+    // Says whether a servable name may be sent at all; a name it refuses is answered like a missing
+    // file (error 1), so the folder's other files are not even confirmed to exist.
+    using NameFilter = std::function<bool(const std::string&)>;
 
-    TftpEngine(std::string folder, TftpSettings settings, LogFn log);
+    TftpEngine(std::string folder, TftpSettings settings, LogFn log, NameFilter allowed = {});
 
     // Serves one request (the packet as received) over channel until the transfer ends.
     TransferOutcome serve(const std::vector<uint8_t>& requestPacket, PacketChannel& channel,
@@ -103,6 +107,7 @@ private:
     std::string folder;
     TftpSettings config;
     LogFn logFn;
+    NameFilter allowed;
 };
 
 } // namespace distsrv

@@ -229,6 +229,10 @@ public:
     TCommsModule* comms() const { return commsModule.get(); }
 
 private:
+    // Lets the reply-handling harness of the tests and fuzz targets start each input afresh without
+    // reopening the port.
+    friend struct TDeviceManagerTestAccess;
+
     void setCurrentDevice(const TUSBSerialDeviceInfo* device);
     bool isCurrentDevice(const TUSBSerialDeviceInfo& device) const;
 

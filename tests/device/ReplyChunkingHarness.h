@@ -24,6 +24,20 @@
 #include <random>
 #include <stdexcept>
 
+// Starts the served device afresh: values reset, nothing gathered or awaited, the link's tag idle.
+struct TDeviceManagerTestAccess {
+    static void restart(TDeviceManager& m) {
+        m.abandonPendingCommand();
+        m.setCurrentDevice(m.currentDevice());
+        m.fBattery = -1;
+        m.previousByte = 0;
+        m.responseTimer.stop();
+        m.pollTimer.stop();
+        if (m.comms())
+            m.comms()->resetTag();
+    }
+};
+
 namespace replychunking {
 
 class OnePortSource final : public TPortSource {
@@ -87,15 +101,16 @@ public:
 
     // Fresh device, command `command` sent, then `stream` delivered in chunks drawn from `seed`.
     QString run(int command, unsigned seed, QByteArrayView stream) {
-        if (manager->isDeviceConnected())
-            manager->usbDeviceRemoved(device);
-        manager->setBattery(-1);
-        manager->setResponseTimeout(1000000);
-        manager->setPollInterval(1000000);
-        manager->setCommandTimeout(1000000);
-        // Fires at the next event pass: after the whole stream, never between chunks.
-        manager->setLineEndGap(0);
-        manager->usbDeviceAdded(device);
+        if (!manager->isDeviceConnected()) {
+            manager->setResponseTimeout(1000000);
+            manager->setPollInterval(1000000);
+            manager->setCommandTimeout(1000000);
+            // Fires at the next event pass: after the whole stream, never between chunks.
+            manager->setLineEndGap(0);
+            manager->usbDeviceAdded(device);
+        }
+        // The port stays open between inputs: opening one costs a disk flush for its lock file.
+        TDeviceManagerTestAccess::restart(*manager);
         switch (command) {
         case 1:
             manager->SetDeviceNameAsync(QStringLiteral("n"), &rec);

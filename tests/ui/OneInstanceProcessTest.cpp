@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,41 @@ TEST_F(OneInstanceProcessTest, SecondStartHandsOverAndLeavesNoTrace) {
     EXPECT_EQ(logText(), logBefore) << "the second process wrote no log line";
     EXPECT_EQ(sockets().size(), 1);
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// Starts at the same moment: exactly one becomes the program's window, every other one hands over to it
+// and ends with status 0.
+TEST_F(OneInstanceProcessTest, TenStartsAtOnceGiveOneWindow) {
+    constexpr int Starts = 10;
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < Starts; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        starts.back()->setProcessEnvironment(env);
+    }
+    for (auto& p : starts)
+        p->start(QStringLiteral(PADMIST_EXE), {});
+    for (auto& p : starts)
+        ASSERT_TRUE(p->waitForStarted(10000));
+    const auto running = [&] {
+        return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return p->state() != QProcess::NotRunning; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running() == 1; }, 60000)) << running() << " still running";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().count(QStringLiteral("Started. v")) >= 1; }, 20000));
+    for (auto& p : starts) {
+        if (p->state() != QProcess::NotRunning)
+            continue;
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    QTest::qWait(200); // a late second window would have written its start line by now
+    EXPECT_EQ(logText().count(QStringLiteral("Started. v")), 1) << logText().toStdString();
+    EXPECT_EQ(sockets().size(), 1);
+    for (auto& p : starts) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
 }
 
 // A request to end from outside (logout, Ctrl-C, a closed terminal) closes the program as its window

@@ -13,11 +13,11 @@
 #include "Options.h"
 #include "Pictures.h"
 #include "PowerMonitor.h"
-#include "WindowActivation.h"
 #include "ResourceStrings.h"
 #include "TalkRangeFrm.h"
 #include "Utils.h"
 #include "UtilsGui.h"
+#include "WindowActivation.h"
 #include "ui_MainFrm.h"
 
 #include <QApplication>

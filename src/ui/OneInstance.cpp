@@ -29,7 +29,8 @@ public:
 #ifdef Q_OS_UNIX
         if (path.isEmpty())
             return nullptr;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return nullptr;
         struct stat st {};
@@ -44,7 +45,9 @@ public:
 #endif
     }
 #ifdef Q_OS_UNIX
-    ~TInstanceLock() { ::close(fd); }
+    ~TInstanceLock() {
+        ::close(fd);
+    }
     bool tryLock() {
         int result;
         do
@@ -57,7 +60,9 @@ private:
     explicit TInstanceLock(int fd) : fd(fd) {}
     int fd;
 #else
-    bool tryLock() { return true; }
+    bool tryLock() {
+        return true;
+    }
 #endif
 };
 

@@ -15,10 +15,12 @@ const QString Manager = QStringLiteral("org.freedesktop.login1.Manager");
 
 TPowerMonitor::TPowerMonitor(QObject* parent) : TPowerMonitor(QDBusConnection::systemBus(), parent) {}
 
-TPowerMonitor::TPowerMonitor(const QDBusConnection& connection, QObject* parent) : QObject(parent), bus(connection) {
+TPowerMonitor::TPowerMonitor(const QDBusConnection& connection, QObject* parent)
+    : QObject(parent), bus(connection) {
     if (!bus.isConnected())
         return;
-    connected = bus.connect(Service, Path, Manager, QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    connected = bus.connect(Service, Path, Manager, QStringLiteral("PrepareForSleep"), this,
+                            SLOT(prepareForSleep(bool)));
     if (connected)
         takeInhibitor();
 }

@@ -77,7 +77,8 @@ std::vector<std::string> addr2line(const std::string& module, const std::vector<
     std::string text;
     bool complete = false;
     while (child > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd entry{out[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0)
             break;
@@ -164,8 +165,11 @@ std::string describe(void* const* frames, int count, const void* faultAddress, i
         TFrame frame;
         Dl_info info{};
         link_map* map = nullptr;
-        if (::dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 && map) {
-            frame.module = info.dli_fname && *info.dli_fname && map->l_name && *map->l_name ? info.dli_fname : exe;
+        if (::dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&map),
+                      RTLD_DL_LINKMAP) != 0 &&
+            map) {
+            frame.module =
+                info.dli_fname && *info.dli_fname && map->l_name && *map->l_name ? info.dli_fname : exe;
             frame.offset = address - map->l_addr;
             if (info.dli_sname) {
                 frame.dynamicName = demangled(info.dli_sname);
@@ -195,7 +199,8 @@ std::string describe(void* const* frames, int count, const void* faultAddress, i
         else if (!f.dynamicName.empty())
             out += f.dynamicName + '+' + hex(f.fromSymbol) + ' ';
         const size_t slash = f.module.rfind('/');
-        out += '(' + (slash == std::string::npos ? f.module : f.module.substr(slash + 1)) + '+' + hex(f.offset) + ")\n";
+        out += '(' + (slash == std::string::npos ? f.module : f.module.substr(slash + 1)) + '+' +
+               hex(f.offset) + ")\n";
     }
     return out;
 }
@@ -205,7 +210,9 @@ std::string describe(void* const* frames, int count, const void* faultAddress, i
 #else
 
 namespace StackSymbols {
-std::string describe(void* const*, int, const void*, int) { return {}; }
+std::string describe(void* const*, int, const void*, int) {
+    return {};
+}
 } // namespace StackSymbols
 
 #endif

@@ -51,8 +51,10 @@ void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, const QS
         if (sent > 0)
             event.type = more;
         std::memset(event.data.data8, 0, sizeof event.data.data8);
-        std::memcpy(event.data.data8, message.constData() + sent, size_t(std::min<qsizetype>(20, length - sent)));
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+        std::memcpy(event.data.data8, message.constData() + sent,
+                    size_t(std::min<qsizetype>(20, length - sent)));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
     }
 }
 

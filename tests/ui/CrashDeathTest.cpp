@@ -88,7 +88,8 @@ TEST_F(CrashDeathTest, FatalSignalReportNamesTheCrashingFunction) {
     EXPECT_TRUE(frames.first().startsWith(
         QStringLiteral("  #0 (anonymous namespace)::writeThroughANullPointerOnPurpose(int volatile*)")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::crashInAHandler()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::crashInAHandler()")))
+        << text.toStdString();
 #ifndef NDEBUG
     EXPECT_TRUE(frames.first().contains(QStringLiteral("CrashDeathTest.cpp:"))) << text.toStdString();
 #endif
@@ -103,7 +104,8 @@ TEST_F(CrashDeathTest, TerminateReportNamesTheCallingFunction) {
         },
         testing::ExitedWithCode(EXIT_FAILURE), "");
     const QString text = readReport();
-    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::terminateFromHere()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::terminateFromHere()")))
+        << text.toStdString();
 }
 
 TEST_F(CrashDeathTest, FatalSignalIsReported) {

@@ -229,7 +229,8 @@ TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
 TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationErrorAndIsShownAgainWhenItAnswers) {
     manager->setResponseTimeout(200);
     manager->setPollInterval(50);
-    SimulatedMicrophone& mic = plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
+    SimulatedMicrophone& mic =
+        plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
     ASSERT_TRUE(waitFor([&] { return ui().queryProgress->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
     EXPECT_EQ(ui().errorPageTopLabel->text(), QStringLiteral("There was an error communicating with the Harlune microphone."));
@@ -334,8 +335,10 @@ TEST_F(MainFormTest, SleepWaitsForTheSuspendStep) {
             heldDuringSuspendStep = logind.inhibitors();
         }
     });
-    const QStringList held{QStringLiteral("sleep|Harlune Microphone Configuration|Closing the microphone's serial port|delay")};
-    ASSERT_TRUE(waitFor([&] { return logind.inhibitors() == held; })) << logind.inhibitors().join(u',').toStdString();
+    const QStringList held{
+        QStringLiteral("sleep|Harlune Microphone Configuration|Closing the microphone's serial port|delay")};
+    ASSERT_TRUE(waitFor([&] { return logind.inhibitors() == held; }))
+        << logind.inhibitors().join(u',').toStdString();
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

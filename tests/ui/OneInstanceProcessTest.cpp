@@ -55,7 +55,8 @@ TEST_F(OneInstanceProcessTest, TenStartsAtOnceGiveOneWindow) {
     for (auto& p : starts)
         ASSERT_TRUE(p->waitForStarted(10000));
     const auto running = [&] {
-        return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return p->state() != QProcess::NotRunning; });
+        return std::count_if(starts.begin(), starts.end(),
+                             [](const auto& p) { return p->state() != QProcess::NotRunning; });
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return running() == 1; }, 60000)) << running() << " still running";
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().count(QStringLiteral("Started. v")) >= 1; }, 20000));
@@ -111,16 +112,18 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
         }
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
         if (!xvfb.waitForStarted(10000))
             GTEST_SKIP() << "Xvfb cannot start here";
         while (!xvfb.canReadLine()) {
             if (!xvfb.waitForReadyRead(15000))
                 GTEST_SKIP() << "Xvfb cannot run here: " << xvfb.readAllStandardError().toStdString();
         }
-        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromUtf8(xvfb.readLine()).trimmed());
+        env.insert(QStringLiteral("DISPLAY"),
+                   QLatin1Char(':') + QString::fromUtf8(xvfb.readLine()).trimmed());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
         env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
@@ -128,8 +131,13 @@ protected:
         windowManager.setProcessEnvironment(env);
         windowManager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})).isEmpty(); },
-                                    20000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !windowIds(
+                            xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}))
+                            .isEmpty();
+            },
+            20000))
             << "openbox did not come up: " << windowManager.readAllStandardError().toStdString();
     }
     void TearDown() override {
@@ -143,13 +151,15 @@ protected:
     }
     QString xprop(const QStringList& args) { return run(QStringLiteral("xprop"), args, env); }
     quint32 activeWindow() {
-        const QList<quint32> ids = windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+        const QList<quint32> ids =
+            windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
         return ids.isEmpty() ? 0 : ids.first();
     }
     // The managed window of a process, 0 while it has none.
     quint32 windowOf(qint64 pid) {
         for (quint32 id : windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}))) {
-            const QString line = xprop({QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_PID")});
+            const QString line =
+                xprop({QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_PID")});
             if (line.section(QLatin1Char('='), 1).trimmed() == QString::number(pid))
                 return id;
         }
@@ -182,15 +192,19 @@ TEST_F(WindowActivationProcessTest, SecondStartBringsTheRunningWindowToTheFront)
         other.start(QStringLiteral("xterm"), {});
         ASSERT_TRUE(other.waitForStarted(10000));
         quint32 otherWindow = 0;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            otherWindow = windowOf(other.processId());
-            return otherWindow != 0 && activeWindow() == otherWindow;
-        }, 30000)) << "the other window did not become active";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                otherWindow = windowOf(other.processId());
+                return otherWindow != 0 && activeWindow() == otherWindow;
+            },
+            30000))
+            << "the other window did not become active";
 
         QProcessEnvironment secondEnv = env;
         if (withStartupId)
             secondEnv.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
-                             QStringLiteral("launcher-1-test-padmist-0_TIME") + QString::number(serverTimeNow() - 50));
+                             QStringLiteral("launcher-1-test-padmist-0_TIME") +
+                                 QString::number(serverTimeNow() - 50));
         QProcess second;
         second.setProcessEnvironment(secondEnv);
         second.start(QStringLiteral(PADMIST_EXE), {});

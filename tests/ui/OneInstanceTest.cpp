@@ -1,6 +1,6 @@
 // One instance per user and session: hand-over of parameters, limits, waits, socket permissions.
-#include "LocalChannel.h"
 #include "OneInstance.h"
+#include "LocalChannel.h"
 #include "WindowActivation.h"
 
 #include <QDataStream>
@@ -132,7 +132,8 @@ TEST_F(OneInstanceTest, SecondStartHandsOverItsActivationTokens) {
 // A start that finds the name claimed (the lock held) but nobody listening yet is the moment between the
 // first start's claim and its listening: it waits for the listener instead of becoming a first instance.
 TEST_F(OneInstanceTest, StartWaitsForTheHolderOfTheLockToListen) {
-    const int holder = ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int holder = ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     auto later = std::async(std::launch::async, [] {
@@ -141,12 +142,14 @@ TEST_F(OneInstanceTest, StartWaitsForTheHolderOfTheLockToListen) {
         return std::make_pair(second.claim({QStringLiteral("late")}, {}), second.isListening());
     });
     QTest::qWait(300);
-    ASSERT_NE(later.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "took the name from its holder";
+    ASSERT_NE(later.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "took the name from its holder";
 
     auto server = LocalChannel::TServer::listen(TOneInstance::serverName());
     ASSERT_TRUE(server);
     QSignalSpy received(server.get(), &LocalChannel::TServer::messageReceived);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
     const auto [result, listening] = later.get();
     EXPECT_EQ(result, TOneInstance::TResult::HandedOver);
     EXPECT_FALSE(listening);
@@ -159,7 +162,8 @@ TEST_F(OneInstanceTest, LockOfAnEndedFirstInstanceIsFree) {
     {
         TOneInstance first;
         ASSERT_EQ(first.claim({}, {}), TOneInstance::TResult::First);
-        const int other = ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(), O_RDWR | O_CLOEXEC);
+        const int other =
+            ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(other, 0);
         EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the first instance holds the lock";
         ::close(other);

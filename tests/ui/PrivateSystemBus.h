@@ -33,9 +33,11 @@ public:
         const QString daemonPath = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemonPath.isEmpty())
             return QStringLiteral("dbus-daemon is not installed (scripts/deps.sh test installs it)");
-        if (QProcess::execute(QString::fromLatin1(Python), {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
+        if (QProcess::execute(QString::fromLatin1(Python),
+                              {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
             return QStringLiteral("python3-dbusmock is not installed (scripts/deps.sh test installs it)");
-        daemon.start(daemonPath, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon.start(daemonPath, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                  QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(10000))
             return QStringLiteral("dbus-daemon did not start");
         while (!daemon.canReadLine()) {
@@ -56,8 +58,11 @@ public:
         QDBusConnection bus = connection();
         if (!bus.isConnected())
             return QStringLiteral("cannot connect to the private bus: ") + bus.lastError().message();
-        if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")); },
-                             20000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1"));
+                },
+                20000))
             return QStringLiteral("the logind stand-in did not appear on the bus: ") +
                    QString::fromUtf8(logind.readAllStandardError());
         return {};
@@ -67,11 +72,11 @@ public:
     QDBusConnection connection() const { return QDBusConnection::connectToBus(busAddress, connectionName); }
 
     void emitPrepareForSleep(bool start) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                                           QStringLiteral("/org/freedesktop/login1"),
-                                                           QStringLiteral("org.freedesktop.DBus.Mock"),
-                                                           QStringLiteral("EmitSignal"));
-        call << QStringLiteral("org.freedesktop.login1.Manager") << QStringLiteral("PrepareForSleep") << QStringLiteral("b")
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
+        call << QStringLiteral("org.freedesktop.login1.Manager") << QStringLiteral("PrepareForSleep")
+             << QStringLiteral("b")
              << QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(start))});
         const QDBusMessage reply = connection().call(call);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();

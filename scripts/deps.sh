@@ -6,7 +6,7 @@ set -euo pipefail
 runtime_pkgs=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6svg6-dev libgl-dev
-    libpcre2-dev libcurl4-openssl-dev libudev-dev libfontconfig-dev
+    libpcre2-dev libcurl4-openssl-dev libudev-dev libfontconfig-dev libxcb1-dev
     python3 librsvg2-bin
 )
 package_pkgs=(dpkg-dev)
@@ -14,6 +14,7 @@ test_pkgs=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth clang libclang-rt-dev tftp-hpa
     devscripts # hardening-check, run on the packaged binaries
+    openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
 )
 
 pkgs=("${runtime_pkgs[@]}")

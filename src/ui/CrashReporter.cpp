@@ -1,6 +1,7 @@
 #include "CrashReporter.h"
 
 #include "ResourceStrings.h"
+#include "StackSymbols.h"
 #include "Utils.h"
 #include "ui_CrashReportFrm.h"
 
@@ -19,10 +20,12 @@
 #include <typeinfo>
 
 #ifdef Q_OS_UNIX
-#include <cxxabi.h>
+#include <cerrno>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 #endif
 
@@ -86,8 +89,59 @@ void writeNumber(int fd, long value) {
     writeAll(fd, buffer + pos, sizeof(buffer) - size_t(pos));
 }
 
+// The address of the instruction that faulted, where the machine's context tells it.
+const void* faultAddress(const void* context) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return reinterpret_cast<const void*>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return nullptr;
+#endif
+}
+
+// Names and lines for the frames: found in a copy of this process, so that nothing that is not safe in
+// a signal handler runs here. The copy may hang on a lock another thread held at the crash; it gets a
+// deadline, and the plain frames are written when it does not deliver.
+bool writeSymbolisedTrace(int fd, void* const* frames, int count, const void* fault) {
+    constexpr int WaitMs = 10000;
+    const pid_t child = ::_Fork();
+    if (child == 0) {
+        const std::string text = StackSymbols::describe(frames, count, fault, WaitMs - 1000);
+        if (text.empty())
+            ::_exit(1);
+        writeAll(fd, text.data(), text.size());
+        ::_exit(0);
+    }
+    if (child < 0)
+        return false;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR)
+            return false;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 > WaitMs) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 // Only async-signal-safe calls from here on: the heap and Qt may be in any state.
-void signalHandler(int sig) {
+void signalHandler(int sig, siginfo_t*, void* context) {
     if (!reporting.exchange(true)) {
         TSettings& s = settings();
         const int fd = ::open(s.reportFileBytes.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -100,7 +154,8 @@ void signalHandler(int sig) {
             writeText(fd, "\nStack trace:\n");
             void* frames[64];
             const int count = ::backtrace(frames, 64);
-            ::backtrace_symbols_fd(frames, count, fd);
+            if (!writeSymbolisedTrace(fd, frames, count, faultAddress(context)))
+                ::backtrace_symbols_fd(frames, count, fd);
             ::close(fd);
         }
         if (!s.programBytes.isEmpty() && ::fork() == 0) {
@@ -163,41 +218,32 @@ void install(const QString& reportFile, const QString& program, const QStringLis
     void* frame[1];
     ::backtrace(frame, 1);
     struct sigaction action = {};
-    action.sa_handler = signalHandler;
+    action.sa_sigaction = signalHandler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_SIGINFO;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         ::sigaction(sig, &action, nullptr);
 #endif
 }
 
 QString currentStackTrace() {
-    QString out;
 #ifdef Q_OS_UNIX
     void* frames[64];
     const int count = ::backtrace(frames, 64);
+    std::string text = StackSymbols::describe(frames, count);
+    if (!text.empty())
+        return QString::fromStdString(text);
     char** symbols = ::backtrace_symbols(frames, count);
     if (!symbols)
-        return out;
-    for (int i = 0; i < count; ++i) {
-        QString line = QString::fromLocal8Bit(symbols[i]);
-        // "binary(mangled+0x12) [0x...]": show the demangled name where there is one.
-        const char* open = std::strchr(symbols[i], '(');
-        const char* plus = open ? std::strchr(open, '+') : nullptr;
-        if (open && plus && plus > open + 1) {
-            const std::string mangled(open + 1, plus);
-            int status = 0;
-            char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
-            if (status == 0 && demangled)
-                line = QString::fromLocal8Bit(symbols[i], int(open - symbols[i])) + QStringLiteral(" ") +
-                       QString::fromLocal8Bit(demangled) + QStringLiteral(" ") + QString::fromLocal8Bit(plus);
-            std::free(demangled);
-        }
-        out += QStringLiteral("  ") + line + QLatin1Char('\n');
-    }
+        return {};
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral("  ") + QString::fromLocal8Bit(symbols[i]) + QLatin1Char('\n');
     std::free(symbols);
-#endif
     return out;
+#else
+    return {};
+#endif
 }
 
 QString composeReport(const QString& what, const QString& stackTrace) {

@@ -17,6 +17,7 @@
 #include "TalkRangeFrm.h"
 #include "Utils.h"
 #include "UtilsGui.h"
+#include "WindowActivation.h"
 #include "ui_MainFrm.h"
 
 #include <QApplication>
@@ -228,12 +229,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     emit formClosed();
 }
 
-void TMainForm::OneInstanceInstanceStarted(const QStringList&) {
-    // The parameters of a later start are ignored; the running window comes to the front.
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+void TMainForm::OneInstanceInstanceStarted(const QStringList&, const TOneInstance::TActivation& activation) {
+    // The parameters of a later start are ignored; the running window comes to the front with the
+    // activation that start was given.
+    WindowActivation::activate(this, activation);
 }
 
 // ----- Pages ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "DeviceManagerListeners.h"
 #include "DeviceMgr.h"
 #include "HL.Types.h"
+#include "OneInstance.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,6 @@ class TMainForm;
 }
 class QLabel;
 class TFirmwareUpdater;
-class TOneInstance;
 class TOptions;
 class TPowerMonitor;
 
@@ -109,7 +109,7 @@ private:
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();
-    void OneInstanceInstanceStarted(const QStringList& params);
+    void OneInstanceInstanceStarted(const QStringList& params, const TOneInstance::TActivation& activation);
     void setupLook();
     // Work the first screen does not need, started once the window has been painted.
     void afterFirstPaint();

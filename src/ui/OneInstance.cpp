@@ -5,11 +5,66 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+// The right to be the first instance. Checking for a listener and then listening leaves a gap in which
+// two starts both find nobody; the lock closes it: whoever holds it is the first instance, and the lock
+// goes with its process, however that ends. The file itself stays (removing it would open the gap again).
+class TInstanceLock {
+public:
+    // Nothing where there is no lock to take (no path, a file that is not this user's).
+    static std::unique_ptr<TInstanceLock> open(const QString& path) {
+#ifdef Q_OS_UNIX
+        if (path.isEmpty())
+            return nullptr;
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd));
+#else
+        Q_UNUSED(path);
+        return nullptr;
+#endif
+    }
+#ifdef Q_OS_UNIX
+    ~TInstanceLock() {
+        ::close(fd);
+    }
+    bool tryLock() {
+        int result;
+        do
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
+
+private:
+    explicit TInstanceLock(int fd) : fd(fd) {}
+    int fd;
+#else
+    bool tryLock() {
+        return true;
+    }
+#endif
+};
 
 namespace {
 
@@ -64,6 +119,22 @@ QString TOneInstance::serverName() {
     return name;
 }
 
+QString TOneInstance::lockFileName() {
+#ifdef Q_OS_UNIX
+    QString name = serverName();
+    if (name.endsWith(QStringLiteral(".sock")))
+        name.chop(5);
+    name += QStringLiteral(".lock");
+    return QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
+#else
+    return {};
+#endif
+}
+
+TOneInstance::TActivation TOneInstance::TActivation::fromEnvironment() {
+    return {qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), qEnvironmentVariable("DESKTOP_STARTUP_ID")};
+}
+
 QStringList TOneInstance::limitParams(const QStringList& params) {
     QStringList out;
     for (const QString& p : params) {
@@ -74,25 +145,55 @@ QStringList TOneInstance::limitParams(const QStringList& params) {
     return out;
 }
 
-TOneInstance::TResult TOneInstance::claim(const QStringList& params) {
+TOneInstance::TResult TOneInstance::claim(const QStringList& params, const TActivation& activation) {
     const QString name = serverName();
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
-        out << limitParams(params);
+        out << limitParams(params) << activation.xdgActivationToken << activation.startupId;
     }
+    lock = TInstanceLock::open(lockFileName());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (!lock || lock->tryLock())
+            return listenOrHandOver(name, message);
+        // Another start holds the lock: it is the first instance, perhaps not listening yet.
+        switch (LocalChannel::send(name, message, waitMs)) {
+        case LocalChannel::TSendResult::Done:
+            lock.reset();
+            return TResult::HandedOver;
+        case LocalChannel::TSendResult::NoAnswer:
+            // There but not answering: carry on as a first instance without taking its name away.
+            lock.reset();
+            return TResult::First;
+        case LocalChannel::TSendResult::NoServer:
+            if (std::chrono::steady_clock::now() >= deadline) {
+                lock.reset();
+                return TResult::First;
+            }
+            QThread::msleep(5);
+            break;
+        }
+    }
+}
+
+TOneInstance::TResult TOneInstance::listenOrHandOver(const QString& name, const QByteArray& message) {
+    // The name is ours; something that answers under it all the same is a program that does not take the
+    // lock, and it keeps its name.
     switch (LocalChannel::send(name, message, waitMs)) {
     case LocalChannel::TSendResult::Done:
+        lock.reset();
         return TResult::HandedOver;
     case LocalChannel::TSendResult::NoServer:
         server = LocalChannel::TServer::listen(name);
         if (server)
             connect(server.get(), &LocalChannel::TServer::messageReceived, this, &TOneInstance::onMessage);
+        else
+            lock.reset();
         return TResult::First;
     case LocalChannel::TSendResult::NoAnswer:
-        // The first instance is there but does not answer: carry on as a first instance without taking
-        // its name away.
+        lock.reset();
         return TResult::First;
     }
     return TResult::First;
@@ -102,10 +203,13 @@ bool TOneInstance::isListening() const { return server != nullptr; }
 
 void TOneInstance::onMessage(const QByteArray& message) {
     QStringList params;
+    TActivation activation;
     QDataStream in(message);
     in.setVersion(QDataStream::Qt_6_0);
-    in >> params;
-    if (in.status() != QDataStream::Ok)
+    in >> params >> activation.xdgActivationToken >> activation.startupId;
+    if (in.status() != QDataStream::Ok) {
         params.clear();
-    emit instanceStarted(limitParams(params));
+        activation = {};
+    }
+    emit instanceStarted(limitParams(params), activation);
 }

@@ -38,6 +38,10 @@ protected:
     std::exit(0);
 }
 
+[[gnu::noinline]] void terminateFromHere() {
+    std::terminate();
+}
+
 TEST_F(CrashDeathTest, ExceptionOutOfAnEventHandlerIsReported) {
     EXPECT_EXIT(throwFromAnEventHandler(path), testing::ExitedWithCode(EXIT_FAILURE), "");
     const QString text = readReport();
@@ -54,6 +58,54 @@ TEST_F(CrashDeathTest, TerminateIsReported) {
         },
         testing::ExitedWithCode(EXIT_FAILURE), "");
     EXPECT_TRUE(readReport().contains(QStringLiteral("What: std::terminate")));
+}
+
+// Not exported, not inlined: only the symbol table and the debug information know its name and line.
+[[gnu::noinline]] void writeThroughANullPointerOnPurpose(volatile int* target) {
+    *target = 42; // the faulting line
+}
+
+[[gnu::noinline]] void crashInAHandler() {
+    writeThroughANullPointerOnPurpose(nullptr);
+    std::abort(); // never reached; keeps the call from being a tail call
+}
+
+// The report of a crash names the crashing function and its caller, with file and line where the
+// build has debug information, not just an offset in the program.
+TEST_F(CrashDeathTest, FatalSignalReportNamesTheCrashingFunction) {
+    EXPECT_EXIT(
+        {
+            CrashReporter::install(path, QString(), {});
+            crashInAHandler();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const QString text = readReport();
+    const qsizetype trace = text.indexOf(QStringLiteral("Stack trace:\n"));
+    ASSERT_GE(trace, 0) << text.toStdString();
+    const QStringList frames = text.mid(trace).split(QLatin1Char('\n')).mid(1);
+    ASSERT_FALSE(frames.isEmpty());
+    // The trace starts at the faulting function, not in the reporter's own handler.
+    EXPECT_TRUE(frames.first().startsWith(
+        QStringLiteral("  #0 (anonymous namespace)::writeThroughANullPointerOnPurpose(int volatile*)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::crashInAHandler()")))
+        << text.toStdString();
+#ifndef NDEBUG
+    EXPECT_TRUE(frames.first().contains(QStringLiteral("CrashDeathTest.cpp:"))) << text.toStdString();
+#endif
+}
+
+// The same for an error that ends in std::terminate, reported outside any signal handler.
+TEST_F(CrashDeathTest, TerminateReportNamesTheCallingFunction) {
+    EXPECT_EXIT(
+        {
+            CrashReporter::install(path, QString(), {});
+            terminateFromHere();
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "");
+    const QString text = readReport();
+    EXPECT_TRUE(text.contains(QStringLiteral("(anonymous namespace)::terminateFromHere()")))
+        << text.toStdString();
 }
 
 TEST_F(CrashDeathTest, FatalSignalIsReported) {

@@ -3,6 +3,7 @@
 #include "DeviceTestSupport.h"
 #include "PortHolders.h"
 #include "PowerMonitor.h"
+#include "PrivateSystemBus.h"
 #include "ResourceStrings.h"
 #include "WindowsFixture.h"
 
@@ -228,7 +229,8 @@ TEST_F(RefusingPortTest, LastingRefusalShowsTheCauseOnTheErrorPage) {
 TEST_F(MainFormTest, SilentMicrophoneShowsTheCommunicationErrorAndIsShownAgainWhenItAnswers) {
     manager->setResponseTimeout(200);
     manager->setPollInterval(50);
-    SimulatedMicrophone& mic = plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
+    SimulatedMicrophone& mic =
+        plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
     ASSERT_TRUE(waitFor([&] { return ui().queryProgress->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Error; }));
     EXPECT_EQ(ui().errorPageTopLabel->text(), QStringLiteral("There was an error communicating with the Harlune microphone."));
@@ -314,6 +316,45 @@ TEST_F(MainFormTest, PowerEventsSuspendAndResumeTheDeviceManager) {
     }
     EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(true), 4);
     EXPECT_EQ(TPowerMonitor::codeForPrepareForSleep(false), 18);
+}
+
+// logind waits for the program before the computer sleeps: a "delay" inhibitor is held while it runs,
+// released only after the suspend step (device manager suspended, port closed) and taken again on waking.
+TEST_F(MainFormTest, SleepWaitsForTheSuspendStep) {
+    TPrivateSystemBus logind;
+    if (const QString why = logind.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedMicrophone& mic = plugAndShow();
+    TPowerMonitor monitor(logind.connection(), window.get());
+    ASSERT_TRUE(monitor.isConnected());
+    QStringList heldDuringSuspendStep;
+    QObject::connect(&monitor, &TPowerMonitor::powerBroadcast, window.get(), [&](int code) {
+        window->powerBroadcast(code);
+        if (code == TPowerMonitor::PBT_APMSUSPEND) {
+            EXPECT_TRUE(manager->isSuspended());
+            heldDuringSuspendStep = logind.inhibitors();
+        }
+    });
+    const QStringList held{
+        QStringLiteral("sleep|Harlune Microphone Configuration|Closing the microphone's serial port|delay")};
+    ASSERT_TRUE(waitFor([&] { return logind.inhibitors() == held; }))
+        << logind.inhibitors().join(u',').toStdString();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        logind.emitPrepareForSleep(true);
+        ASSERT_TRUE(waitFor([&] { return manager->isSuspended() && logind.inhibitors().isEmpty(); }))
+            << logind.inhibitors().join(u',').toStdString();
+        EXPECT_EQ(heldDuringSuspendStep, held) << "released before the suspend step";
+        EXPECT_FALSE(monitor.holdsSleepInhibitor());
+
+        ASSERT_TRUE(waitFor([&] { return !mic.peerPresent(); }));
+        received.clear();
+        logind.emitPrepareForSleep(false);
+        ASSERT_TRUE(waitFor([&] { return !manager->isSuspended() && logind.inhibitors() == held; }))
+            << logind.inhibitors().join(u',').toStdString();
+        ASSERT_TRUE(waitFor([&] { return received.contains(QStringLiteral("summary")); }));
+    }
 }
 
 // Sleep and wake are followed from the system bus, whose connection is made only once the window is

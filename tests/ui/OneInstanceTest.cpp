@@ -1,5 +1,7 @@
 // One instance per user and session: hand-over of parameters, limits, waits, socket permissions.
 #include "OneInstance.h"
+#include "LocalChannel.h"
+#include "WindowActivation.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -17,7 +19,9 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -76,11 +80,12 @@ protected:
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", previous); }
 
     // Runs a later start on its own thread while this thread keeps serving events.
-    TOneInstance::TResult secondStart(const QStringList& params, int waitMs = 10000) {
-        auto result = std::async(std::launch::async, [params, waitMs] {
+    TOneInstance::TResult secondStart(const QStringList& params, int waitMs = 10000,
+                                      const TOneInstance::TActivation& activation = {}) {
+        auto result = std::async(std::launch::async, [params, waitMs, activation] {
             TOneInstance second;
             second.setWaitTimeout(waitMs);
-            return second.claim(params);
+            return second.claim(params, activation);
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                     20000));
@@ -100,6 +105,72 @@ TEST_F(OneInstanceTest, SecondStartHandsItsParametersToTheFirst) {
     EXPECT_EQ(secondStart({QStringLiteral("update"), QStringLiteral("quiet")}), TOneInstance::TResult::HandedOver);
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 5000));
     EXPECT_EQ(started.at(0).at(0).toStringList(), (QStringList{QStringLiteral("update"), QStringLiteral("quiet")}));
+}
+
+// The launcher's tokens of the later start travel with its parameters, so that the first instance may
+// take the focus on its behalf.
+TEST_F(OneInstanceTest, SecondStartHandsOverItsActivationTokens) {
+    TOneInstance first;
+    ASSERT_EQ(first.claim({}, {}), TOneInstance::TResult::First);
+    QSignalSpy started(&first, &TOneInstance::instanceStarted);
+    const TOneInstance::TActivation cases[] = {
+        {QStringLiteral("wayland-token-1"), QString()},
+        {QString(), QStringLiteral("launcher-42-host_TIME123456")},
+        {QString(), QString()},
+    };
+    for (const auto& activation : cases) {
+        started.clear();
+        EXPECT_EQ(secondStart({QStringLiteral("p")}, 10000, activation), TOneInstance::TResult::HandedOver);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 5000));
+        const auto got = started.at(0).at(1).value<TOneInstance::TActivation>();
+        EXPECT_EQ(got.xdgActivationToken, activation.xdgActivationToken);
+        EXPECT_EQ(got.startupId, activation.startupId);
+        EXPECT_EQ(started.at(0).at(0).toStringList(), QStringList{QStringLiteral("p")});
+    }
+}
+
+// A start that finds the name claimed (the lock held) but nobody listening yet is the moment between the
+// first start's claim and its listening: it waits for the listener instead of becoming a first instance.
+TEST_F(OneInstanceTest, StartWaitsForTheHolderOfTheLockToListen) {
+    const int holder = ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    auto later = std::async(std::launch::async, [] {
+        TOneInstance second;
+        second.setWaitTimeout(10000);
+        return std::make_pair(second.claim({QStringLiteral("late")}, {}), second.isListening());
+    });
+    QTest::qWait(300);
+    ASSERT_NE(later.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "took the name from its holder";
+
+    auto server = LocalChannel::TServer::listen(TOneInstance::serverName());
+    ASSERT_TRUE(server);
+    QSignalSpy received(server.get(), &LocalChannel::TServer::messageReceived);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    const auto [result, listening] = later.get();
+    EXPECT_EQ(result, TOneInstance::TResult::HandedOver);
+    EXPECT_FALSE(listening);
+    EXPECT_EQ(received.count(), 1);
+    ::close(holder);
+}
+
+// The lock goes with its holder, however it ends: the next start is a first instance.
+TEST_F(OneInstanceTest, LockOfAnEndedFirstInstanceIsFree) {
+    {
+        TOneInstance first;
+        ASSERT_EQ(first.claim({}, {}), TOneInstance::TResult::First);
+        const int other =
+            ::open(QFile::encodeName(TOneInstance::lockFileName()).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the first instance holds the lock";
+        ::close(other);
+    }
+    TOneInstance next;
+    EXPECT_EQ(next.claim({}, {}), TOneInstance::TResult::First);
+    EXPECT_TRUE(next.isListening());
 }
 
 TEST_F(OneInstanceTest, ParametersAreLimitedToTenOfAtMost300Characters) {
@@ -252,6 +323,22 @@ TEST_F(OneInstanceTest, LaterStartHandsNothingToAnotherUsersSocket) {
     EXPECT_EQ(st.st_uid, OtherUser);
     ::kill(server, SIGKILL);
     ::waitpid(server, nullptr, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowActivationTest, StartupIdTimeStampIsTheNumberAfterTIME) {
+    const std::pair<const char*, unsigned long> cases[] = {
+        {"launcher-1234-host-prog-0_TIME98765", 98765},
+        {"host;1700000000;0;123_TIME4294967295", 4294967295UL},
+        {"no-time-here", 0},
+        {"bad_TIMEabc", 0},
+        {"", 0},
+    };
+    for (const auto& [id, time] : cases)
+        EXPECT_EQ(WindowActivation::startupIdTime(QString::fromLatin1(id)), time) << id;
 }
 
 } // namespace

@@ -89,7 +89,8 @@ hardening_opts+=(--nocfprotection)
 for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
     report=$(hardening-check "${hardening_opts[@]}" "$binary") ||
         { echo "$report" >&2; fail "$(basename "$binary") lacks a protection"; }
-    objdump -d "$binary" | grep -q 'endbr64' || [ "$(uname -m)" != x86_64 ] ||
+    # grep reads to the end: with -q it would stop early and objdump's broken pipe fail the pipeline.
+    objdump -d "$binary" | grep 'endbr64' >/dev/null || [ "$(uname -m)" != x86_64 ] ||
         fail "$(basename "$binary") has no control-flow protection (-fcf-protection)"
 done
 

@@ -37,6 +37,15 @@ void applySystemFontToControls(QWidget* control) {
     control->setFont(font);
 }
 
+QString displayText(const QString& text) {
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) == u'\r' && (i + 1 == shown.size() || shown.at(i + 1) != u'\n'))
+            shown[i] = u'\n';
+    }
+    return shown;
+}
+
 namespace {
 
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& caption, const QString& message,
@@ -44,7 +53,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& capti
                                     QMessageBox::StandardButton byDefault) {
     // No parent: the toolkit centres the box on the screen. Plain text, so a message that carries
     // text from outside (a server's reply, a file name) is never read as markup.
-    QMessageBox box(icon, caption, message, buttons);
+    QMessageBox box(icon, caption, displayText(message), buttons);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(byDefault);
     box.setWindowModality(Qt::ApplicationModal);

@@ -14,7 +14,12 @@ void applySystemFont(QFont& font, bool keepHeight);
 // `control` itself, so a window shows the system face in the sizes its layout chose.
 void applySystemFontToControls(QWidget* control);
 
-// Modal boxes centred by the toolkit; the message is shown as plain text.
+// A program text as a label or message box shows it. The texts break their lines with a carriage return of
+// its own ("\r\r" ends a paragraph), which the toolkit would draw as a blank; each becomes a line feed. A
+// "\r\n" pair is one break already and stays as it is.
+QString displayText(const QString& text);
+
+// Modal boxes centred by the toolkit; the message is shown as plain text (displayText).
 void showError(const QString& message); // "Error", error icon, OK
 void showInfo(const QString& message);  // "Information", information icon, OK
 bool askYesNo(const QString& message);  // "Confirm", question icon, Yes/No; true for Yes

@@ -7,6 +7,29 @@
 #include "ui_ChangeNameFrm.h"
 
 #include <QKeyEvent>
+#include <QValidator>
+
+namespace {
+
+// Text that reaches the edit other than by a key press (an input method's commit, a paste, a drop) keeps
+// the characters a name may hold and loses the others, as typing would have. The edit's length limit
+// applies before this.
+class TNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        const QString kept = TChangeNameForm::allowedNameText(input);
+        if (kept.size() != input.size()) {
+            // The cursor stays after the characters before it that were kept.
+            pos = int(TChangeNameForm::allowedNameText(input.left(pos)).size());
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 TChangeNameForm::TChangeNameForm(QWidget* owner) : TBaseForm(owner), form(std::make_unique<Ui::TChangeNameForm>()) {
     form->setupUi(this);
@@ -15,6 +38,7 @@ TChangeNameForm::TChangeNameForm(QWidget* owner) : TBaseForm(owner), form(std::m
     setFixedSize(size().expandedTo(minimumSizeHint()));
     form->changeLabel->setText(ResourceStrings::charactersRemainingInitial());
     form->nameEdit->setMaxLength(MaxNameLength);
+    form->nameEdit->setValidator(new TNameValidator(form->nameEdit));
     form->nameEdit->installEventFilter(this);
     connect(form->nameEdit, &QLineEdit::textChanged, this, &TChangeNameForm::nameEditChange);
     connect(form->okBttn, &QPushButton::clicked, this, &TChangeNameForm::okBttnClick);
@@ -59,6 +83,16 @@ bool TChangeNameForm::isAllowedNameChar(QChar ch) {
     if (c >= 32 && c <= 126)
         return c != 34;
     return c == 8 || c == 3 || c == 22 || c == 18;
+}
+
+QString TChangeNameForm::allowedNameText(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch.unicode() >= 32 && ch.unicode() <= 126 && ch != u'"')
+            kept.append(ch);
+    }
+    return kept;
 }
 
 QString TChangeNameForm::remainingText(int length) {

@@ -27,6 +27,8 @@ public:
     // True when a typed character may enter the name: printable ASCII except the double quote, plus
     // the editing controls backspace, copy, paste and ^R.
     static bool isAllowedNameChar(QChar ch);
+    // The text with only the characters a name may hold: printable ASCII except the double quote.
+    static QString allowedNameText(const QString& text);
     // The counter text for n characters in the edit.
     static QString remainingText(int length);
 

@@ -112,26 +112,45 @@ void TMainForm::setupLook() {
         title->setFont(font);
     }
 
-    const TGDIpColour top(0xEE, 0xF3, 0xF8);
-    const TGDIpColour bottom(0xD9, 0xE4, 0xEF);
-    const TGDIpColour border(0xB4, 0xC6, 0xD8);
-    form->micPanel->setBackColour(Qt::white);
-    form->micPanel->setTopColour(top);
-    form->micPanel->setBottomColour(bottom);
-    form->micPanel->setBorderColour(border);
-    form->micPanel->setBorder(true);
-    form->micPanel->setRadius(8);
+    // Grey groups with rounded corners; the microphone's group is one flat colour.
+    const TGDIpColour groupGrey(224, 224, 224);
+    const TGDIpColour groupBorder(180, 180, 180);
     for (TGDIpGradientPanel* panel : {form->optionsPanel, form->updatePanel}) {
-        panel->setTopColour(top);
-        panel->setBottomColour(bottom);
-        panel->setBorderColour(border);
+        panel->setSmoothing(true);
+        panel->setTopColour(groupGrey);
+        panel->setBottomColour(groupGrey);
+        panel->setRadius(6);
         panel->setBorder(true);
-        panel->setRadius(8);
+        panel->setBorderColour(groupBorder);
+        panel->setSingleColour(false);
     }
+    form->micPanel->setSmoothing(true);
+    form->micPanel->setTopColour(TGDIpColour(225, 225, 225));
+    form->micPanel->setBottomColour(TGDIpColour(128, 128, 128));
+    form->micPanel->setRadius(6);
+    form->micPanel->setBorder(true);
+    form->micPanel->setBorderColour(groupBorder);
+    form->micPanel->setBackColour(QColor()); // the window background colour
+    form->micPanel->setSingleColour(true);
 
-    form->batteryMeter->setPosition(75);
-    form->batteryMeter->setIsCharging(false);
-    form->batteryMeter->setToolTip(QString());
+    // A small gauge of 15 four-pixel segments: 71 x 18.
+    TGDIpBatteryMeter* meter = form->batteryMeter;
+    meter->setInnerColour(TColor{0xFFFFFF});
+    meter->setBorderColour(TColor{0x666666});
+    meter->setLowColour(TColor{0x0000FF});
+    meter->setMediumColour(TColor{0x00FFFF});
+    meter->setHighColour(TColor{0x229922});
+    meter->setInnerDarken(35);
+    meter->setMeterLighten(75);
+    meter->setNumSegments(15);
+    meter->setSegmentWidth(4);
+    meter->setBorderSize(2);
+    meter->setNubWidth(3);
+    meter->setInnerGap(2);
+    meter->setFixedHeight(18);
+    meter->setPosition(75);
+    meter->setIsCharging(false);
+    meter->setToolTip(QString());
     form->updateInfoLabel->setText(ResourceStrings::checkingForUpdate());
     form->updateNowBttn->setEnabled(false);
 }
@@ -182,6 +201,18 @@ void TMainForm::afterFirstPaint() {
     }
     // Once per run: a restore from the task bar shows the window again but starts no second check.
     QCoreApplication::postEvent(this, new QEvent(CheckForUpdatesEvent));
+}
+
+bool TMainForm::event(QEvent* event) {
+    // The toolkit unblocks the window as the modal window over it hides, before the code that ran that
+    // window goes on; that code may then set the buttons as it needs (disabled for a restore it sends).
+    if (event->type() == QEvent::WindowUnblocked && buttonsWaitForModal &&
+        QApplication::activeModalWidget() == nullptr) {
+        buttonsWaitForModal = false;
+        if (created && !closed)
+            enableControls(deviceManager().isDeviceConnected());
+    }
+    return TBaseForm::event(event);
 }
 
 void TMainForm::customEvent(QEvent* event) {
@@ -349,7 +380,6 @@ QString TMainForm::micImageName(TMicType type) {
 
 void TMainForm::showMicImage(TMicType type) {
     form->micImage->setPixmap(Pictures::pixmap(micImageName(type), devicePixelRatio()));
-    form->micImage->setProperty("micType", int(type));
 }
 
 void TMainForm::deviceInfoChanged() {
@@ -381,11 +411,15 @@ void TMainForm::deviceInfoChanged() {
     updateFirmwareLabel();
     if (QApplication::activeModalWidget() == nullptr)
         enableControls(manager.isDeviceConnected());
+    else
+        buttonsWaitForModal = true;
 }
 
 void TMainForm::deviceSummaryReceived() {
-    if (QApplication::activeModalWidget() != nullptr)
+    if (QApplication::activeModalWidget() != nullptr) {
+        buttonsWaitForModal = true;
         return;
+    }
     enableControls(deviceManager().isDeviceConnected());
     if (form->channelsBttn->isEnabled() && form->pages->currentWidget() == form->MainSheet)
         form->channelsBttn->setFocus();

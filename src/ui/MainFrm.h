@@ -104,6 +104,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -140,6 +141,9 @@ private:
     std::unique_ptr<TOptions> ownedOptions;
 
     TAppState state = TAppState::Idle;
+    // A device notification found a modal window open and left the buttons alone; they are set once
+    // the last modal window has closed.
+    bool buttonsWaitForModal = false;
     std::unique_ptr<TFirmwareUpdater> firmwareUpdater;
     QList<QWidget*> heldBackPages;
 };

@@ -103,7 +103,7 @@ void TFirmwareUpdateForm::FormCreate() {
     band.setColor(QPalette::Window, Qt::white);
     form->Shape1->setPalette(band);
     form->Image1->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEICON"), devicePixelRatio()));
-    form->titleLabel->setText(readyTitle);
+    form->titleLabel->setText(displayText(readyTitle));
     QPalette grey = form->statusLabel->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);
     form->statusLabel->setPalette(grey);
@@ -187,7 +187,9 @@ void TFirmwareUpdateForm::FormClose() {
         device.resume();
 }
 
-void TFirmwareUpdateForm::setStatus(const QString& text) { form->statusLabel->setText(text); }
+void TFirmwareUpdateForm::setStatus(const QString& text) {
+    form->statusLabel->setText(displayText(text));
+}
 
 bool TFirmwareUpdateForm::waitWhileHandlingMessages(int ms, const std::function<bool()>& ready) {
     QElapsedTimer elapsed;
@@ -255,7 +257,7 @@ void TFirmwareUpdateForm::startBttnClick() {
         if (!micPresent()) {
             debugLog(QStringLiteral("Device did not appear."));
             form->titleLabel->setStyleSheet(QStringLiteral("color: red;"));
-            form->titleLabel->setText(replugTitle);
+            form->titleLabel->setText(displayText(replugTitle));
             debugLog(QStringLiteral("Wait for device to appear, again."));
             if (!waitWhileHandlingMessages(timings.secondWaitMs, micPresent) && !finished && !quitting)
                 TLogger::error(QStringLiteral("Timeout Waiting for device to appear 2nd time."));
@@ -328,7 +330,7 @@ bool TFirmwareUpdateForm::startSession(QString& message) {
     if (winSDSSession) {
         const quint32 state = WinSDS::sessionState(winSDSSession);
         if (state == WinSDS::stateIdle || state == 1 || state == WinSDS::stateWaiting) {
-            form->titleLabel->setText(runningTitle);
+            form->titleLabel->setText(displayText(runningTitle));
             statusTimer->start(timings.statusPollMs);
             return true;
         }

@@ -31,8 +31,8 @@ const char* name(Px p) {
     return "?";
 }
 
-// What a pixel of the gauge shows, with the main window's colours (grey 0x666666 outline, white cell,
-// red, yellow and green 34/153/34 fills, each lightened towards the top).
+// What a pixel of the gauge shows, with smallMeter's colours (grey 0x666666 outline, white cell, red,
+// yellow and green 34/153/34 fills, each lightened towards the top).
 Px classify(const QColor& c) {
     if (c.alpha() < 128)
         return Px::Transparent;
@@ -65,7 +65,9 @@ int measuredFill(const QImage& image, int row = 9) {
     return width;
 }
 
-std::unique_ptr<TGDIpBatteryMeter> mainWindowMeter() {
+// A small gauge, 71 x 18, of 15 segments of 4 pixels: the main window's design, whose own meter
+// MainFormTest checks. The geometry tests here rely on these numbers.
+std::unique_ptr<TGDIpBatteryMeter> smallMeter() {
     auto m = std::make_unique<TGDIpBatteryMeter>();
     m->setInnerColour(TColor{0xFFFFFF});
     m->setBorderColour(TColor{0x666666});
@@ -99,8 +101,8 @@ TEST(BatteryMeter, DefaultsGiveA116By25Control) {
     EXPECT_TRUE(near(logicalPixel(image, 8, 18), 0, 128, 0, 8));
 }
 
-TEST(BatteryMeter, MainWindowSettingsGive71By18) {
-    auto meter = mainWindowMeter();
+TEST(BatteryMeter, SmallSettingsGive71By18) {
+    auto meter = smallMeter();
     EXPECT_EQ(meter->size(), QSize(71, 18));
 }
 
@@ -110,7 +112,7 @@ TEST(BatteryMeter, FillWidthAndColourByLevel) {
         int width;
         Px colour;
     };
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     for (const Case& c :
          {Case{0, 0, Px::Inner}, Case{25, 15, Px::Low}, Case{26, 16, Px::Medium}, Case{50, 30, Px::Medium},
           Case{74, 44, Px::Medium}, Case{75, 45, Px::High}, Case{100, 60, Px::High}}) {
@@ -127,7 +129,7 @@ TEST(BatteryMeter, FillWidthAndColourByLevel) {
 
 TEST(BatteryMeter, FillWidthRoundsHalfToEven) {
     // One segment of 10 pixels: 25 % is 2.5 pixels, 35 % 3.5, 45 % 4.5.
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setNumSegments(1);
     meter->setSegmentWidth(10);
     for (auto [position, width] : {std::pair{25, 2}, std::pair{35, 4}, std::pair{45, 4}, std::pair{15, 2}}) {
@@ -141,7 +143,7 @@ TEST(BatteryMeter, FillWidthRoundsHalfToEven) {
 }
 
 TEST(BatteryMeter, LevelsOutsideTheRangeStayInsideTheGauge) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(150);
     EXPECT_EQ(meter->Position(), 150);
     QImage image = renderWidget(*meter);
@@ -154,7 +156,7 @@ TEST(BatteryMeter, LevelsOutsideTheRangeStayInsideTheGauge) {
 }
 
 TEST(BatteryMeter, BodyCellAndGradients) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(50);
     const QImage image = renderWidget(*meter);
     // Outline: rows 0-1 and 16-17, columns 0-1 and 66-67.
@@ -181,7 +183,7 @@ TEST(BatteryMeter, NubHeightIsAThirdOfTheHeightCentred) {
         int firstRow; // -1: no nub
         int rows;
     };
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     for (const Case& c : {Case{18, 6, 6}, Case{25, 8, 8}, Case{10, 4, 3}, Case{2, -1, 0}}) {
         SCOPED_TRACE(c.height);
         meter->resize(meter->width(), c.height);
@@ -197,7 +199,7 @@ TEST(BatteryMeter, NubHeightIsAThirdOfTheHeightCentred) {
 }
 
 TEST(BatteryMeter, ChargingSteps60PercentFromNineSegmentsToFullAndBack) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(60);
     meter->setIsCharging(true);
     std::vector<int> seen;
@@ -209,7 +211,7 @@ TEST(BatteryMeter, ChargingSteps60PercentFromNineSegmentsToFullAndBack) {
 }
 
 TEST(BatteryMeter, ChargingSteps5PercentRestartFromNothing) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(5);
     meter->setIsCharging(true);
     std::vector<int> seen;
@@ -222,7 +224,7 @@ TEST(BatteryMeter, ChargingSteps5PercentRestartFromNothing) {
 }
 
 TEST(BatteryMeter, ChargingAtFullStaysFullAndLeavesTheStepAlone) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(60);
     meter->setIsCharging(true);
     EXPECT_EQ(measuredFill(renderWidget(*meter)), 36);
@@ -235,7 +237,7 @@ TEST(BatteryMeter, ChargingAtFullStaysFullAndLeavesTheStepAlone) {
 }
 
 TEST(BatteryMeter, SwitchingChargingOnRestartsAtTheLevelAndOffShowsTheLevel) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setPosition(60);
     meter->setIsCharging(true);
     for (int i = 0; i < 4; ++i)
@@ -249,7 +251,7 @@ TEST(BatteryMeter, SwitchingChargingOnRestartsAtTheLevelAndOffShowsTheLevel) {
 
 TEST(BatteryMeter, NoSegmentsWhileChargingShowsFull) {
     // Guards the segment width's division: zero segments must not crash the paint.
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setNumSegments(0);
     meter->setSegmentWidth(4);
     meter->setPosition(40);
@@ -271,7 +273,7 @@ TEST(BatteryMeter, SizingPropertiesChangeTheWidthAtOnce) {
                           Case{"BorderSize", &TGDIpBatteryMeter::setBorderSize, 3, 73},
                           Case{"NubWidth", &TGDIpBatteryMeter::setNubWidth, 5, 73},
                           Case{"InnerGap", &TGDIpBatteryMeter::setInnerGap, 0, 67}}) {
-        auto meter = mainWindowMeter();
+        auto meter = smallMeter();
         (meter.get()->*c.setter)(c.value);
         EXPECT_EQ(meter->width(), c.width) << c.property;
         EXPECT_EQ(meter->height(), 18) << c.property;
@@ -326,7 +328,7 @@ TEST(BatteryMeter, PaintingWritersRepaintOnlyOnChange) {
          }},
     };
     for (const Case& c : cases) {
-        auto meter = mainWindowMeter();
+        auto meter = smallMeter();
         meter->setUpdateInterval(60 * 60 * 1000); // keep the animation out of the count
         PaintCounter paints(*meter);
         meter->show();
@@ -342,7 +344,7 @@ TEST(BatteryMeter, PaintingWritersRepaintOnlyOnChange) {
 }
 
 TEST(BatteryMeter, ColourWritersPaintTheNewColour) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setHighColour(TColor{0xFF0000}); // blue in the toolkit layout
     meter->setMeterLighten(0);
     const QImage image = renderWidget(*meter);
@@ -352,7 +354,7 @@ TEST(BatteryMeter, ColourWritersPaintTheNewColour) {
 }
 
 TEST(BatteryMeter, TimerAnimatesOnlyWhileCharging) {
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     meter->setUpdateInterval(5);
     auto* timer = meter->findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
@@ -376,7 +378,7 @@ TEST(BatteryMeter, TimerAnimatesOnlyWhileCharging) {
 
 TEST(BatteryMeter, DrawsSharplyAtScaleTwo) {
     // Every logical pixel becomes a 2 x 2 block of the same kind: edges stay on whole logical pixels.
-    auto meter = mainWindowMeter();
+    auto meter = smallMeter();
     for (int position : {25, 50, 75}) {
         meter->setPosition(position);
         const QImage one = renderWidget(*meter, 1.0);

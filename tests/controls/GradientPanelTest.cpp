@@ -11,8 +11,9 @@
 
 namespace {
 
-// The main window's settings for its group panels (644 x 125 there).
-template <typename Panel> void applyMainWindowSettings(Panel& panel) {
+// A grey group panel with a border and rounded corners, 644 x 125: the main window's design, whose own
+// panels MainFormTest checks.
+template <typename Panel> void applyGreyLook(Panel& panel) {
     panel.setSmoothing(true);
     panel.setTopColour(TGDIpColour(224, 224, 224));
     panel.setBottomColour(TGDIpColour(224, 224, 224));
@@ -23,9 +24,9 @@ template <typename Panel> void applyMainWindowSettings(Panel& panel) {
     panel.resize(644, 125);
 }
 
-std::unique_ptr<TGDIpGradientPanel> mainWindowPanel() {
+std::unique_ptr<TGDIpGradientPanel> greyPanel() {
     auto p = std::make_unique<TGDIpGradientPanel>();
-    applyMainWindowSettings(*p);
+    applyGreyLook(*p);
     return p;
 }
 
@@ -66,7 +67,7 @@ TEST(GradientPanel, LastColumnAndRowAreNeverPainted) {
             for (bool smoothing : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "radius " << int(radius) << " border " << border
                                                 << " smoothing " << smoothing);
-                auto panel = mainWindowPanel();
+                auto panel = greyPanel();
                 panel->setRadius(radius);
                 panel->setBorder(border);
                 panel->setSmoothing(smoothing);
@@ -82,8 +83,8 @@ TEST(GradientPanel, LastColumnAndRowAreNeverPainted) {
             }
 }
 
-TEST(GradientPanel, MainWindowLook) {
-    auto panel = mainWindowPanel();
+TEST(GradientPanel, GreyRoundedLook) {
+    auto panel = greyPanel();
     const QImage image = renderWidget(*panel);
     // Border on the straight edges, flat fill inside.
     for (QPoint p :
@@ -94,7 +95,7 @@ TEST(GradientPanel, MainWindowLook) {
 }
 
 TEST(GradientPanel, RoundedCornersAgainstSquare) {
-    auto panel = mainWindowPanel();
+    auto panel = greyPanel();
     const QImage rounded = renderWidget(*panel);
     // The four corners of the shape (0, 0, 642, 123) lie outside quarter circles of radius 6.
     for (QPoint p :
@@ -115,7 +116,7 @@ TEST(GradientPanel, RoundedCornersAgainstSquare) {
 TEST(GradientPanel, RoundedBorderIsSolidWhereEdgesMeetArcs) {
     // Guards against lighter pixels where the straight segments end and the arcs begin (x = 630, y = 111).
     for (qreal scale : {1.0, 2.0}) {
-        auto panel = mainWindowPanel();
+        auto panel = greyPanel();
         const QImage image = renderWidget(*panel, scale);
         for (int y = 7; y <= 116; ++y) {
             ASSERT_TRUE(near(logicalPixel(image, 0, y), 180, 180, 180, 0)) << scale << " left " << y;
@@ -129,7 +130,7 @@ TEST(GradientPanel, RoundedBorderIsSolidWhereEdgesMeetArcs) {
 }
 
 TEST(GradientPanel, WithoutSmoothingTheArcHasNoPartialPixels) {
-    auto panel = mainWindowPanel();
+    auto panel = greyPanel();
     panel->setSmoothing(false);
     const QImage image = renderWidget(*panel);
     for (int y = 0; y < 8; ++y)
@@ -143,7 +144,7 @@ TEST(GradientPanel, WithoutSmoothingTheArcHasNoPartialPixels) {
 }
 
 TEST(GradientPanel, SingleColourIgnoresTheBottomColour) {
-    auto panel = mainWindowPanel();
+    auto panel = greyPanel();
     redToBlue(*panel);
     panel->setSingleColour(true);
     QImage image = renderWidget(*panel);
@@ -155,7 +156,7 @@ TEST(GradientPanel, SingleColourIgnoresTheBottomColour) {
 }
 
 TEST(GradientPanel, VerticalAndHorizontalGradients) {
-    auto panel = mainWindowPanel();
+    auto panel = greyPanel();
     redToBlue(*panel);
     // Vertical: rows run from red to blue over the rows -1 to 125, so row 61 is about 62/126 of the way.
     QImage image = renderWidget(*panel);
@@ -193,7 +194,7 @@ TEST(GradientPanel, WritersRepaintAsDocumented) {
         {"component of TopColour", [](auto& p) { p.TopColour().setR(7); }, false},
     };
     for (const Case& c : cases) {
-        auto panel = mainWindowPanel();
+        auto panel = greyPanel();
         panel->resize(100, 40);
         PaintCounter paints(*panel);
         panel->show();
@@ -211,7 +212,7 @@ TEST(GradientPanel, WritersRepaintAsDocumented) {
 }
 
 TEST(GradientPanel, ColourPropertiesCopyTheValue) {
-    auto panel = mainWindowPanel();
+    auto panel = greyPanel();
     TGDIpColour colour(10, 20, 30, 40);
     panel->setTopColour(colour);
     colour.setR(99);
@@ -225,7 +226,7 @@ TEST(GradientPanel, ColourPropertiesCopyTheValue) {
 TEST(GradientPanel, DrawsSharplyAtScaleTwo) {
     for (quint8 radius : {quint8{0}, quint8{6}}) {
         SCOPED_TRACE(int(radius));
-        auto panel = mainWindowPanel();
+        auto panel = greyPanel();
         panel->setRadius(radius);
         const QImage image = renderWidget(*panel, 2.0);
         ASSERT_EQ(image.size(), QSize(1288, 250));
@@ -244,11 +245,11 @@ TEST(GradientPanel, DrawsSharplyAtScaleTwo) {
 
 TEST(GradientWinPanel, BorderReachesTheLastColumnAndRow) {
     TGDIpGradientWinPanel panel;
-    applyMainWindowSettings(panel);
+    applyGreyLook(panel);
     panel.setRadius(0);
     panel.setBackColour(QColor(0, 200, 0));
     const QImage win = renderWidget(panel);
-    auto graphic = mainWindowPanel();
+    auto graphic = greyPanel();
     graphic->setRadius(0);
     const QImage light = renderWidget(*graphic);
     // One pixel further than the light-weight panel's border.
@@ -261,7 +262,7 @@ TEST(GradientWinPanel, BorderReachesTheLastColumnAndRow) {
 
 TEST(GradientWinPanel, BackColourFillsAroundTheCorners) {
     TGDIpGradientWinPanel panel;
-    applyMainWindowSettings(panel);
+    applyGreyLook(panel);
     panel.setSingleColour(true);
     panel.setTopColour(TGDIpColour(225, 225, 225));
     panel.setBottomColour(TGDIpColour(128, 128, 128));
@@ -284,7 +285,7 @@ TEST(GradientWinPanel, ATransparentBackColourShowsTheParent) {
     parent.setPalette(red);
     parent.setAutoFillBackground(true);
     auto* panel = new TGDIpGradientWinPanel(&parent);
-    applyMainWindowSettings(*panel);
+    applyGreyLook(*panel);
     panel->move(10, 20);
     panel->setBackColour(Qt::transparent);
     const QImage image = parent.grab().toImage();

@@ -90,6 +90,37 @@ TEST(UtilsGui, MessageBoxesShowTheirKind) {
     }
 }
 
+TEST(UtilsGui, CarriageReturnsBreakTheLinesShown) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Update in progress, please wait...\r\rDo not disconnect the microphone."),
+         QStringLiteral("Update in progress, please wait...\n\nDo not disconnect the microphone.")},
+        {QStringLiteral("defaults:\r\r    Microphone Name\r    TalkRange\r\rSure?"),
+         QStringLiteral("defaults:\n\n    Microphone Name\n    TalkRange\n\nSure?")},
+        {QStringLiteral("Ready. \r\n\r\nClick Start."), QStringLiteral("Ready. \r\n\r\nClick Start.")},
+        {QStringLiteral("a\r\r\nb\r"), QStringLiteral("a\n\r\nb\n")},
+        {QStringLiteral("\ra\nb"), QStringLiteral("\na\nb")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(displayText(c.text), c.shown) << c.text.toStdString();
+
+    // The boxes show paragraphs, and a label of the text is taller than one of a single line.
+    const QString message = QStringLiteral("First paragraph.\r\rSecond paragraph.");
+    for (const auto& show : {std::function<void()>([&] { showError(message); }),
+                             std::function<void()>([&] { askYesNo(message); })}) {
+        const SeenBox seen = closeBoxWith(show, QMessageBox::Ok);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.text, QStringLiteral("First paragraph.\n\nSecond paragraph."));
+    }
+    QLabel paragraphs(displayText(message));
+    QLabel oneLine(QStringLiteral("First paragraph.  Second paragraph."));
+    EXPECT_GE(paragraphs.sizeHint().height(), 3 * oneLine.sizeHint().height() - 2);
+}
+
 TEST(UtilsGui, AskYesNoIsTrueOnlyForYes) {
     struct Case {
         QMessageBox::StandardButton press;

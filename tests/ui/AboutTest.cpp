@@ -19,7 +19,8 @@
 
 namespace {
 
-// The program's seven log types as its modules register them.
+// Stand-ins for the program's seven log types, so that these tests need none of its modules; the list as
+// the modules register it is checked with the main window (MainFormTest).
 void registerProgramLogTypes() {
     TLogger::registerLogType(QStringLiteral("GeneralLogging"), QStringLiteral("General"), false);
     TLogger::registerLogType(QStringLiteral("USBDeviceConnected"), QStringLiteral("USB Serial Device Connected"), false);
@@ -90,7 +91,8 @@ TEST_F(AboutTest, HelpClickBringsTheOneAboutWindowToTheFront) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
-    EXPECT_TRUE(first->ui().versionLabel->text().startsWith(QStringLiteral("Version: ")));
+    // The file version of this executable, as the program shows its own.
+    EXPECT_EQ(first->ui().versionLabel->text(), QStringLiteral("Version: " PROJECT_FILE_VERSION));
     TAboutForm::Show();
     EXPECT_EQ(TAboutForm::current(), first);
     const QWidgetList tops = QApplication::topLevelWidgets();
@@ -107,35 +109,6 @@ TEST_F(AboutTest, OnlineHelpOpensTheSettingsAddress) {
     TAboutForm::current()->helpLinkLabelLinkClick();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://help.example.org/padmist")));
-}
-
-TEST_F(AboutTest, DiagnosticsListIsSortedByKeyAndShowsTheStates) {
-    TAboutForm::Show();
-    QStringList texts;
-    QList<bool> ticks;
-    whenDiagnosticsOpen([&](TDiagnosticOptionsForm& dlg) {
-        texts = listTexts(dlg);
-        for (int i = 0; i < dlg.ui().diagList->count(); ++i)
-            ticks.append(dlg.ui().diagList->item(i)->checkState() == Qt::Checked);
-        EXPECT_EQ(dlg.ui().pathLabel->toPlainText(), QDir::toNativeSeparators(logFileName()));
-        dlg.reject();
-    });
-    TAboutForm::current()->diagnosticsLinkLabelLinkClick();
-    // Other tests may have registered more types; the program's appear in this order among them.
-    QStringList ours;
-    QList<bool> ourTicks;
-    const QStringList expected{QStringLiteral("USB Device Manager"),  QStringLiteral("General"),
-                               QStringLiteral("Firmware Update HTTP Session"), QStringLiteral("Firmware Update"),
-                               QStringLiteral("Serial Communications"), QStringLiteral("USB Serial Device Connected"),
-                               QStringLiteral("USB Serial Device Removed")};
-    for (int i = 0; i < texts.size(); ++i) {
-        if (expected.contains(texts.at(i))) {
-            ours.append(texts.at(i));
-            ourTicks.append(ticks.at(i));
-        }
-    }
-    EXPECT_EQ(ours, expected);
-    EXPECT_EQ(ourTicks, (QList<bool>{true, false, false, false, false, false, false}));
 }
 
 TEST_F(AboutTest, BlankDescriptionsAreNotListed) {

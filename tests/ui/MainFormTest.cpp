@@ -1,11 +1,15 @@
 // The main window against simulated microphones: pages, display, errors, sleep and wake.
 #include "AboutFrm.h"
 #include "DeviceTestSupport.h"
+#include "DiagnosticOptionsFrm.h"
+#include "Logger.h"
 #include "PortHolders.h"
 #include "PowerMonitor.h"
 #include "PrivateSystemBus.h"
 #include "ResourceStrings.h"
+#include "UtilsGui.h"
 #include "WindowsFixture.h"
+#include "ui_DiagnosticOptionsFrm.h"
 
 #include <QProcess>
 #include <QStackedWidget>
@@ -17,6 +21,20 @@
 namespace {
 
 class MainFormTest : public WindowsFixture {};
+
+// The widget alone, without its children, on a transparent image at scale 1.
+QImage renderAlone(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+bool grey(const QImage& image, int x, int y, int level, int tolerance = 1) {
+    const QColor c = image.pixelColor(x, y);
+    return c.alpha() == 255 && std::abs(c.red() - level) <= tolerance &&
+           std::abs(c.green() - level) <= tolerance && std::abs(c.blue() - level) <= tolerance;
+}
 
 TEST_F(MainFormTest, StartsOnTheStartPageWithTheButtonsDisabled) {
     EXPECT_EQ(window->appState(), TAppState::Idle);
@@ -30,14 +48,89 @@ TEST_F(MainFormTest, StartsOnTheStartPageWithTheButtonsDisabled) {
               QStringLiteral("Connect a Harlune Microphone to your computer\u2019s USB port to change settings."));
 }
 
+// The gauge as the window starts with it: 75 %, not charging, in the window's colours and sizes.
+TEST_F(MainFormTest, BatteryMeterAsDesigned) {
+    TGDIpBatteryMeter& meter = *ui().batteryMeter;
+    EXPECT_EQ(meter.size(), QSize(71, 18));
+    EXPECT_EQ(meter.NumSegments(), 15);
+    EXPECT_EQ(meter.SegmentWidth(), 4);
+    EXPECT_EQ(meter.BorderSize(), 2);
+    EXPECT_EQ(meter.NubWidth(), 3);
+    EXPECT_EQ(meter.InnerGap(), 2);
+    EXPECT_EQ(meter.InnerDarken(), 35);
+    EXPECT_EQ(meter.MeterLighten(), 75);
+    EXPECT_EQ(meter.InnerColour(), TColor{0xFFFFFF});
+    EXPECT_EQ(meter.BorderColour(), TColor{0x666666});
+    EXPECT_EQ(meter.LowColour(), TColor{0x0000FF});
+    EXPECT_EQ(meter.MediumColour(), TColor{0x00FFFF});
+    EXPECT_EQ(meter.HighColour(), TColor{0x229922});
+
+    const QImage image = renderAlone(meter);
+    EXPECT_TRUE(grey(image, 0, 9, 0x66, 0)) << "outline";
+    EXPECT_TRUE(grey(image, 70, 8, 0x66, 0)) << "nub";
+    EXPECT_EQ(image.pixelColor(70, 2).alpha(), 0) << "beside the nub the parent shows";
+    // 75 % of the 60-pixel fill area from x = 4: 45 pixels of green 34/153/34, lighter towards the top.
+    for (int x = 0; x < 71; ++x) {
+        const QColor c = image.pixelColor(x, 13);
+        const bool green = c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+        EXPECT_EQ(green, x >= 4 && x < 49) << "column " << x;
+    }
+    const QColor bottom = image.pixelColor(20, 13);
+    EXPECT_NEAR(bottom.red(), 34, 12);
+    EXPECT_NEAR(bottom.green(), 153, 12);
+    EXPECT_TRUE(grey(image, 60, 13, 250, 6)) << "white cell beyond the fill";
+}
+
+// The three group panels of the main page: grey 224 with a border of 180 and corners of radius 6; the
+// microphone's panel is one flat grey 225 on the window's background.
+TEST_F(MainFormTest, PanelsAsDesigned) {
+    window->showMainPage();
+    ASSERT_TRUE(waitFor([&] { return ui().optionsPanel->width() > 100 && ui().micPanel->width() > 100; }));
+    for (TGDIpGradientPanel* panel : {ui().optionsPanel, ui().updatePanel}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_EQ(panel->Radius(), 6);
+        EXPECT_TRUE(panel->Border());
+        EXPECT_TRUE(panel->Smoothing());
+        EXPECT_FALSE(panel->SingleColour());
+        EXPECT_EQ(panel->TopColour(), TGDIpColour(224, 224, 224));
+        EXPECT_EQ(panel->BottomColour(), TGDIpColour(224, 224, 224));
+        EXPECT_EQ(panel->BorderColour(), TGDIpColour(180, 180, 180));
+        const QImage image = renderAlone(*panel);
+        const int w = image.width(), h = image.height();
+        for (QPoint p : {QPoint(w / 2, 1), QPoint(w / 2, h / 2), QPoint(w / 2, h - 3), QPoint(1, h / 2),
+                         QPoint(w - 3, h / 2)})
+            EXPECT_TRUE(grey(image, p.x(), p.y(), 224)) << p.x() << "," << p.y();
+        for (QPoint p :
+             {QPoint(0, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 2), QPoint(7, 0)})
+            EXPECT_TRUE(grey(image, p.x(), p.y(), 180, 2)) << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corner";
+        EXPECT_EQ(image.pixelColor(w - 1, h / 2).alpha(), 0) << "the last column is never painted";
+    }
+
+    TGDIpGradientWinPanel& mic = *ui().micPanel;
+    EXPECT_EQ(mic.Radius(), 6);
+    EXPECT_TRUE(mic.Border());
+    EXPECT_TRUE(mic.SingleColour());
+    EXPECT_EQ(mic.TopColour(), TGDIpColour(225, 225, 225));
+    EXPECT_EQ(mic.BottomColour(), TGDIpColour(128, 128, 128));
+    EXPECT_EQ(mic.BorderColour(), TGDIpColour(180, 180, 180));
+    EXPECT_EQ(mic.BackColour(), mic.palette().color(QPalette::Base)) << "the window background colour";
+    const QImage image = renderAlone(mic);
+    const int w = image.width(), h = image.height();
+    for (QPoint p : {QPoint(w / 2, 2), QPoint(w / 2, h / 2), QPoint(w / 2, h - 3)})
+        EXPECT_TRUE(grey(image, p.x(), p.y(), 225, 0)) << "one colour from top to bottom at " << p.y();
+    for (QPoint p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+        EXPECT_TRUE(grey(image, p.x(), p.y(), 180, 2)) << p.x() << "," << p.y();
+    EXPECT_EQ(image.pixelColor(0, 0), mic.BackColour()) << "the background shows around the corner";
+}
+
 TEST_F(MainFormTest, PluggedMicrophoneFillsTheMainPage) {
     plugAndShow();
     EXPECT_EQ(window->appState(), TAppState::Editing);
     EXPECT_EQ(ui().nameLabel->text(), QStringLiteral("Front Desk"));
     EXPECT_EQ(ui().serialLabel->text(), QStringLiteral("L5081234")) << "serial number without its first character";
     EXPECT_EQ(ui().versionLabel->text(), QStringLiteral("1.20"));
-    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Teacher));
-    EXPECT_FALSE(ui().micImage->pixmap().isNull());
+    EXPECT_TRUE(showsMicPicture(QStringLiteral("TEACHERMIC")));
     EXPECT_EQ(ui().batteryMeter->Position(), 80);
     EXPECT_EQ(ui().batteryMeter->toolTip(), QStringLiteral("80% charge"));
     EXPECT_TRUE(ui().batteryMeter->IsCharging());
@@ -58,8 +151,22 @@ TEST_F(MainFormTest, PictureFollowsTheProductIdentity) {
         EXPECT_EQ(TMainForm::micTypeOfProduct(QString::fromLatin1(c.product)), c.type) << c.product;
         EXPECT_EQ(TMainForm::micImageName(c.type), QString::fromLatin1(c.image));
     }
-    plugAndShow(QStringLiteral("PID_5088"));
-    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
+    // The pictures differ, so showing one is not showing another.
+    const QStringList pictures{QStringLiteral("TEACHERMIC"), QStringLiteral("STUDENTMIC"),
+                               QStringLiteral("INDETERMINATEMIC")};
+    for (const QString& a : pictures)
+        for (const QString& b : pictures)
+            EXPECT_EQ(Pictures::pixmap(a, 1).toImage() == Pictures::pixmap(b, 1).toImage(), a == b);
+    for (const Case& c : {Case{"PID_5088", TMicType::Student, "STUDENTMIC"},
+                          Case{"PID_5081", TMicType::Teacher, "TEACHERMIC"}}) {
+        SimulatedMicrophone& mic = plugAndShow(QString::fromLatin1(c.product));
+        EXPECT_TRUE(showsMicPicture(QString::fromLatin1(c.image))) << c.product;
+        mic.unplug();
+        ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+    }
+    // No microphone of another product is connected; the window shows the third picture for any.
+    window->showMicImage(TMicType::Indeterminate);
+    EXPECT_TRUE(showsMicPicture(QStringLiteral("INDETERMINATEMIC")));
 }
 
 TEST_F(MainFormTest, SecondMicrophoneShowsTheSeveralMicrophonesErrorUntilOneIsLeft) {
@@ -123,8 +230,7 @@ TEST_P(SeveralMicrophonesTest, TheOneLeftIsServed) {
     })) << ui().nameLabel->text().toStdString();
     EXPECT_EQ(window->appState(), TAppState::Editing);
     EXPECT_EQ(ui().serialLabel->text(), QStringLiteral("L000") + QString::number(left));
-    EXPECT_EQ(ui().micImage->property("micType").toInt(),
-              int(left == 2 ? TMicType::Student : TMicType::Teacher));
+    EXPECT_TRUE(showsMicPicture(left == 2 ? QStringLiteral("STUDENTMIC") : QStringLiteral("TEACHERMIC")));
     ASSERT_NE(manager->currentDevice(), nullptr);
     EXPECT_EQ(manager->currentDevice()->portNumber(), plugged[static_cast<size_t>(left)]->portNumber());
 
@@ -367,6 +473,75 @@ TEST_F(MainFormTest, PowerEventsAreFollowedOnceTheWindowIsUp) {
     own.show();
     EXPECT_TRUE(waitFor([&] { return own.findChild<TPowerMonitor*>() != nullptr; }));
     own.close();
+}
+
+// What the program's modules register, with their defaults, sorted by key code unit by code unit; two
+// keys of the test's own show capitals before small letters, which a case-blind sort would not.
+TEST_F(MainFormTest, DiagnosticsListShowsTheRegisteredLogTypesSortedByKey) {
+    TLogger::registerLogType(QStringLiteral("auxTrace"), QStringLiteral("Auxiliary Trace"), false);
+    TLogger::registerLogType(QStringLiteral("ZoneTrace"), QStringLiteral("Zone Trace"), false);
+    QStringList texts;
+    QList<bool> ticks;
+    driver.on<TDiagnosticOptionsForm>([&](TDiagnosticOptionsForm& dlg) {
+        for (int i = 0; i < dlg.ui().diagList->count(); ++i) {
+            texts.append(dlg.ui().diagList->item(i)->text());
+            ticks.append(dlg.ui().diagList->item(i)->checkState() == Qt::Checked);
+        }
+        EXPECT_EQ(dlg.ui().pathLabel->toPlainText(), QDir::toNativeSeparators(logFileName()));
+        dlg.reject();
+    });
+    ui().HelpBttn->click();
+    ASSERT_NE(TAboutForm::current(), nullptr);
+    TAboutForm::current()->diagnosticsLinkLabelLinkClick();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("USB Device Manager"), QStringLiteral("General"),
+                                  QStringLiteral("Firmware Update HTTP Session"),
+                                  QStringLiteral("Firmware Update"), QStringLiteral("Serial Communications"),
+                                  QStringLiteral("USB Serial Device Connected"),
+                                  QStringLiteral("USB Serial Device Removed"), QStringLiteral("Zone Trace"),
+                                  QStringLiteral("Auxiliary Trace")}));
+    EXPECT_EQ(ticks, (QList<bool>{true, false, false, false, false, false, false, false, false}))
+        << "only the device manager's type is on by default";
+    TAboutForm::current()->close();
+}
+
+// A microphone connected while a modal window is open is shown at once, its buttons enabled as soon as
+// that window closes rather than at the next summary a minute later: a message box (as the update code
+// shows them) and a dialog that is not the main window's.
+TEST_F(MainFormTest, ButtonsComeBackAsTheModalWindowCloses) {
+    bool shownWhileOpen = false;
+    bool disabledWhileOpen = false;
+    auto plugWhileOpen = [&](QDialog& modal) {
+        plug();
+        shownWhileOpen = waitFor([&] { return ui().nameLabel->text() == QStringLiteral("Front Desk"); });
+        QTest::qWait(50); // the summary's own notification has come and gone
+        disabledWhileOpen = buttonsDisabled();
+        modal.reject();
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"message box",
+         [&] {
+             driver.on<QMessageBox>([&](QMessageBox& box) { plugWhileOpen(box); });
+             showError(QStringLiteral("The update could not be completed."));
+         }},
+        {"diagnostics dialog",
+         [&] {
+             ui().HelpBttn->click();
+             driver.on<TDiagnosticOptionsForm>([&](TDiagnosticOptionsForm& dlg) { plugWhileOpen(dlg); });
+             TAboutForm::current()->diagnosticsLinkLabelLinkClick();
+         }},
+    };
+    for (const auto& [what, runModal] : cases) {
+        SCOPED_TRACE(what);
+        shownWhileOpen = disabledWhileOpen = false;
+        runModal();
+        EXPECT_TRUE(shownWhileOpen);
+        EXPECT_TRUE(disabledWhileOpen) << "left alone while the window was open";
+        EXPECT_TRUE(buttonsEnabled()) << "enabled as the window closed";
+        mics.back()->unplug();
+        ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+    }
+    if (TAboutForm* about = TAboutForm::current())
+        about->close();
 }
 
 TEST_F(MainFormTest, HelpOpensTheAboutWindowModeless) {

@@ -6,13 +6,17 @@
 #include "ModalResult.h"
 #include "ResourceStrings.h"
 #include "TalkRangeFrm.h"
+#include "UtilsGui.h"
 #include "WindowsFixture.h"
 #include "ui_ChangeNameFrm.h"
 #include "ui_ChannelsFrm.h"
 #include "ui_TalkRangeFrm.h"
 
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 namespace {
 
@@ -65,6 +69,10 @@ TEST(ChangeNameRules, TypedCharacters) {
         EXPECT_TRUE(TChangeNameForm::isAllowedNameChar(QChar(c))) << int(c);
     for (char16_t c : {char16_t(1), char16_t(24), char16_t(26), u'\t', char16_t(127), u'\u00e9', u'\u20ac'})
         EXPECT_FALSE(TChangeNameForm::isAllowedNameChar(QChar(c))) << int(c);
+    // Text that arrives whole keeps the printable characters only: the editing controls are keys, not text.
+    EXPECT_EQ(
+        TChangeNameForm::allowedNameText(QStringLiteral("R\u00e9d \"Room\"\b\x03\x16\x12\t~ \x7f\u00a0!")),
+        QStringLiteral("Rd Room~ !"));
 }
 
 TEST_F(SettingsDialogsTest, NameDialogFiltersTypingCountsAndSendsTheTrimmedName) {
@@ -93,16 +101,66 @@ TEST_F(SettingsDialogsTest, NameDialogFiltersTypingCountsAndSendsTheTrimmedName)
     EXPECT_TRUE(buttonsEnabled());
 }
 
-TEST_F(SettingsDialogsTest, PastedTextIsNotFiltered) {
+// Text that does not come as key presses: an input method's commit (dead keys, compose, IBus, Fcitx), a
+// paste and a drop. Each keeps the allowed characters in place and loses the others; the limit holds.
+TEST_F(SettingsDialogsTest, NameRuleHoldsForCommittedPastedAndDroppedText) {
     plugAndShow();
-    driver.on<TChangeNameForm>([](TChangeNameForm& d) {
-        d.ui().nameEdit->clear();
-        d.ui().nameEdit->insert(QStringLiteral("Caf\u00e9 \"A\""));
-        EXPECT_EQ(d.ui().nameEdit->text(), QStringLiteral("Caf\u00e9 \"A\""));
-        d.ui().cancelBttn->click();
-    });
-    ui().setNameBttn->click();
-    expectNothingSent();
+    struct Case {
+        const char* how;
+        std::function<void(QLineEdit*, const QString&)> deliver;
+    };
+    const Case cases[] = {
+        {"input method",
+         [](QLineEdit* edit, const QString& text) {
+             QInputMethodEvent preedit(QStringLiteral("\u00b4"), {});
+             QApplication::sendEvent(edit, &preedit);
+             QInputMethodEvent commit;
+             commit.setCommitString(text);
+             QApplication::sendEvent(edit, &commit);
+         }},
+        {"paste",
+         [](QLineEdit* edit, const QString& text) {
+             QApplication::clipboard()->setText(text);
+             QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+             QApplication::sendEvent(edit, &paste);
+         }},
+        {"drop",
+         [](QLineEdit* edit, const QString& text) {
+             QMimeData data;
+             data.setText(text);
+             const QPoint end(edit->width() - 2, edit->height() / 2);
+             // The drag enters first: a drop goes only to the widget that took the drag.
+             QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(edit, &enter);
+             QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(edit, &drop);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QString shown, counter, full;
+        driver.on<TChangeNameForm>([&](TChangeNameForm& d) {
+            QLineEdit* edit = d.ui().nameEdit;
+            edit->setFocus();
+            edit->setText(QStringLiteral("Ab"));
+            edit->end(false);
+            c.deliver(edit, QStringLiteral("\u00e9\"x y\u20ac\t"));
+            shown = edit->text();
+            counter = d.ui().changeLabel->text();
+            edit->setText(QStringLiteral("ABCDEFGHIJ"));
+            edit->end(false);
+            c.deliver(edit, QStringLiteral("\"KLMN"));
+            full = edit->text();
+            d.ui().okBttn->click();
+        });
+        ui().setNameBttn->click();
+        EXPECT_EQ(shown, QStringLiteral("Abx y"));
+        EXPECT_EQ(counter, QStringLiteral("7 Characters Remaining"));
+        EXPECT_EQ(full, QStringLiteral("ABCDEFGHIJK")) << "12 characters in, the quote taken out";
+        expectReceived(TDeviceManager::renameCommand(full));
+        received.clear();
+        ASSERT_TRUE(waitFor([&] { return buttonsEnabled(); }));
+    }
 }
 
 TEST_F(SettingsDialogsTest, NameOfBlanksIsSentEmptyAndCancelSendsNothing) {
@@ -215,7 +273,7 @@ TEST_F(SettingsDialogsTest, SameChannelOnBothSwitchesIsRefused) {
         d.ui().cancelBttn->click();
     });
     ui().channelsBttn->click();
-    EXPECT_EQ(driver.messages, QStringList{ResourceStrings::sameChannelError()});
+    EXPECT_EQ(driver.messages, QStringList{displayText(ResourceStrings::sameChannelError())});
     EXPECT_EQ(after1, 0);
     EXPECT_EQ(after2, 0);
     expectNothingSent();
@@ -236,7 +294,7 @@ TEST_F(SettingsDialogsTest, LegacyChannelAnsweredNoResetsOnlyTheLegacySwitch) {
         d.ui().cancelBttn->click();
     });
     ui().channelsBttn->click();
-    EXPECT_EQ(driver.messages, QStringList{ResourceStrings::legacyChannelQuestion()});
+    EXPECT_EQ(driver.messages, QStringList{displayText(ResourceStrings::legacyChannelQuestion())});
     EXPECT_EQ(after1, 0) << "back to the microphone's value";
     EXPECT_EQ(after2, 1);
     expectNothingSent();
@@ -258,7 +316,8 @@ TEST_F(SettingsDialogsTest, LegacyYesThenExpansionNoResetsBothSwitches) {
         d.ui().cancelBttn->click();
     });
     ui().channelsBttn->click();
-    EXPECT_EQ(driver.messages, (QStringList{ResourceStrings::legacyChannelQuestion(), ResourceStrings::expansionChannelQuestion()}));
+    EXPECT_EQ(driver.messages, (QStringList{displayText(ResourceStrings::legacyChannelQuestion()),
+                                            displayText(ResourceStrings::expansionChannelQuestion())}));
     EXPECT_EQ(after1, 0);
     EXPECT_EQ(after2, 1);
     expectNothingSent();
@@ -273,7 +332,7 @@ TEST_F(SettingsDialogsTest, ExpansionChannelAnsweredYesIsSent) {
     });
     driver.answer(QMessageBox::Yes);
     ui().channelsBttn->click();
-    EXPECT_EQ(driver.messages, QStringList{ResourceStrings::expansionChannelQuestion()});
+    EXPECT_EQ(driver.messages, QStringList{displayText(ResourceStrings::expansionChannelQuestion())});
     expectReceived(TDeviceManager::channelsCommand(0, 3));
 }
 
@@ -360,10 +419,33 @@ TEST_F(SettingsDialogsTest, RestoreDefaultsAnsweredYesSendsTheCommand) {
     driver.answer(QMessageBox::Yes);
     ui().defaultsBttn->click();
     ASSERT_EQ(driver.messages.size(), 1);
-    EXPECT_EQ(driver.messages.first(), ResourceStrings::restoreDefaultsQuestion());
-    EXPECT_TRUE(driver.messages.first().contains(QStringLiteral("\r    Microphone Name\r")));
+    // The settings are a list of their own between two paragraphs.
+    EXPECT_EQ(
+        driver.messages.first(),
+        QStringLiteral(
+            "This will restore the following settings to their factory defaults:\n\n    Microphone Name\n"
+            "    Channel Assignments\n    TalkRange\n\nAre you sure you want to proceed?"));
     expectReceived(TDeviceManager::restoreDefaultsCommand());
     EXPECT_TRUE(waitFor([&] { return buttonsEnabled(); })) << "enabled again when the completion arrives";
+}
+
+// A summary that arrives while the question is open must not enable the buttons once it closes with Yes:
+// the restore sent then keeps them disabled until its answer.
+TEST_F(SettingsDialogsTest, SummaryDuringTheRestoreQuestionLeavesTheButtonsToTheRestore) {
+    SimulatedMicrophone& mic = plugAndShow();
+    SimulatedMicrophone::Faults faults = mic.faults();
+    faults.silent = true;
+    mic.setFaults(faults);
+    driver.on<QMessageBox>([&](QMessageBox& box) {
+        window->deviceSummaryReceived();
+        window->deviceInfoChanged();
+        box.button(QMessageBox::Yes)->click();
+    });
+    ui().defaultsBttn->click();
+    EXPECT_TRUE(manager->isCommandPending());
+    EXPECT_TRUE(buttonsDisabled());
+    QTest::qWait(50);
+    EXPECT_TRUE(buttonsDisabled()) << "no answer yet";
 }
 
 TEST_F(SettingsDialogsTest, RestoreDefaultsAnsweredNoSendsNothing) {
@@ -463,7 +545,7 @@ TEST_F(SettingsDialogsTest, UnplugWithACommandPendingShowsTheRemovalAtOnceAndThe
     // The second microphone is shown once the message has been closed.
     EXPECT_TRUE(
         waitFor([&] { return ui().versionLabel->text() == QStringLiteral("1.20") && buttonsEnabled(); }));
-    EXPECT_EQ(ui().micImage->property("micType").toInt(), int(TMicType::Student));
+    EXPECT_TRUE(showsMicPicture(QStringLiteral("STUDENTMIC")));
 }
 
 } // namespace

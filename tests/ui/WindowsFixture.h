@@ -5,6 +5,7 @@
 #include "DeviceAccess.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
+#include "Pictures.h"
 #include "SimulatedMicrophone.h"
 #include "TestFolder.h"
 #include "Utils.h"
@@ -98,6 +99,12 @@ protected:
 
     // The command lines of a command text ("a\rb\r" gives a, b).
     static QStringList lines(const QString& command) { return command.split(QLatin1Char('\r'), Qt::SkipEmptyParts); }
+
+    // The microphone picture shown is the named picture, pixel for pixel.
+    bool showsMicPicture(const QString& name) {
+        const QImage shown = ui().micImage->pixmap().toImage();
+        return !shown.isNull() && shown == Pictures::pixmap(name, window->devicePixelRatio()).toImage();
+    }
 
     bool buttonsEnabled() {
         return ui().setNameBttn->isEnabled() && ui().channelsBttn->isEnabled() && ui().talkRangeBttn->isEnabled() &&

@@ -186,6 +186,9 @@ TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(infos, QStringList{QStringLiteral("The microphone has been successfully updated.")});
     EXPECT_EQ(maxProgress, firmware.size()) << "the bar shows the firmware's progress while transferring";
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text(),
+              QStringLiteral("Update in progress, please wait...\n\nDo not disconnect the microphone."))
+        << "shown as two paragraphs";
     EXPECT_FALSE(sawRedTitle);
     // The server was stopped: no session can start any more.
     EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr);

@@ -348,6 +348,10 @@ void TMainForm::showUpdatePage() {
 }
 
 void TMainForm::enableControls(bool enabled) {
+    // Set here once no modal window is open, the buttons need no later catching up: an unblock that
+    // comes after this (late on a busy machine) must not enable what a restore just disabled.
+    if (QApplication::activeModalWidget() == nullptr)
+        buttonsWaitForModal = false;
     form->setNameBttn->setEnabled(enabled);
     form->updateBttn->setEnabled(enabled);
     form->channelsBttn->setEnabled(enabled);

@@ -412,7 +412,7 @@ void TDeviceManager::serveRemainingMicrophone() {
     if (commsModule->isConnected()) {
         // Served all along: a fresh summary brings the listeners back to it. A setting command's reply
         // does the same.
-        if (commandPending)
+        if (fAwaitedOperation >= 0)
             return;
         requestSummary();
         notifyListenersDeviceConnected();
@@ -424,7 +424,8 @@ void TDeviceManager::serveRemainingMicrophone() {
 // ---- timers ----
 
 void TDeviceManager::pollTimerTimer() {
-    if (fCurrentDevice && !suspended && !commandPending) {
+    // A summary query now would change the link's tag and lose a setting reply still being gathered.
+    if (fCurrentDevice && !suspended && fAwaitedOperation < 0) {
         debugLine(QStringLiteral("Device Manager: Polling."));
         requestSummary();
     }

@@ -1,0 +1,76 @@
+# cmake -DSOURCE_DIR=<tree> -DLINKS_FILE=<file> -P CheckLayers.cmake
+#
+# Fails, naming each offence, when a layer's source includes a header that lives in a layer above it
+# or in a layer beside it, or when a headless layer's link closure (LINKS_FILE: "target=lib lib ...",
+# one per line) holds Qt Widgets. Headers are included by name, so a header's layer is the folder that
+# holds it.
+
+# Layers with their rank, lowest first; a layer may include from its own folder and from layers of a
+# lower rank. Layers of the same rank do not see each other.
+set(layers support:0 device:1 update:2 controls:3 cli:3 ui:4)
+
+set(failures "")
+set(header_names "")
+foreach(entry IN LISTS layers)
+    string(REPLACE ":" ";" pair ${entry})
+    list(GET pair 0 layer)
+    list(GET pair 1 rank)
+    set(rank_${layer} ${rank})
+    file(GLOB_RECURSE headers "${SOURCE_DIR}/src/${layer}/*.h" "${SOURCE_DIR}/src/${layer}/*.hpp")
+    foreach(header IN LISTS headers)
+        get_filename_component(name "${header}" NAME)
+        if(DEFINED layer_of_${name})
+            string(APPEND failures "  ${name} is in src/${layer_of_${name}} and in src/${layer}\n")
+        endif()
+        set(layer_of_${name} ${layer})
+        list(APPEND header_names ${name})
+    endforeach()
+endforeach()
+if(NOT header_names)
+    message(FATAL_ERROR "no headers found under ${SOURCE_DIR}/src")
+endif()
+
+set(checked 0)
+foreach(entry IN LISTS layers)
+    string(REPLACE ":" ";" pair ${entry})
+    list(GET pair 0 layer)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/src/${layer}/*.h" "${SOURCE_DIR}/src/${layer}/*.hpp"
+         "${SOURCE_DIR}/src/${layer}/*.cpp")
+    foreach(source IN LISTS sources)
+        math(EXPR checked "${checked} + 1")
+        file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" included "${line}")
+            get_filename_component(name "${included}" NAME)
+            if(NOT DEFINED layer_of_${name})
+                continue()
+            endif()
+            set(other ${layer_of_${name}})
+            if(NOT other STREQUAL layer AND rank_${other} GREATER_EQUAL rank_${layer})
+                file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
+                string(APPEND failures "  ${where} includes ${name} from src/${other}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+file(STRINGS "${LINKS_FILE}" closures)
+if(NOT closures)
+    string(APPEND failures "  ${LINKS_FILE} names no targets\n")
+endif()
+foreach(line IN LISTS closures)
+    string(REGEX MATCH "^([^=]*)=(.*)$" _ "${line}")
+    set(target "${CMAKE_MATCH_1}")
+    string(REPLACE " " ";" closure "${CMAKE_MATCH_2}")
+    foreach(lib IN LISTS closure)
+        if(lib MATCHES "^Qt[0-9]*::Widgets")
+            string(APPEND failures "  target ${target} links ${lib}\n")
+        endif()
+    endforeach()
+endforeach()
+
+if(failures)
+    message(FATAL_ERROR "Layers must only look down:\n${failures}")
+endif()
+list(LENGTH closures targets)
+message(STATUS "${checked} sources include only from their layer or below; ${targets} headless targets link no Qt Widgets")

@@ -21,7 +21,6 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # folder the build is a demonstration build: the project's generated samples (tools/micsim) go beside
 # the program, which refuses to flash them into a real microphone; the package version carries "~demo"
 # and the About window says so (PADMIST_DEMO_BUILD).
-set(PADMIST_VENDOR_FIRMWARE_DIR "" CACHE PATH "Folder with the vendor's keyset1.txt and 5081T.BIN.uld")
 if(PADMIST_VENDOR_FIRMWARE_DIR)
     foreach(_file keyset1.txt 5081T.BIN.uld)
         if(NOT EXISTS "${PADMIST_VENDOR_FIRMWARE_DIR}/${_file}")

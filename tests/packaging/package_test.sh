@@ -222,7 +222,7 @@ if cmake -S "$source_dir" -B "$scratch/sample-build" "${cmake_args[@]}" -DPADMIS
     >"$scratch/sample-configure.log" 2>&1; then
     fail "a sample file in the vendor folder was accepted"
 fi
-grep -q "one of the project's sample files" "$scratch/sample-configure.log" ||
+grep -q "is one of the project's sample" "$scratch/sample-configure.log" ||
     { cat "$scratch/sample-configure.log" >&2; fail "the refusal of a sample file does not say why"; }
 
 echo "package $(basename "$deb") checked"

@@ -6,12 +6,16 @@
 #   PADMIST_BUILD_TESTS build the GoogleTest suites and register them with CTest                  default ON
 #   PADMIST_BUILD_BENCH build the Google Benchmark programs under bench/                          default ON
 #   PADMIST_BUILD_FUZZ  build the libFuzzer targets (needs clang as the C++ compiler)             default OFF
+#   PADMIST_VENDOR_FIRMWARE_DIR  folder with Harlune's keyset1.txt and 5081T.BIN.uld for beside the
+#                       program; empty makes a demonstration build with the sample files
+#                       (cmake/Packaging.cmake, scripts/package.sh --firmware)                    default empty
 
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(PADMIST_SANITIZE "Build with ASan and UBSan" OFF)
 option(PADMIST_BUILD_TESTS "Build the tests" ON)
 option(PADMIST_BUILD_BENCH "Build the benchmarks" ON)
 option(PADMIST_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+set(PADMIST_VENDOR_FIRMWARE_DIR "" CACHE PATH "Folder with the vendor's keyset1.txt and 5081T.BIN.uld")
 
 # Every binary is position independent (PIE for programs).
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -16,11 +16,38 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/padmist DESTINATION ${CMAKE_INSTALL_
 # package test can run CPack inside a finished build without building anything again.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# The key set file and the base update file go beside the program, where it looks for them. They are
-# generated with the sample files (tools/micsim), known once every folder has been read.
+# The key set file and the base update file go beside the program, where it looks for them. A build
+# for real microphones takes the vendor's two files from PADMIST_VENDOR_FIRMWARE_DIR. Without that
+# folder the build is a demonstration build: the project's generated samples (tools/micsim) go beside
+# the program, which refuses to flash them into a real microphone; the package version carries "~demo"
+# and the About window says so (PADMIST_DEMO_BUILD).
+if(PADMIST_VENDOR_FIRMWARE_DIR)
+    foreach(_file keyset1.txt 5081T.BIN.uld)
+        if(NOT EXISTS "${PADMIST_VENDOR_FIRMWARE_DIR}/${_file}")
+            message(FATAL_ERROR "PADMIST_VENDOR_FIRMWARE_DIR: ${PADMIST_VENDOR_FIRMWARE_DIR}/${_file} is missing")
+        endif()
+    endforeach()
+    # A sample copied into the vendor's folder would pass for firmware again.
+    file(READ "${PADMIST_VENDOR_FIRMWARE_DIR}/5081T.BIN.uld" _head LIMIT 4 HEX)
+    if(NOT _head STREQUAL "75736563")
+        message(FATAL_ERROR "PADMIST_VENDOR_FIRMWARE_DIR: 5081T.BIN.uld does not start with \"usec\"")
+    endif()
+    file(READ "${PADMIST_VENDOR_FIRMWARE_DIR}/5081T.BIN.uld" _head LIMIT 31)
+    if(_head MATCHES "^usecPADMIST-SAMPLE")
+        message(FATAL_ERROR "PADMIST_VENDOR_FIRMWARE_DIR: 5081T.BIN.uld is one of the project's sample files")
+    endif()
+    set(PADMIST_DEMO_BUILD OFF)
+    set(PADMIST_PROGRAM_FILES_DIR ${PADMIST_VENDOR_FIRMWARE_DIR})
+else()
+    set(PADMIST_DEMO_BUILD ON)
+endif()
+
 function(_padmist_install_program_files)
-    if(DEFINED PADMIST_SAMPLES_DIR)
-        install(FILES ${PADMIST_SAMPLES_DIR}/keyset1.txt ${PADMIST_SAMPLES_DIR}/5081T.BIN.uld
+    if(NOT PADMIST_PROGRAM_FILES_DIR AND DEFINED PADMIST_SAMPLES_DIR)
+        set(PADMIST_PROGRAM_FILES_DIR ${PADMIST_SAMPLES_DIR})
+    endif()
+    if(PADMIST_PROGRAM_FILES_DIR)
+        install(FILES ${PADMIST_PROGRAM_FILES_DIR}/keyset1.txt ${PADMIST_PROGRAM_FILES_DIR}/5081T.BIN.uld
                 DESTINATION ${PADMIST_INSTALL_PROGRAM_DIR})
     else()
         message(WARNING "No sample files: the package will lack keyset1.txt and 5081T.BIN.uld")
@@ -48,7 +75,11 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INST
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME padmist)
 set(CPACK_PACKAGE_VENDOR Harlune)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(PADMIST_DEMO_BUILD)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}~demo)
+else()
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Harlune Microphone Configuration")
 set(CPACK_PACKAGE_DESCRIPTION
     "Configures a Harlune classroom microphone connected by USB: its name, the channels of its two

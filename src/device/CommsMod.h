@@ -65,6 +65,8 @@ public:
     int lastOpenError() const { return openError; }
     QString lastOpenErrorText() const { return openErrorText; }
     QString lastOpenPath() const { return openPath; }
+    // Where the link finds its ports.
+    const TPortSource& ports() const { return *portSource; }
 
     // Handler of one poll's data (the port component's receive event); public for tests.
     void commReceiveData(const char* dataPtr, int dataSize);

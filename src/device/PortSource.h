@@ -35,6 +35,9 @@ public:
     virtual int simulatedOpenError(int /*portNumber*/) const { return 0; }
     // Short name for log lines ("udev", "virtual bus /path").
     virtual QString describe() const = 0;
+    // True when the ports are simulated microphones (the virtual bus), never real hardware. Sources that
+    // reach real devices keep the default.
+    virtual bool isSimulated() const { return false; }
 };
 
 // The virtual bus when PADMIST_VIRTUAL_BUS names a folder, otherwise the platform's own source.

@@ -16,6 +16,7 @@ public:
     // The device file's optional "OpenError" key (test-only, see docs/dev/virtual-bus.md).
     int simulatedOpenError(int portNumber) const override;
     QString describe() const override;
+    bool isSimulated() const override { return true; }
 
     const QString& folder() const { return busFolder; }
 

@@ -21,10 +21,19 @@ QString& helpAddress() {
     static QString address = QStringLiteral("https://www.harlune.com/support/padmist/");
     return address;
 }
+
+#ifdef PADMIST_DEMO_BUILD
+bool demoBuild = true;
+#else
+bool demoBuild = false;
+#endif
 } // namespace
 
 QString TAboutForm::onlineHelpURL() { return helpAddress(); }
 void TAboutForm::setOnlineHelpURL(const QString& url) { helpAddress() = url; }
+
+bool TAboutForm::isDemoBuild() { return demoBuild; }
+void TAboutForm::setDemoBuild(bool demo) { demoBuild = demo; }
 
 TAboutForm* TAboutForm::current() { return aboutForm.data(); }
 
@@ -62,6 +71,8 @@ TAboutForm::~TAboutForm() = default;
 void TAboutForm::FormCreate() {
     form->versionLabel->setText(ResourceStrings::versionPrefix() + QLatin1Char(' ') + getAppVersion());
     form->copyrightLabel->setText(ResourceStrings::legalNotice());
+    form->demoBuildLabel->setText(demoBuild ? ResourceStrings::demoBuildNotice() : QString());
+    form->demoBuildLabel->setVisible(demoBuild);
     // The address inside the link is not used: the click opens the setting's address.
     form->helpLinkLabel->setText(QStringLiteral("<a href=\"help\">") + ResourceStrings::onlineHelp().toHtmlEscaped() +
                                  QStringLiteral("</a>"));

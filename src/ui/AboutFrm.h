@@ -23,6 +23,11 @@ public:
     static QString onlineHelpURL();
     static void setOnlineHelpURL(const QString& url);
 
+    // A demonstration build ships the project's sample files beside the program instead of the vendor's
+    // firmware; its About window says so. Set by the build (PADMIST_DEMO_BUILD); tests may change it.
+    static bool isDemoBuild();
+    static void setDemoBuild(bool demo);
+
     ~TAboutForm() override;
 
     Ui::TAboutForm& ui() { return *form; }

@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Pictures.h"
+#include "PortSource.h"
 #include "UpdateSwitches.h"
 #include "UtilsGui.h"
 #include "WinSDS.h"
@@ -43,6 +44,8 @@ const QString msgTimedOut = QStringLiteral(
     "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again.");
 const QString msgSucceeded = QStringLiteral("The microphone has been successfully updated.");
 const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
+const QString msgSampleFile = QStringLiteral(
+    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.");
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
 
@@ -75,6 +78,10 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
         [] { deviceManager().Suspend(); },
         [] { deviceManager().Resume(); },
         [] { return deviceManager().numConnectedMics(); },
+        [] {
+            const TCommsModule* comms = deviceManager().comms();
+            return comms && comms->ports().isSimulated();
+        },
     };
     return access;
 }
@@ -230,6 +237,12 @@ void TFirmwareUpdateForm::startBttnClick() {
     if (!ok) {
         TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
         message = msgInvalidFile;
+    } else if (isSampleFirmwareFile(filename) && !(device.isSimulated && device.isSimulated())) {
+        // Sample files hold no firmware; only the simulator may take one.
+        TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + filename +
+                       QLatin1Char('"'));
+        ok = false;
+        message = msgSampleFile;
     }
     ok = ok && StartServer(info.absoluteFilePath(), message) && sendUloadCommand(fileName, message);
     if (ok) {

@@ -28,6 +28,9 @@ struct TUpdateDeviceAccess {
     std::function<void()> resume;
     // Microphones present on USB now, whatever the device manager's own state.
     std::function<int()> numConnectedMics;
+    // The microphone's port belongs to a simulated microphone, never real hardware. Unset counts as
+    // real.
+    std::function<bool()> isSimulated;
 };
 
 class TFirmwareUpdateForm : public TBaseForm {

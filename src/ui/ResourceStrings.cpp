@@ -116,6 +116,7 @@ QString legalNotice() {
               "This program is protected by copyright law and international treaties.");
 }
 QString onlineHelp() { return tr("Online Help"); }
+QString demoBuildNotice() { return tr("Demonstration build: sample firmware"); }
 
 QString errorCaption() { return tr("Error"); }
 QString informationCaption() { return tr("Information"); }

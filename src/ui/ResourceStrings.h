@@ -46,6 +46,8 @@ QString expansionChannelQuestion();
 QString versionPrefix();
 QString legalNotice();
 QString onlineHelp();
+// The About window's line in a build that ships the project's sample files instead of firmware.
+QString demoBuildNotice();
 
 // Message box captions.
 QString errorCaption();

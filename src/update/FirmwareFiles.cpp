@@ -91,3 +91,11 @@ bool isFlashableFile(const QString& fullPath) {
     char head[4];
     return file.read(head, sizeof(head)) == 4 && QByteArrayView(head, 4) == firmwareSignature;
 }
+
+bool isSampleFirmwareFile(const QString& fullPath) {
+    QFile file(fullPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray sampleStart = firmwareSignature + QByteArray(sampleFirmwareMarker);
+    return file.read(sampleStart.size()) == sampleStart;
+}

@@ -45,3 +45,11 @@ bool matchesFirmwareFileMask(const QString& fileName);
 // that starts with "usec" and, unless it is the base update file, has a firmware name (its own name;
 // the folder does not count).
 bool isFlashableFile(const QString& fullPath);
+
+// The project's own sample files (tools/samples/make_samples.py) carry this text right after "usec".
+// They hold no firmware: the simulator takes them, a real microphone must never be given one.
+inline constexpr char sampleFirmwareMarker[] = "PADMIST-SAMPLE-NOT-FIRMWARE";
+
+// True when the file starts with "usec" followed by sampleFirmwareMarker. A file that cannot be read is
+// not a sample (isFlashableFile refuses it anyway).
+bool isSampleFirmwareFile(const QString& fullPath);

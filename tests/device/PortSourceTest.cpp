@@ -106,6 +106,22 @@ TEST(VirtualBusPortSource, MissingFolderCannotBeReachedAndAVanishedOneThrows) {
     EXPECT_THROW(source.listPorts(), std::runtime_error);
 }
 
+// Sample firmware may go to simulated microphones only, so only the virtual bus may say it is simulated,
+// whichever way the source is chosen.
+TEST(PortSource, OnlyTheVirtualBusIsSimulated) {
+    QTemporaryDir bus;
+    EXPECT_TRUE(TVirtualBusPortSource(bus.path()).isSimulated());
+    EXPECT_FALSE(TUdevPortSource().isSimulated());
+
+    const QByteArray saved = qgetenv("PADMIST_VIRTUAL_BUS");
+    qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
+    EXPECT_TRUE(createPortSource()->isSimulated());
+    qunsetenv("PADMIST_VIRTUAL_BUS");
+    EXPECT_FALSE(createPortSource()->isSimulated());
+    if (!saved.isEmpty())
+        qputenv("PADMIST_VIRTUAL_BUS", saved);
+}
+
 TEST(UdevPortSource, AcmTtysMapToComNumbersOneHigher) {
     EXPECT_EQ(TUdevPortSource::portNumberForTty(QStringLiteral("ttyACM0")), 1);
     EXPECT_EQ(TUdevPortSource::portNumberForTty(QStringLiteral("ttyACM11")), 12);

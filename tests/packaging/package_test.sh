@@ -106,6 +106,23 @@ for f in padmist libDistributionServer.so keyset1.txt 5081T.BIN.uld; do
 done
 [ -x "$prog_dir/padmist" ] || fail "/usr/lib/padmist/padmist is not executable"
 head -c 4 "$prog_dir/5081T.BIN.uld" | grep -q '^usec$' || fail "base update file does not start with usec"
+# Without the vendor's files the package is a demonstration package: its version says so, and the files
+# beside the program are the samples, marked so that the program never flashes them into a real
+# microphone. With them, neither.
+sample_marker="usecPADMIST-SAMPLE-NOT-FIRMWARE"
+vendor_dir=$(sed -n 's/^PADMIST_VENDOR_FIRMWARE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+version=$(dpkg-deb -f "$deb" Version)
+base_start=$(head -c ${#sample_marker} "$prog_dir/5081T.BIN.uld")
+if [ -z "$vendor_dir" ]; then
+    [[ "$version" == *"~demo" ]] || fail "a package with sample files has the version '$version', without ~demo"
+    [[ "$deb" == *"~demo_"* ]] || fail "demonstration package file name: $(basename "$deb")"
+    [ "$base_start" = "$sample_marker" ] || fail "the sample base update file lacks its marker"
+else
+    [[ "$version" != *"demo"* ]] || fail "a package with the vendor's files has the version '$version'"
+    [ "$base_start" != "$sample_marker" ] || fail "a sample base update file in a package with the vendor's files"
+    cmp -s "$prog_dir/5081T.BIN.uld" "$vendor_dir/5081T.BIN.uld" || fail "5081T.BIN.uld is not the vendor's"
+    cmp -s "$prog_dir/keyset1.txt" "$vendor_dir/keyset1.txt" || fail "keyset1.txt is not the vendor's"
+fi
 [ "$(readlink "$root/usr/bin/padmist")" = "../lib/padmist/padmist" ] || fail "/usr/bin/padmist link"
 
 # Desktop integration: menu entry, icons, udev rule, manual page.
@@ -184,5 +201,28 @@ cmp -s "$data_folder/keyset1.txt" "$prog_dir/keyset1.txt" || { cat "$log" >&2; f
 if grep -i 'keyset' "$log" | grep -qi 'cannot\|could not'; then
     fail "the installed program reports trouble with the key set file"
 fi
+
+# The vendor's folder, as scripts/package.sh hands it on: configuring with it makes a package without the
+# suffix, and a sample file put there in place of the vendor's is refused.
+vendor="$scratch/vendor"
+mkdir -p "$vendor"
+printf 'key00=0123\r\n' >"$vendor/keyset1.txt"
+{ printf 'usec'; head -c 4096 /dev/urandom; } >"$vendor/5081T.BIN.uld"
+cmake_args=(-G Ninja -DPADMIST_BUILD_TESTS=OFF -DPADMIST_BUILD_BENCH=OFF -DPADMIST_BUILD_FUZZ=OFF)
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$build/CMakeCache.txt")
+cmake -S "$source_dir" -B "$scratch/vendor-build" "${cmake_args[@]}" -DPADMIST_VENDOR_FIRMWARE_DIR="$vendor" \
+    >"$scratch/vendor-configure.log" 2>&1 || { cat "$scratch/vendor-configure.log" >&2; fail "configuring with a vendor folder"; }
+grep -q 'set(CPACK_PACKAGE_VERSION "[0-9.]*")' "$scratch/vendor-build/CPackConfig.cmake" ||
+    fail "the vendor build's package version: $(grep 'CPACK_PACKAGE_VERSION ' "$scratch/vendor-build/CPackConfig.cmake")"
+grep -qF "$vendor/5081T.BIN.uld" "$scratch/vendor-build/cmake_install.cmake" ||
+    fail "the vendor build does not install the vendor's base update file"
+! grep -q 'PADMIST_DEMO_BUILD' "$scratch/vendor-build/build.ninja" || fail "the vendor build is a demonstration build"
+cp "$prog_dir/5081T.BIN.uld" "$vendor/5081T.BIN.uld"
+if cmake -S "$source_dir" -B "$scratch/sample-build" "${cmake_args[@]}" -DPADMIST_VENDOR_FIRMWARE_DIR="$vendor" \
+    >"$scratch/sample-configure.log" 2>&1; then
+    fail "a sample file in the vendor folder was accepted"
+fi
+grep -q "is one of the project's sample" "$scratch/sample-configure.log" ||
+    { cat "$scratch/sample-configure.log" >&2; fail "the refusal of a sample file does not say why"; }
 
 echo "package $(basename "$deb") checked"

@@ -103,6 +103,29 @@ TEST_F(AboutTest, HelpClickBringsTheOneAboutWindowToTheFront) {
     EXPECT_EQ(TAboutForm::current(), nullptr) << "closing clears the reference";
 }
 
+// The line appears in a build that ships the sample files instead of the vendor's firmware, and only there.
+TEST_F(AboutTest, DemonstrationBuildSaysSoAndOnlyThen) {
+#ifdef PADMIST_DEMO_BUILD
+    EXPECT_TRUE(TAboutForm::isDemoBuild());
+#else
+    EXPECT_FALSE(TAboutForm::isDemoBuild());
+#endif
+    const bool built = TAboutForm::isDemoBuild();
+    for (const bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "demonstration build" : "vendor build");
+        TAboutForm::setDemoBuild(demo);
+        TAboutForm::Show();
+        TAboutForm* about = TAboutForm::current();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->ui().demoBuildLabel->isVisible(), demo);
+        EXPECT_EQ(about->ui().demoBuildLabel->text(),
+                  demo ? QStringLiteral("Demonstration build: sample firmware") : QString());
+        about->close();
+        QTest::qWait(0);
+    }
+    TAboutForm::setDemoBuild(built);
+}
+
 TEST_F(AboutTest, OnlineHelpOpensTheSettingsAddress) {
     TAboutForm::setOnlineHelpURL(QStringLiteral("https://help.example.org/padmist"));
     TAboutForm::Show();

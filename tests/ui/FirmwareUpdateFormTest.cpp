@@ -84,6 +84,7 @@ public:
         form.device.disconnectFromDevice = [this] { ++disconnects; };
         form.device.suspend = [this] { ++suspends; };
         form.device.resume = [this] { ++resumes; };
+        form.device.isSimulated = [this] { return simulated; };
         form.device.numConnectedMics = [this] {
             titleSeen.append(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text());
             if (form.findChild<QLabel*>(QStringLiteral("titleLabel"))->styleSheet().contains(QStringLiteral("red")))
@@ -141,6 +142,7 @@ public:
     std::thread loader;
     std::atomic<int> mics{1};
     std::atomic<bool> reappears{true};
+    bool simulated = false; // the microphone's port is real unless a test says otherwise
     bool connectWorks = true;
     bool sendWorks = true;
     int connectedPort = 0;
@@ -289,6 +291,24 @@ TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {
              QFile::resize(t.form.filename, maxFirmwareFileBytes + 1);
          },
          msgInvalid, 0},
+        // A sample file holds no firmware: a real microphone is never sent to its loader for one.
+        {"sample file for a real microphone",
+         [](FirmwareUpdateFormTest& t) {
+             t.form.filename = t.folder + QStringLiteral("5081T.BIN.uld");
+             writeFile(t.form.filename, "usec" + QByteArray(sampleFirmwareMarker) + QByteArray(100, 'x'));
+         },
+         QStringLiteral("This is a sample firmware file for demonstrations. It cannot be flashed into a real "
+                        "microphone."),
+         0},
+        {"sample file, the port source not known",
+         [](FirmwareUpdateFormTest& t) {
+             t.form.filename = t.folder + QStringLiteral("5081_T_AB_1_33.bin.uld");
+             writeFile(t.form.filename, "usec" + QByteArray(sampleFirmwareMarker) + QByteArray(100, 'x'));
+             t.form.device.isSimulated = nullptr;
+         },
+         QStringLiteral("This is a sample firmware file for demonstrations. It cannot be flashed into a real "
+                        "microphone."),
+         0},
         {"serial link does not open", [](FirmwareUpdateFormTest& t) { t.connectWorks = false; },
          QStringLiteral("The update could not be completed because contact with the microphone has been lost. Please "
                         "connect the microphone to your computer with the USB cable and restart the update."),
@@ -298,9 +318,11 @@ TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {
                         "device."),
          1},
     };
+    const TUpdateDeviceAccess fixtureDevice = form.device;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TFirmwareUpdateForm dialog;
+        form.device = fixtureDevice;
         form.filename = folder + firmwareName;
         connectWorks = sendWorks = true;
         sent.clear();
@@ -319,6 +341,25 @@ TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {
         EXPECT_EQ(resumes, 1);
         EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr) << "server stopped";
     }
+}
+
+// The simulated microphone on the virtual bus takes a sample file like any other.
+TEST_F(FirmwareUpdateFormTest, SampleFileIsFlashedIntoASimulatedMicrophone) {
+    simulated = true;
+    firmware = "usec" + QByteArray(sampleFirmwareMarker) + testImage(20000).mid(4);
+    writeFile(folder + QStringLiteral("5081T.BIN.uld"), firmware);
+    form.filename = folder + QStringLiteral("5081T.BIN.uld");
+    form.quiet = true;
+    loaderBehaviour = [this](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        image = c.download("5081T.BIN.uld");
+    };
+    EXPECT_EQ(run(), mrOK);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("uload 5081T.BIN.uld\r")});
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.data.data()), static_cast<qsizetype>(image.data.size())),
+              firmware);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(FirmwareUpdateFormTest, WaitsForTheUserWithoutTheUpdateSwitchAndCancels) {

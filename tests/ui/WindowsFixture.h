@@ -19,14 +19,32 @@
 
 #include <memory>
 
+// The virtual bus posing as real hardware: the program sees its microphones as it sees those found
+// through udev.
+class TRealLookingPortSource final : public TPortSource {
+public:
+    explicit TRealLookingPortSource(std::shared_ptr<TPortSource> bus) : bus(std::move(bus)) {}
+    bool open(QString& reason) override { return bus->open(reason); }
+    std::vector<TSerialPortEntry> listPorts() override { return bus->listPorts(); }
+    QString devicePath(int portNumber) const override { return bus->devicePath(portNumber); }
+    int simulatedOpenError(int portNumber) const override { return bus->simulatedOpenError(portNumber); }
+    QString describe() const override { return QStringLiteral("real-looking ") + bus->describe(); }
+
+private:
+    std::shared_ptr<TPortSource> bus;
+};
+
 class WindowsFixture : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isValid());
         source = std::make_shared<TVirtualBusPortSource>(bus.path());
-        monitor = std::make_unique<TUSBSerialDeviceMonitor>(source);
+        std::shared_ptr<TPortSource> ports = source;
+        if (portsLookReal)
+            ports = std::make_shared<TRealLookingPortSource>(source);
+        monitor = std::make_unique<TUSBSerialDeviceMonitor>(ports);
         monitor->setPassInterval(10);
-        manager = std::make_unique<TDeviceManager>(*monitor, source);
+        manager = std::make_unique<TDeviceManager>(*monitor, ports);
         manager->setResponseTimeout(responseTimeoutMs);
         manager->setPollInterval(60000);
         manager->setCommandTimeout(commandTimeoutMs);
@@ -115,6 +133,8 @@ protected:
                !ui().defaultsBttn->isEnabled() && !ui().updateBttn->isEnabled() && !ui().updateNowBttn->isEnabled();
     }
 
+    // Set by a test's constructor: the microphones are to count as real hardware.
+    bool portsLookReal = false;
     int responseTimeoutMs = 10000;
     int commandTimeoutMs = 10000;
     ScopedDataHome home;

@@ -180,6 +180,45 @@ TEST_F(FirmwareFile, FlashableFiles) {
     EXPECT_FALSE(isFlashableFile(write(QStringLiteral("5081_T_AB_1_0.bin.uld.d/notes.txt"), good)));
 }
 
+// Sample files are told by the marker right after "usec", and only there.
+TEST_F(FirmwareFile, SampleFilesAreToldByTheirMarker) {
+    const QByteArray marker(sampleFirmwareMarker);
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool sample;
+    } cases[] = {
+        {"marker after usec", "usec" + marker + QByteArray("\0rest", 5), true},
+        {"marker and nothing else", "usec" + marker, true},
+        {"firmware", QByteArray("usec\x01\x02rest"), false},
+        {"marker cut short", "usec" + marker.chopped(1), false},
+        {"marker later in the file", QByteArray("usec\0", 5) + marker, false},
+        {"marker without usec", marker + QByteArray(16, 'x'), false},
+        {"marker after another start", "USEC" + marker, false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(QStringLiteral("5081_T_AB_1_23.bin.uld"), c.content);
+        EXPECT_EQ(isSampleFirmwareFile(path), c.sample);
+    }
+    EXPECT_FALSE(isSampleFirmwareFile(home.path() + QStringLiteral("/missing.bin.uld")));
+}
+
+#ifdef PADMIST_SAMPLES_DIR
+// The generator (tools/samples/make_samples.py) marks every image, so none can pass for firmware, and the
+// marked files stay acceptable to the simulator, which only looks at "usec".
+TEST_F(FirmwareFile, GeneratedSamplesCarryTheMarker) {
+    const QString samples = QStringLiteral(PADMIST_SAMPLES_DIR "/");
+    for (const QString& name : {QStringLiteral("5081T.BIN.uld"), QStringLiteral("5081_T_AB_1_23.bin.uld"),
+                                QStringLiteral("5081_T_AB_1_30.bin.uld"), QStringLiteral("5081_T_AB_2_0.bin.uld")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(isSampleFirmwareFile(samples + name));
+        EXPECT_TRUE(isFlashableFile(samples + name));
+    }
+}
+#endif
+
 TEST_F(FirmwareFile, FolderHoldingAFirmwareNameIsNotFirmware) {
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("5081_T_AB_1_0.bin.uld")));
     EXPECT_FALSE(

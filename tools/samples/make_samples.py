@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the project's own sample files into the folder given: a key set file and firmware images.
 
-Every byte is generated here from a fixed seed, so the files are the same on every build:
+Every byte is generated here from a fixed seed, so the files are the same on every build. The firmware
+images hold no firmware: right after "usec" they carry SAMPLE_MARKER, by which the program refuses to
+flash them into a real microphone (only the simulator on the virtual bus takes them):
   keyset1.txt                      key set text the loader fetches first
   5081T.BIN.uld                    the base update file (no version in its name)
   5081_T_AB_<major>_<minor>.bin.uld firmware images of a few versions and sizes, up to 1 MiB
@@ -12,6 +14,8 @@ import os
 import sys
 
 SIGNATURE = b"usec"
+# Checked by the program (sampleFirmwareMarker in src/update/FirmwareFiles.h); keep the two the same.
+SAMPLE_MARKER = b"PADMIST-SAMPLE-NOT-FIRMWARE"
 
 IMAGES = [
     ("5081T.BIN.uld", 48 * 1024),
@@ -40,7 +44,7 @@ def write(path, data):
 
 
 def image(name, size):
-    header = SIGNATURE + name.encode("ascii").ljust(28, b"\0")
+    header = SIGNATURE + SAMPLE_MARKER + b"\0" + name.encode("ascii").ljust(28, b"\0")
     return header + stream(name.encode("ascii"), size - len(header))
 
 

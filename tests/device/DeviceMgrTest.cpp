@@ -1048,3 +1048,38 @@ TEST_F(DeviceMgrTest, TwoRemovalsInOnePassServeTheOneLeftOnce) {
     EXPECT_EQ(first.received, QByteArray("summary\r"));
     EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
 }
+
+// The served one going in the same pass as another, whichever removal is told first: the one left is
+// served, once.
+TEST_F(DeviceMgrTest, TheServedOneGoingInOnePassWithAnotherServesTheOneLeft) {
+    monitor->setPassInterval(150);
+    for (const int alsoGone : {4, 5}) {
+        SCOPED_TRACE(QStringLiteral("COM3 and COM%1 unplugged").arg(alsoGone).toStdString());
+        rec.events.clear();
+        std::map<int, std::unique_ptr<PtyPair>> ptys;
+        for (int port : {3, 4, 5})
+            ptys[port] = std::make_unique<PtyPair>();
+        plugAndConnect(*ptys[3], 3);
+        answerSummary(*ptys[3]);
+        bus.plugMic(4, ptys[4]->slavePath);
+        bus.plugMic(5, ptys[5]->slavePath, QStringLiteral("PID_5088"));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 2; }));
+
+        bus.unplug(3);
+        bus.unplug(alsoGone);
+        const int left = alsoGone == 4 ? 5 : 4;
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 2; }));
+        ASSERT_TRUE(ptys[left]->waitForReceived("summary\r", 2000));
+        ASSERT_NE(manager->currentDevice(), nullptr);
+        EXPECT_EQ(manager->currentDevice()->portNumber(), left);
+        answerSummary(*ptys[left]);
+        runEventsFor(100);
+        ptys[left]->readAvailable();
+        EXPECT_EQ(ptys[left]->received, QByteArray("summary\r"));
+        EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
+
+        bus.unplug(left);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 3; }));
+        EXPECT_EQ(manager->currentDevice(), nullptr);
+    }
+}

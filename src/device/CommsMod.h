@@ -66,6 +66,9 @@ public:
     QString lastOpenErrorText() const { return openErrorText; }
     QString lastOpenPath() const { return openPath; }
 
+    // Hands on what the port holds at this moment, as a poll does, without waiting for the next poll.
+    void readNow();
+
     // Handler of one poll's data (the port component's receive event); public for tests.
     void commReceiveData(const char* dataPtr, int dataSize);
 

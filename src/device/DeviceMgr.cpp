@@ -71,6 +71,8 @@ TDeviceManager::TDeviceManager(TUSBSerialDeviceMonitor& usbMonitor, std::shared_
     commandTimer.setSingleShot(true);
     lineEndTimer.setInterval(100);
     lineEndTimer.setSingleShot(true);
+    // Not the coarse default, which may end the gap 5 % early.
+    lineEndTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&responseTimer, &QTimer::timeout, [this] { responseTimerTimer(); });
     QObject::connect(&pollTimer, &QTimer::timeout, [this] { pollTimerTimer(); });
     QObject::connect(&commandTimer, &QTimer::timeout, [this] { commandTimerTimer(); });
@@ -460,6 +462,12 @@ void TDeviceManager::commandTimerTimer() {
 
 void TDeviceManager::lineEndTimerTimer() {
     if (suspended || stopped || responseBuffer.isEmpty() || !commsModule)
+        return;
+    // The link reads the port only at its polls: bytes sent well within the gap may still wait there.
+    // They belong to the line; only when there are none has it gone quiet.
+    const qint64 received = commsModule->receivedBytes();
+    commsModule->readNow();
+    if (suspended || stopped || !commsModule || commsModule->receivedBytes() != received)
         return;
     // A microphone that leaves its last line open: the quiet gap ends it.
     handleGatheredReply(commsModule->tag());

@@ -617,6 +617,38 @@ TEST_F(DeviceMgrTest, ReplyWithoutLineEndIsTakenAfterTheQuietGap) {
     EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
 }
 
+// The link reads the port only at its polls, so the rest of a line sent well within the gap may still
+// wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside the
+// last field gives seven fields and a wrong battery).
+TEST_F(DeviceMgrTest, RestOfTheLineWaitingInThePortWhenTheGapEndsIsPartOfIt) {
+    const struct {
+        const char* first;
+        const char* rest;
+    } cases[] = {
+        {"summary=Split,HM7,3.1,4,6,1,", "67\r\n"},
+        {"summary=Split,HM7,3.1,4,6,1,6", "7\r\n"},
+    };
+    PtyPair pty;
+    plugAndConnect(pty);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        manager->comms()->setPollInterval(5);
+        const int before = rec.count(QStringLiteral("deviceSummaryReceived"));
+        deliverBytes(pty, c.first);
+        // The next poll comes long after the gap; the rest arrives at once.
+        manager->comms()->setPollInterval(2000);
+        pty.write(c.rest);
+        ASSERT_TRUE(
+            waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) > before; }, 1500));
+        EXPECT_EQ(manager->battery(), 67);
+        EXPECT_EQ(manager->talkRange(), 1);
+        EXPECT_EQ(manager->lineEndGap(), 100);
+        manager->comms()->setPollInterval(5);
+        runEventsFor(150);
+        EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), before + 1);
+    }
+}
+
 TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {
     PtyPair pty;
     plugAndConnect(pty);

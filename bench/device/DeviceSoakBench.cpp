@@ -64,22 +64,29 @@ public:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral(MICSIM_EXECUTABLE),
-                      {QStringLiteral("--bus"), busFolder, QStringLiteral("--control"), fifoPath,
-                       QStringLiteral("--state"), statePath, QStringLiteral("--port"), QString::number(port),
-                       QStringLiteral("--vendor"), values.vendorId, QStringLiteral("--product"), values.productId,
-                       QStringLiteral("--name"), values.name, QStringLiteral("--serial"), values.serialNumber,
-                       QStringLiteral("--firmware"), values.firmwareVersion, QStringLiteral("--channel1"),
-                       QString::number(values.channel1), QStringLiteral("--channel2"),
-                       QString::number(values.channel2), QStringLiteral("--talk-range"),
-                       QString::number(values.talkRange), QStringLiteral("--battery"),
-                       QString::number(values.battery), QStringLiteral("--unplugged"), QStringLiteral("--quiet")});
+                      {QStringLiteral("--bus"),        busFolder,
+                       QStringLiteral("--control"),    fifoPath,
+                       QStringLiteral("--state"),      statePath,
+                       QStringLiteral("--port"),       QString::number(port),
+                       QStringLiteral("--vendor"),     values.vendorId,
+                       QStringLiteral("--product"),    values.productId,
+                       QStringLiteral("--name"),       values.name,
+                       QStringLiteral("--serial"),     values.serialNumber,
+                       QStringLiteral("--firmware"),   values.firmwareVersion,
+                       QStringLiteral("--channel1"),   QString::number(values.channel1),
+                       QStringLiteral("--channel2"),   QString::number(values.channel2),
+                       QStringLiteral("--talk-range"), QString::number(values.talkRange),
+                       QStringLiteral("--battery"),    QString::number(values.battery),
+                       QStringLiteral("--unplugged"),  QStringLiteral("--quiet")});
         if (!process.waitForStarted(5000))
             throw std::runtime_error("padmist-micsim does not start");
         // The FIFO opens for writing once the simulator reads it.
-        waitUntil([&] {
-            control = ::open(fifoPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            return control >= 0;
-        }, 10000);
+        waitUntil(
+            [&] {
+                control = ::open(fifoPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return control >= 0;
+            },
+            10000);
         if (control < 0)
             throw std::runtime_error("padmist-micsim's control FIFO does not open");
     }
@@ -106,7 +113,7 @@ public:
 
     const int port;
     const MicValues values; // what it was given; its state file must agree
-    QString describeFaults;  // the fault settings of the current cycle, for reports
+    QString describeFaults; // the fault settings of the current cycle, for reports
     bool plugged = false;
 
 private:
@@ -131,7 +138,8 @@ public:
 
     Rig(int index, Totals& totals, int cycleLimit, quint64 seed)
         : index(index), totals(totals), cycleLimit(cycleLimit), random(seed),
-          source(std::make_shared<TVirtualBusPortSource>(bus.path())), monitor(source), manager(monitor, source) {
+          source(std::make_shared<TVirtualBusPortSource>(bus.path())), monitor(source),
+          manager(monitor, source) {
         manager.setPollInterval(pollIntervalMs);
         manager.setResponseTimeout(responseTimeoutMs);
         manager.addListener(this);
@@ -174,8 +182,18 @@ public:
     void deviceRemoved() override {}
 
 private:
-    enum class Phase { Idle, Plugging, AwaitFirst, Dwell, Noise, AwaitAfterNoise, Reducing, AwaitRemaining,
-                       AwaitGone, Finished };
+    enum class Phase {
+        Idle,
+        Plugging,
+        AwaitFirst,
+        Dwell,
+        Noise,
+        AwaitAfterNoise,
+        Reducing,
+        AwaitRemaining,
+        AwaitGone,
+        Finished
+    };
 
     int pick(int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(random); }
     qint64 now() const { return clock.elapsed(); }
@@ -223,8 +241,8 @@ private:
                                  QString::number(held.channel2),
                                  QString::number(held.talkRange),
                                  QString::number(held.battery)};
-        static const char* const keys[7] = {"name", "serial", "firmware", "channel1", "channel2", "talkRange",
-                                            "battery"};
+        static const char* const keys[7] = {"name",     "serial",    "firmware", "channel1",
+                                            "channel2", "talkRange", "battery"};
         for (int i = 0; i < 7; ++i) {
             if (got[i] != want[i]) {
                 ++totals.wrongValues;
@@ -246,13 +264,15 @@ private:
     void miss(const QString& what) {
         ++totals.missed;
         const TUSBSerialDeviceInfo* device = manager.currentDevice();
-        report(what + QStringLiteral(" (cycle %1; serving %2, %3 present, port %4, polling %5, awaiting %6)")
-                          .arg(cycle)
-                          .arg(device ? QStringLiteral("COM%1").arg(device->portNumber()) : QStringLiteral("none"))
-                          .arg(manager.numConnectedMics())
-                          .arg(manager.comms() && manager.comms()->isConnected() ? QStringLiteral("open") : QStringLiteral("closed"))
-                          .arg(manager.isPolling())
-                          .arg(manager.isAwaitingSummary()));
+        report(what +
+               QStringLiteral(" (cycle %1; serving %2, %3 present, port %4, polling %5, awaiting %6)")
+                   .arg(cycle)
+                   .arg(device ? QStringLiteral("COM%1").arg(device->portNumber()) : QStringLiteral("none"))
+                   .arg(manager.numConnectedMics())
+                   .arg(manager.comms() && manager.comms()->isConnected() ? QStringLiteral("open")
+                                                                          : QStringLiteral("closed"))
+                   .arg(manager.isPolling())
+                   .arg(manager.isAwaitingSummary()));
     }
 
     void startCycle() {
@@ -278,7 +298,8 @@ private:
             }
             const int gap = pick(0, 80);
             const int delay = pick(0, 3) == 0 ? 0 : pick(1, 150);
-            sim.describeFaults = QStringLiteral("chunks %1, gap %2 ms, delay %3 ms").arg(sizes.join(u',')).arg(gap).arg(delay);
+            sim.describeFaults =
+                QStringLiteral("chunks %1, gap %2 ms, delay %3 ms").arg(sizes.join(u',')).arg(gap).arg(delay);
             sim.command("noise off");
             sim.command("chunks " + sizes.join(u',').toLatin1() + ' ' + QByteArray::number(gap));
             sim.command("delay " + QByteArray::number(delay));
@@ -426,14 +447,16 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Plug/unplug soak of the device link against padmist-micsim."));
+    parser.setApplicationDescription(
+        QStringLiteral("Plug/unplug soak of the device link against padmist-micsim."));
     parser.addHelpOption();
-    const QCommandLineOption cyclesOpt(QStringLiteral("cycles"),
-                                       QStringLiteral("Plug/unplug cycles (default $PADMIST_SOAK_CYCLES or 1000)."),
-                                       QStringLiteral("n"));
+    const QCommandLineOption cyclesOpt(
+        QStringLiteral("cycles"),
+        QStringLiteral("Plug/unplug cycles (default $PADMIST_SOAK_CYCLES or 1000)."), QStringLiteral("n"));
     const QCommandLineOption rigsOpt(QStringLiteral("rigs"), QStringLiteral("Rigs side by side (default 4)."),
                                      QStringLiteral("n"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Random seed (default: from the clock)."),
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Random seed (default: from the clock)."),
                                      QStringLiteral("n"));
     parser.addOptions({cyclesOpt, rigsOpt, seedOpt});
     parser.process(app);
@@ -484,8 +507,8 @@ int main(int argc, char** argv) {
             rssPeak = std::max(rssPeak, residentKiB());
         if (totals.cyclesDone >= lastProgress + 100) {
             lastProgress = totals.cyclesDone - totals.cyclesDone % 100;
-            err() << totals.cyclesDone << " cycles, " << totals.summaries << " summaries, " << totals.wrongValues
-                  << " wrong values, " << run.elapsed() / 1000 << " s" << Qt::endl;
+            err() << totals.cyclesDone << " cycles, " << totals.summaries << " summaries, "
+                  << totals.wrongValues << " wrong values, " << run.elapsed() / 1000 << " s" << Qt::endl;
         }
         if (std::all_of(rigs.begin(), rigs.end(), [](const auto& rig) { return rig->finished(); }))
             QCoreApplication::quit();

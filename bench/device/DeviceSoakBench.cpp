@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -52,6 +53,37 @@ constexpr qint64 stallLimitMs = 1000;
 QTextStream& err() {
     static QTextStream stream(stderr);
     return stream;
+}
+
+// The main thread's lateness over the last two seconds and the system's load, printed with a wrong
+// value: a cut reply on a machine that stalled the bench (or a simulator) past the gap is told apart from
+// one on a quiet machine.
+struct RecentLateness {
+    QElapsedTimer clock;
+    std::vector<std::pair<qint64, qint64>> ticks; // time, lateness
+
+    void add(qint64 latenessMs) {
+        const qint64 now = clock.elapsed();
+        ticks.emplace_back(now, latenessMs);
+        std::erase_if(ticks, [now](const auto& t) { return t.first < now - 2000; });
+    }
+    QString describe() const {
+        qint64 worst = 0;
+        for (const auto& t : ticks)
+            worst = std::max(worst, t.second);
+        QFile loadAverage(QStringLiteral("/proc/loadavg"));
+        const QString load = loadAverage.open(QIODevice::ReadOnly)
+                                 ? QString::fromLatin1(loadAverage.readAll().split(' ').value(0))
+                                 : QStringLiteral("?");
+        return QStringLiteral("main loop up to %1 ms late in the last 2 s, load average %2")
+            .arg(worst)
+            .arg(load);
+    }
+};
+
+RecentLateness& recentLateness() {
+    static RecentLateness watch;
+    return watch;
 }
 
 // padmist-micsim with values of its own, unplugged at first, steered through a control FIFO.
@@ -246,9 +278,10 @@ private:
         for (int i = 0; i < 7; ++i) {
             if (got[i] != want[i]) {
                 ++totals.wrongValues;
-                report(QStringLiteral("COM%1 %2: reported \"%3\", holds \"%4\" (%5)")
+                report(QStringLiteral("COM%1 %2: reported \"%3\", holds \"%4\" (%5; %6)")
                            .arg(sim->port)
-                           .arg(QLatin1String(keys[i]), got[i], want[i], sim->describeFaults));
+                           .arg(QLatin1String(keys[i]), got[i], want[i], sim->describeFaults,
+                                recentLateness().describe()));
             }
         }
     }
@@ -495,12 +528,15 @@ int main(int argc, char** argv) {
     // The main thread's responsiveness: how late a 10 ms timer is at its worst.
     QElapsedTimer sinceTick;
     sinceTick.start();
+    recentLateness().clock.start();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
     int lastProgress = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStallMs = std::max(longestStallMs, sinceTick.restart() - 10);
+        const qint64 lateness = sinceTick.restart() - 10;
+        longestStallMs = std::max(longestStallMs, lateness);
+        recentLateness().add(lateness);
         if (rssAfterWarmUp < 0 && totals.cyclesDone >= warmUpCycles)
             rssAfterWarmUp = residentKiB();
         if (rssAfterWarmUp >= 0)

@@ -210,6 +210,15 @@ void TCommsModule::pollPort() {
     --deliveringDepth;
 }
 
+void TCommsModule::readNow() {
+    if (!comm->isOpen() || lostPortPending)
+        return;
+    // Bytes the system holds but the port component has not fetched yet count too; none is no error.
+    if (!comm->waitForReadyRead(0) && comm->error() == QSerialPort::TimeoutError)
+        comm->clearError();
+    pollPort();
+}
+
 void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {
     if (dataSize <= 0)
         return;

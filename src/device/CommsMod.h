@@ -68,6 +68,9 @@ public:
     // Where the link finds its ports.
     const TPortSource& ports() const { return *portSource; }
 
+    // Hands on what the port holds at this moment, as a poll does, without waiting for the next poll.
+    void readNow();
+
     // Handler of one poll's data (the port component's receive event); public for tests.
     void commReceiveData(const char* dataPtr, int dataSize);
 

@@ -71,6 +71,8 @@ TDeviceManager::TDeviceManager(TUSBSerialDeviceMonitor& usbMonitor, std::shared_
     commandTimer.setSingleShot(true);
     lineEndTimer.setInterval(100);
     lineEndTimer.setSingleShot(true);
+    // Not the coarse default, which may end the gap 5 % early.
+    lineEndTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&responseTimer, &QTimer::timeout, [this] { responseTimerTimer(); });
     QObject::connect(&pollTimer, &QTimer::timeout, [this] { pollTimerTimer(); });
     QObject::connect(&commandTimer, &QTimer::timeout, [this] { commandTimerTimer(); });
@@ -259,7 +261,8 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
         return;
     const bool wasSeveral = severalMicsPresent;
     severalMicsPresent = numConnectedMics() > 1;
-    if (!suspended && isCurrentDevice(device)) {
+    const bool servedOneGone = !suspended && isCurrentDevice(device);
+    if (servedOneGone) {
         if (openRetryTimer.isActive())
             debugLine(
                 QStringLiteral("Device Manager: Removed while its port was being tried; no more attempts."));
@@ -273,9 +276,10 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
         abandonPendingCommand();
     }
     notifyListenersDeviceRemoved();
-    // Several were asked to be reduced to one; the one left needs no replug. (A listener may have
-    // suspended or stopped the manager meanwhile.)
-    if (wasSeveral && !severalMicsPresent && !suspended && !stopped)
+    // Several were asked to be reduced to one; the one left needs no replug. When the served one goes in
+    // the same pass as another, its removal may be told last, after the count has already dropped to
+    // one: that removal leaves one too. (A listener may have suspended or stopped the manager meanwhile.)
+    if ((wasSeveral || servedOneGone) && !severalMicsPresent && !suspended && !stopped)
         serveRemainingMicrophone();
 }
 
@@ -408,7 +412,7 @@ void TDeviceManager::serveRemainingMicrophone() {
         return;
     }
     if (!isCurrentDevice(*remaining))
-        return; // the served one is not among the ports present; its removal is still to come
+        return; // the served one is gone too: its removal, still to come, serves this one
     if (commsModule->isConnected()) {
         // Served all along: a fresh summary brings the listeners back to it. A setting command's reply
         // does the same.
@@ -459,6 +463,12 @@ void TDeviceManager::commandTimerTimer() {
 
 void TDeviceManager::lineEndTimerTimer() {
     if (suspended || stopped || responseBuffer.isEmpty() || !commsModule)
+        return;
+    // The link reads the port only at its polls: bytes sent well within the gap may still wait there.
+    // They belong to the line; only when there are none has it gone quiet.
+    const qint64 received = commsModule->receivedBytes();
+    commsModule->readNow();
+    if (suspended || stopped || !commsModule || commsModule->receivedBytes() != received)
         return;
     // A microphone that leaves its last line open: the quiet gap ends it.
     handleGatheredReply(commsModule->tag());

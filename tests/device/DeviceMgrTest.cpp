@@ -617,6 +617,38 @@ TEST_F(DeviceMgrTest, ReplyWithoutLineEndIsTakenAfterTheQuietGap) {
     EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
 }
 
+// The link reads the port only at its polls, so the rest of a line sent well within the gap may still
+// wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside the
+// last field gives seven fields and a wrong battery).
+TEST_F(DeviceMgrTest, RestOfTheLineWaitingInThePortWhenTheGapEndsIsPartOfIt) {
+    const struct {
+        const char* first;
+        const char* rest;
+    } cases[] = {
+        {"summary=Split,HM7,3.1,4,6,1,", "67\r\n"},
+        {"summary=Split,HM7,3.1,4,6,1,6", "7\r\n"},
+    };
+    PtyPair pty;
+    plugAndConnect(pty);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        manager->comms()->setPollInterval(5);
+        const int before = rec.count(QStringLiteral("deviceSummaryReceived"));
+        deliverBytes(pty, c.first);
+        // The next poll comes long after the gap; the rest arrives at once.
+        manager->comms()->setPollInterval(2000);
+        pty.write(c.rest);
+        ASSERT_TRUE(
+            waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) > before; }, 1500));
+        EXPECT_EQ(manager->battery(), 67);
+        EXPECT_EQ(manager->talkRange(), 1);
+        EXPECT_EQ(manager->lineEndGap(), 100);
+        manager->comms()->setPollInterval(5);
+        runEventsFor(150);
+        EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), before + 1);
+    }
+}
+
 TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {
     PtyPair pty;
     plugAndConnect(pty);
@@ -1047,4 +1079,39 @@ TEST_F(DeviceMgrTest, TwoRemovalsInOnePassServeTheOneLeftOnce) {
     first.readAvailable();
     EXPECT_EQ(first.received, QByteArray("summary\r"));
     EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
+}
+
+// The served one going in the same pass as another, whichever removal is told first: the one left is
+// served, once.
+TEST_F(DeviceMgrTest, TheServedOneGoingInOnePassWithAnotherServesTheOneLeft) {
+    monitor->setPassInterval(150);
+    for (const int alsoGone : {4, 5}) {
+        SCOPED_TRACE(QStringLiteral("COM3 and COM%1 unplugged").arg(alsoGone).toStdString());
+        rec.events.clear();
+        std::map<int, std::unique_ptr<PtyPair>> ptys;
+        for (int port : {3, 4, 5})
+            ptys[port] = std::make_unique<PtyPair>();
+        plugAndConnect(*ptys[3], 3);
+        answerSummary(*ptys[3]);
+        bus.plugMic(4, ptys[4]->slavePath);
+        bus.plugMic(5, ptys[5]->slavePath, QStringLiteral("PID_5088"));
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnectedWithError")) == 2; }));
+
+        bus.unplug(3);
+        bus.unplug(alsoGone);
+        const int left = alsoGone == 4 ? 5 : 4;
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 2; }));
+        ASSERT_TRUE(ptys[left]->waitForReceived("summary\r", 2000));
+        ASSERT_NE(manager->currentDevice(), nullptr);
+        EXPECT_EQ(manager->currentDevice()->portNumber(), left);
+        answerSummary(*ptys[left]);
+        runEventsFor(100);
+        ptys[left]->readAvailable();
+        EXPECT_EQ(ptys[left]->received, QByteArray("summary\r"));
+        EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
+
+        bus.unplug(left);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 3; }));
+        EXPECT_EQ(manager->currentDevice(), nullptr);
+    }
 }

@@ -962,7 +962,9 @@ TEST_F(DeviceMgrTest, PortThatKeepsRefusingIsReportedWithItsCause) {
 // the next microphone starts afresh.
 TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
     manager->setOpenRetryInterval(20);
-    manager->setOpenRetryPeriod(300);
+    // Long enough never to run out here, however busy the machine: what ends the retries must be the
+    // unplug, the suspend or the stop.
+    manager->setOpenRetryPeriod(60000);
     PtyPair pty;
     bus.plugRefusingMic(7, pty.slavePath, QStringLiteral("EBUSY"));
     ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));

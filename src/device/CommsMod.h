@@ -47,7 +47,7 @@ public:
     bool isConnected() const;
     int tag() const { return currentTag; }
     // True while a received chunk is being handed on from the port's own read: the module must not be
-    // deleted then (deleteLater it instead).
+    // deleted then.
     bool isDelivering() const { return deliveringDepth > 0; }
     // Bytes handed on by commReceiveData since the module was made.
     qint64 receivedBytes() const { return fReceivedBytes; }

@@ -539,9 +539,10 @@ void TDeviceManager::Stop() {
     monitor.afterHandOver(&responseTimer, [this] {
         monitor.terminateAndWait();
         // A listener of a reply may stop us (a close while its message box is open): the link's read
-        // that delivered the reply is still on the stack then.
+        // that delivered the reply is still on the stack then. The closed link is kept until the manager
+        // goes (a deferred delete could run in that message box's own loop, under the read).
         if (commsModule && commsModule->isDelivering())
-            commsModule.release()->deleteLater();
+            retiredLink = std::move(commsModule);
         else
             commsModule.reset();
     });

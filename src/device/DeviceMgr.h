@@ -274,6 +274,8 @@ private:
 
     TUSBSerialDeviceMonitor& monitor;
     std::unique_ptr<TCommsModule> commsModule;
+    // The link that Stop ended while it was delivering a reply; closed, freed with the manager.
+    std::unique_ptr<TCommsModule> retiredLink;
     std::unique_ptr<TUSBSerialDeviceInfo> fCurrentDevice;
     std::atomic<bool> deviceConnected{false};
     bool suspended = false;

@@ -61,7 +61,9 @@ TEST_F(CrashDeathTest, TerminateIsReported) {
 }
 
 // Not exported, not inlined: only the symbol table and the debug information know its name and line.
-[[gnu::noinline]] void writeThroughANullPointerOnPurpose(volatile int* target) {
+// Not instrumented either: the sanitizer build would report the null store itself and never fault.
+[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void writeThroughANullPointerOnPurpose(
+    volatile int* target) {
     *target = 42; // the faulting line
 }
 

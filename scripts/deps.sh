@@ -5,7 +5,7 @@ set -euo pipefail
 
 runtime_pkgs=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6svg6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
     libpcre2-dev libcurl4-openssl-dev libudev-dev libfontconfig-dev libxcb1-dev
     python3 librsvg2-bin
 )

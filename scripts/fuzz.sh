@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang (ASan + UBSan) and runs it.
-# Usage: scripts/fuzz.sh <target> [seconds]     targets: fuzz_device_protocol, fuzz_firmware_names, fuzz_reply_chunking
+# Usage: scripts/fuzz.sh <target> [seconds]     targets: see fuzz/CMakeLists.txt
 # The growing corpus lives in build/fuzz/corpus/<target>; the committed seeds in fuzz/seeds/<target>.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/<target>/.
 set -euo pipefail

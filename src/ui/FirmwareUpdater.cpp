@@ -101,6 +101,7 @@ void TFirmwareUpdater::updateCheckDone() {
     updateFirmwareLabel();
     if (!QApplication::activeModalWidget() && window.enableControls)
         window.enableControls(device.isDeviceConnected());
+    checkFinished = true;
 }
 
 void TFirmwareUpdater::updateFirmwareLabel() {

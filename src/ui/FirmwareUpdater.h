@@ -66,6 +66,8 @@ public:
     std::function<void(std::function<void()>)> outsideHandOver;
 
     bool firmwareUpdateAvailable() const { return updateAvailable; }
+    // True once the end of the update check has been handled (tests wait for it).
+    bool updateCheckFinished() const { return checkFinished; }
 
     // Handler of WM_CHECK_FOR_UPDATES: key set, local scan, server check on its worker.
     void checkForUpdates(const QString& baseUrl);
@@ -95,6 +97,7 @@ private:
     // and one of them may be the file being flashed.
     bool flashing = false;
     bool checkDonePending = false;
+    bool checkFinished = false;
     bool endRequested = false;
     // The update dialog while it is open.
     QPointer<TFirmwareUpdateForm> updateDialog;

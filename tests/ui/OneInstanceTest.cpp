@@ -261,18 +261,19 @@ TEST_F(OneInstanceTest, FirstIgnoresAStartOfAnotherUser) {
 
     const QByteArray frame = handOverFrame({QStringLiteral("from another user")});
     const sockaddr_un address = unixAddress(path);
-    // 0: connected and sent, but no acknowledgement came; 1: acknowledged; 2: could not connect or send.
+    // 0: connected and sent, but no acknowledgement came; 1: acknowledged; 2: could not connect;
+    // 3: connected, but the first instance had already hung up when the frame went out.
     const int result = asOtherUser([&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             return 2;
         if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) != frame.size())
-            return 2;
+            return 3;
         pollfd entry{fd, POLLIN, 0};
         char ack = 0;
         return ::poll(&entry, 1, 1500) == 1 && ::recv(fd, &ack, 1, 0) == 1 && ack == 'A' ? 1 : 0;
     });
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(result == 0 || result == 3) << result;
     QTest::qWait(100);
     EXPECT_EQ(started.count(), 0);
 

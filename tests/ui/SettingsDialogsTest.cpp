@@ -4,6 +4,7 @@
 #include "ChannelsFrm.h"
 #include "ChannelsInfoFrm.h"
 #include "ModalResult.h"
+#include "FirmwareUpdater.h"
 #include "ResourceStrings.h"
 #include "TalkRangeFrm.h"
 #include "UtilsGui.h"
@@ -433,6 +434,8 @@ TEST_F(SettingsDialogsTest, RestoreDefaultsAnsweredYesSendsTheCommand) {
 // the restore sent then keeps them disabled until its answer.
 TEST_F(SettingsDialogsTest, SummaryDuringTheRestoreQuestionLeavesTheButtonsToTheRestore) {
     SimulatedMicrophone& mic = plugAndShow();
+    // The update check's end sets the buttons too; on a busy machine it could come after the restore.
+    ASSERT_TRUE(waitFor([&] { return window->updater().updateCheckFinished(); }));
     SimulatedMicrophone::Faults faults = mic.faults();
     faults.silent = true;
     mic.setFaults(faults);

@@ -3,30 +3,13 @@
 #include <cerrno>
 #include <ctime>
 
+#include "Tftp.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace distsrv {
-
-namespace {
-std::string escapeControls(const std::string& line) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(line.size());
-    for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-} // namespace
 
 ServerLog::~ServerLog() { close(); }
 

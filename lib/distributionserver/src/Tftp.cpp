@@ -75,10 +75,11 @@ std::vector<uint8_t> toNetascii(const std::vector<uint8_t>& in) {
 
 } // namespace
 
-std::string printable(const std::string& text) {
+std::string escapeControls(const std::string& text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : text.substr(0, 255)) {
+    out.reserve(text.size());
+    for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) {
             out += "\\x";
@@ -90,6 +91,8 @@ std::string printable(const std::string& text) {
     }
     return out;
 }
+
+std::string printable(const std::string& text) { return escapeControls(text.substr(0, 255)); }
 
 namespace {
 

@@ -44,6 +44,8 @@ std::optional<TftpRequest> parseRequest(const uint8_t* data, size_t size);
 bool isServableName(const std::string& name);
 
 // Peer-supplied text made safe for a log line: control bytes become \xNN, at most 255 characters.
+// Control characters as \xNN, everything else as it is.
+std::string escapeControls(const std::string& text);
 std::string printable(const std::string& text);
 
 uint16_t packetOpcode(const std::vector<uint8_t>& packet);

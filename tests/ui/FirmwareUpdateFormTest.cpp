@@ -129,7 +129,14 @@ public:
         });
     }
 
-    int run() { return form.exec(); }
+    // The library reports success on the last acknowledgement, which the loader's thread may not have
+    // returned from yet: its results are read only after it has ended.
+    int run() {
+        const int result = form.exec();
+        if (loader.joinable())
+            loader.join();
+        return result;
+    }
 
     QTemporaryDir bus;
     ScopedDataHome home;

@@ -80,6 +80,7 @@ void TCommsModule::closePort() {
     lostPortPending = false;
     if (comm->isOpen())
         comm->close();
+    portLock.release();
 }
 
 bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
@@ -88,6 +89,7 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
     openError = 0;
     openErrorText.clear();
     openPath.clear();
+    openHolder.clear();
     try {
         TLogger::debug(LogTypes::SerialDebugLogging,
                        QStringLiteral("Serial connecting to port: ") + QString::number(portNumber));
@@ -102,6 +104,11 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
             openFailed(simulated, QString::fromLocal8Bit(std::strerror(simulated)), logFailure);
             return false;
         }
+        if (!portLock.acquire(path)) {
+            openHolder = portLock.holderText();
+            openFailed(EBUSY, QStringLiteral("in use by ") + openHolder, logFailure);
+            return false;
+        }
         comm->setPortName(path);
         comm->setBaudRate(QSerialPort::Baud9600);
         comm->setDataBits(QSerialPort::Data8);
@@ -112,6 +119,7 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
             const QString text = comm->errorString();
             const int error = systemOpenError(path, comm->error());
             comm->clearError();
+            portLock.release();
             openFailed(error, text, logFailure);
             return false;
         }

@@ -3,6 +3,8 @@
 // tag, hand every received chunk to one response handler with the tag of the last text sent, close.
 // Main thread only. It knows nothing of the command protocol; the tag is only carried.
 
+#include "PortLock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -65,6 +67,9 @@ public:
     int lastOpenError() const { return openError; }
     QString lastOpenErrorText() const { return openErrorText; }
     QString lastOpenPath() const { return openPath; }
+    // The program of ours that holds the port's lock when the last open failed for it
+    // ("padmist (process 812)"); empty otherwise.
+    QString lastOpenHolder() const { return openHolder; }
     // Where the link finds its ports.
     const TPortSource& ports() const { return *portSource; }
 
@@ -94,4 +99,7 @@ private:
     int openError = 0;
     QString openErrorText;
     QString openPath;
+    QString openHolder;
+    // Held while the port is open: the window and the command line never share a microphone.
+    TPortLock portLock;
 };

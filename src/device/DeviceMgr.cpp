@@ -239,9 +239,24 @@ void TDeviceManager::notifyListenersBrickedDeviceConnected(int portNumber) {
 // ---- monitor notifications ----
 
 void TDeviceManager::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
+    if (servedPort >= 0 && device.portNumber() != servedPort)
+        return;
     debugLine(QStringLiteral("Device Manager: Device Available."));
     if (stopped)
         return;
+    if (servedPort >= 0) {
+        // Kept to one port: the others are other managers' business, and the one served is reported
+        // afresh whenever any manager over the monitor resumes.
+        if (suspended) {
+            notifyListenersDeviceConnected();
+            return;
+        }
+        if (fCurrentDevice && isCurrentDevice(device))
+            return;
+        setCurrentDevice(&device);
+        connectCurrentDevice();
+        return;
+    }
     severalMicsPresent = numConnectedMics() > 1;
     if (suspended) {
         notifyListenersDeviceConnected();
@@ -256,11 +271,13 @@ void TDeviceManager::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
 }
 
 void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
+    if (servedPort >= 0 && device.portNumber() != servedPort)
+        return;
     debugLine(QStringLiteral("Device Manager: Device Removed."));
     if (stopped)
         return;
-    const bool wasSeveral = severalMicsPresent;
-    severalMicsPresent = numConnectedMics() > 1;
+    const bool wasSeveral = servedPort < 0 && severalMicsPresent;
+    severalMicsPresent = servedPort < 0 && numConnectedMics() > 1;
     const bool servedOneGone = !suspended && isCurrentDevice(device);
     if (servedOneGone) {
         if (openRetryTimer.isActive())
@@ -279,7 +296,7 @@ void TDeviceManager::usbDeviceRemoved(const TUSBSerialDeviceInfo& device) {
     // Several were asked to be reduced to one; the one left needs no replug. When the served one goes in
     // the same pass as another, its removal may be told last, after the count has already dropped to
     // one: that removal leaves one too. (A listener may have suspended or stopped the manager meanwhile.)
-    if ((wasSeveral || servedOneGone) && !severalMicsPresent && !suspended && !stopped)
+    if (servedPort < 0 && (wasSeveral || servedOneGone) && !severalMicsPresent && !suspended && !stopped)
         serveRemainingMicrophone();
 }
 
@@ -380,7 +397,9 @@ void TDeviceManager::deviceNotOpened() {
         failure.cause = TOpenFailureCause::NoAccess;
     } else if (error == EBUSY || error == EAGAIN) {
         failure.cause = TOpenFailureCause::Busy;
-        failure.holders = describePortHolders(findPortHolders(failure.devicePath));
+        failure.holders = commsModule->lastOpenHolder();
+        if (failure.holders.isEmpty())
+            failure.holders = describePortHolders(findPortHolders(failure.devicePath));
         if (!failure.holders.isEmpty())
             debugLine(QStringLiteral("Device Manager: Port held by ") + failure.holders);
     } else {
@@ -608,6 +627,14 @@ void TDeviceManager::abandonPendingCommand() {
     asyncListener = nullptr;
     if (operation >= 0 && listener)
         listener->asyncOperationCompleted(operation, false);
+}
+
+bool TDeviceManager::RequestSummaryNow() {
+    if (!fCurrentDevice || suspended || stopped || fAwaitedOperation >= 0 || commandPending || !commsModule ||
+        !commsModule->isConnected())
+        return false;
+    requestSummary();
+    return true;
 }
 
 void TDeviceManager::requestSummary() {

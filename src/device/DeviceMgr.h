@@ -116,6 +116,12 @@ public:
     TDeviceManager(const TDeviceManager&) = delete;
     TDeviceManager& operator=(const TDeviceManager&) = delete;
 
+    // Serve only the microphone on this COM port (-1, the default: whichever comes first). A manager
+    // kept to one port ignores every other port, so several managers over one monitor serve several
+    // microphones side by side, one link each. Set it before the port is reported.
+    void setServedPort(int portNumber) { servedPort = portNumber; }
+    int servedPortNumber() const { return servedPort; }
+
     // Starts the monitor thread.
     void Start();
     // Ends the manager's work for good: closes the link, ends the monitor thread (serving its hand-overs
@@ -146,6 +152,9 @@ public:
     bool SetTalkRangeAsync(int level, IDeviceManagerDeviceAsyncOperationListener* toNotify);
     bool SetChannelsAsync(int channel1, int channel2, IDeviceManagerDeviceAsyncOperationListener* toNotify);
     bool RestoreDefaultsAsync(IDeviceManagerDeviceAsyncOperationListener* toNotify);
+    // Asks for a summary now instead of at the next poll (to read back what a setting command changed).
+    // False when there is no open microphone to ask or a setting's reply is still awaited.
+    bool RequestSummaryNow();
 
     // ICommsModuleResponseHandler: one received chunk with the serial link's current tag.
     void commsResponseData(const char* responseData, int dataSize, int tag) override;
@@ -303,6 +312,7 @@ private:
     TOpenFailure lastOpenFailure;
     // Whether more than one microphone was present at the last addition or removal.
     bool severalMicsPresent = false;
+    int servedPort = -1;
 
     QString fName;
     QString fSerialNumber;

@@ -118,6 +118,7 @@ void TUSBSerialDeviceMonitor::run() {
             checkForRemovedDevices(fresh);
             checkForAddedDevices(fresh);
         }
+        passes.fetch_add(1);
         std::unique_lock guard(sleepLock);
         wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
         if (stopRequested)

@@ -84,6 +84,9 @@ public:
     int passIntervalMs() const { return passInterval.load(); }
 
     TPortSource& portSource() const { return *ports; }
+    // Passes completed since the thread started (those made while enumeration is stopped included); a
+    // caller that saw n can wait for n + 1 to know the ports present now have been reported.
+    unsigned completedPasses() const { return passes.load(); }
 
     // "^USB\\(VID_[0-9a-zA-Z]+)\&(PID_[0-9a-zA-Z]+)\\": the vendor and product parts of a USB port's
     // plug-and-play id, or false for any other id (a composite interface's "&MI_xx" included).
@@ -137,6 +140,7 @@ private:
 
     std::atomic<bool> enumerationStopped{false};
     std::atomic<int> passInterval{200};
+    std::atomic<unsigned> passes{0};
     std::atomic<bool> started{false};
 
     std::mutex sleepLock;

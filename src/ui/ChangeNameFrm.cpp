@@ -65,35 +65,18 @@ void TChangeNameForm::done(int result) {
     TBaseForm::done(result);
 }
 
-QString TChangeNameForm::deviceName() const {
-    const QString text = form->nameEdit->text();
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
+QString TChangeNameForm::deviceName() const { return SettingRules::trimmedName(form->nameEdit->text()); }
 
 void TChangeNameForm::setDeviceName(const QString& name) { form->nameEdit->setText(name); }
 
 bool TChangeNameForm::isAllowedNameChar(QChar ch) {
+    if (SettingRules::isAllowedNameChar(ch))
+        return true;
     const char16_t c = ch.unicode();
-    if (c >= 32 && c <= 126)
-        return c != 34;
     return c == 8 || c == 3 || c == 22 || c == 18;
 }
 
-QString TChangeNameForm::allowedNameText(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (QChar ch : text) {
-        if (ch.unicode() >= 32 && ch.unicode() <= 126 && ch != u'"')
-            kept.append(ch);
-    }
-    return kept;
-}
+QString TChangeNameForm::allowedNameText(const QString& text) { return SettingRules::allowedNameText(text); }
 
 QString TChangeNameForm::remainingText(int length) {
     return ResourceStrings::charactersRemaining(MaxNameLength - length);

@@ -3,6 +3,7 @@
 
 #include "BaseForm.h"
 #include "DeviceManagerListeners.h"
+#include "SettingRules.h"
 
 #include <QString>
 #include <memory>
@@ -15,7 +16,7 @@ class TChangeNameForm : public TBaseForm, public IDeviceManagerConnectionListene
     Q_OBJECT
     Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName)
 public:
-    static constexpr int MaxNameLength = 12;
+    static constexpr int MaxNameLength = SettingRules::maxNameLength;
 
     explicit TChangeNameForm(QWidget* owner);
     ~TChangeNameForm() override;

@@ -3,6 +3,7 @@
 
 #include "BaseForm.h"
 #include "DeviceManagerListeners.h"
+#include "SettingRules.h"
 
 #include <memory>
 
@@ -17,8 +18,8 @@ class TChannelsForm : public TBaseForm, public IDeviceManagerConnectionListener 
 public:
     // List indices are the microphone's channel numbers: A..E are 0..4, the legacy channels 5 and 6.
     static constexpr int ChannelCount = 7;
-    static constexpr int FirstLegacyChannel = 5;
-    static constexpr int FirstExpansionChannel = 2;
+    static constexpr int FirstLegacyChannel = SettingRules::firstLegacyChannel;
+    static constexpr int FirstExpansionChannel = SettingRules::firstExpansionChannel;
 
     explicit TChannelsForm(QWidget* owner);
     ~TChannelsForm() override;

@@ -6,6 +6,7 @@
 
 #include "BaseForm.h"
 #include "DistributionServer.h"
+#include "FlashSequence.h"
 
 #include <QString>
 
@@ -16,22 +17,6 @@ class QTimer;
 namespace Ui {
 class TFirmwareUpdateForm;
 }
-
-// What the dialog needs of the device link. The program binds it to the device manager and its
-// serial link; tests bind it to their own stand-ins.
-struct TUpdateDeviceAccess {
-    std::function<bool(int portNumber)> connectToDevice;
-    // Sends the text with the command tag; true when it was written completely.
-    std::function<bool(const QString& text, int tag)> sendString;
-    std::function<void()> disconnectFromDevice;
-    std::function<void()> suspend;
-    std::function<void()> resume;
-    // Microphones present on USB now, whatever the device manager's own state.
-    std::function<int()> numConnectedMics;
-    // The microphone's port belongs to a simulated microphone, never real hardware. Unset counts as
-    // real.
-    std::function<bool()> isSimulated;
-};
 
 class TFirmwareUpdateForm : public TBaseForm {
     Q_OBJECT

@@ -993,9 +993,10 @@ TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
     ASSERT_TRUE(pty.waitForReceived("summary\r"));
     ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceConnected(false)")) == 1; }));
 
+    // Unplugged first: a pass between the two steps would otherwise see two microphones at once.
     PtyPair second;
-    bus.plugRefusingMic(8, second.slavePath, QStringLiteral("EBUSY"));
     bus.unplug(7);
+    bus.plugRefusingMic(8, second.slavePath, QStringLiteral("EBUSY"));
     ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
     manager->Stop();
     runEventsFor(400);

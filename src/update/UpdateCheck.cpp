@@ -417,6 +417,11 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
     return false;
 }
 
+TUpdateCheck::TServerOffer TUpdateCheck::serverOffer() const {
+    const std::lock_guard guard(micLock);
+    return offer;
+}
+
 QString TUpdateCheck::updateLabelText(bool checkInProgress, bool updateAvailable) {
     if (checkInProgress)
         return QStringLiteral("Checking for update...");
@@ -452,6 +457,12 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
             THLVersionNumber found;
             QString fileName;
             findHighestVersion(QString::fromLocal8Bit(list), found, fileName);
+            {
+                const std::lock_guard guard(micLock);
+                offer.reached = true;
+                offer.fileName = fileName;
+                offer.version = found;
+            }
             debugLog(QStringLiteral("Local version: ") + local.toString());
             debugLog(QStringLiteral("Server highest version: ") + found.toString());
             if (found.higherThan(local)) {
@@ -472,6 +483,8 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
             }
         } catch (const std::exception& e) {
             debugLog(QStringLiteral("Exception Software Update: ") + QString::fromLocal8Bit(e.what()));
+            const std::lock_guard guard(micLock);
+            offer.error = QString::fromLocal8Bit(e.what());
         }
         http.disconnectHttp();
     }

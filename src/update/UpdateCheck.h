@@ -71,6 +71,16 @@ public:
     // keeps this current; the worker compares the server's version with it before downloading.
     void setMicrophoneFirmware(std::optional<THLVersionNumber> version);
 
+    // What the last server check found: the list's highest firmware name and version, or why the
+    // service could not be asked. Read it once checkDone has been emitted.
+    struct TServerOffer {
+        bool reached = false;
+        QString fileName;
+        THLVersionNumber version;
+        QString error;
+    };
+    TServerOffer serverOffer() const;
+
     // Scans only raise these; read them on the owning thread, never while the check runs.
     THLVersionNumber localFirmwareVersion;
     QString localFirmwareFileName;
@@ -101,4 +111,5 @@ private:
     bool started = false;
     mutable std::mutex micLock;
     std::optional<THLVersionNumber> micFirmware;
+    TServerOffer offer; // under micLock
 };

@@ -1,0 +1,681 @@
+// padmist-cli: the microphones of a whole school from a script. Qt Core only; no display needed.
+#include "CliArguments.h"
+#include "FirmwareFiles.h"
+#include "FlashSequence.h"
+#include "Logger.h"
+#include "MicFleet.h"
+#include "PlanFile.h"
+#include "PortSource.h"
+#include "SettingRules.h"
+#include "UpdateCheck.h"
+#include "Options.h"
+#include "Utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicrophone = 3 };
+
+// The data folder's place under the user's data home, the window's too.
+const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QString micLabel(const TMicrophone& mic) {
+    const QString serial = mic.state == TMicrophone::TState::Ok ? mic.manager().serialNumber() : QString();
+    return QStringLiteral("COM") + QString::number(mic.port) + (serial.isEmpty() ? QString() : QLatin1Char(' ') + serial);
+}
+
+// Why a microphone cannot take a setting now; empty when it can.
+QString notReady(const TMicrophone& mic) {
+    switch (mic.state) {
+    case TMicrophone::TState::Ok:
+        return {};
+    case TMicrophone::TState::NeedsUpdate:
+        return QStringLiteral("needs a firmware update first (padmist-cli update)");
+    case TMicrophone::TState::CannotOpen:
+        return QStringLiteral("cannot open: ") + mic.error;
+    case TMicrophone::TState::NoReply:
+        return QStringLiteral("no reply");
+    case TMicrophone::TState::Gone:
+        return QStringLiteral("unplugged");
+    case TMicrophone::TState::Pending:
+        return QStringLiteral("no reply yet");
+    }
+    return {};
+}
+
+QJsonValue textOrNull(const QString& text, bool known) { return known ? QJsonValue(text) : QJsonValue(); }
+QJsonValue numberOrNull(int value, bool known) { return known ? QJsonValue(value) : QJsonValue(); }
+
+QJsonObject micJson(const TMicrophone& mic) {
+    const bool known = mic.state == TMicrophone::TState::Ok;
+    const TDeviceManager& m = mic.manager();
+    QJsonObject o;
+    o[QStringLiteral("port")] = mic.port;
+    o[QStringLiteral("devicePath")] = mic.devicePath;
+    o[QStringLiteral("kind")] = mic.kind();
+    o[QStringLiteral("vendorId")] = mic.vendorId;
+    o[QStringLiteral("productId")] = mic.productId;
+    o[QStringLiteral("state")] = TMicrophone::stateName(mic.state);
+    o[QStringLiteral("error")] = mic.state == TMicrophone::TState::CannotOpen ? QJsonValue(mic.error) : QJsonValue();
+    o[QStringLiteral("name")] = textOrNull(m.name(), known);
+    o[QStringLiteral("serialNumber")] = textOrNull(m.serialNumber(), known);
+    o[QStringLiteral("firmwareVersion")] = textOrNull(m.firmwareVersion(), known);
+    o[QStringLiteral("channel1")] = numberOrNull(m.channel1(), known);
+    o[QStringLiteral("channel2")] = numberOrNull(m.channel2(), known);
+    o[QStringLiteral("talkRange")] = numberOrNull(m.talkRange(), known);
+    o[QStringLiteral("battery")] = numberOrNull(m.battery(), known && m.battery() >= 0);
+    return o;
+}
+
+void printJson(const QJsonObject& o) { out() << QJsonDocument(o).toJson(QJsonDocument::Indented); }
+
+// ---- list ----
+
+int listCommand(TMicFleet& fleet, const TCliArguments& args) {
+    const auto& mics = fleet.microphones();
+    bool anyFailed = false;
+    for (const auto& mic : mics)
+        anyFailed |= mic->state != TMicrophone::TState::Ok && mic->state != TMicrophone::TState::NeedsUpdate;
+    if (args.json) {
+        QJsonArray list;
+        for (const auto& mic : mics)
+            list.append(micJson(*mic));
+        printJson({{QStringLiteral("version"), 1}, {QStringLiteral("microphones"), list}});
+    } else if (mics.empty()) {
+        out() << "No microphone connected.\n";
+    } else {
+        QList<QStringList> rows{{QStringLiteral("PORT"), QStringLiteral("DEVICE"), QStringLiteral("KIND"),
+                                 QStringLiteral("ID"), QStringLiteral("STATE"), QStringLiteral("NAME"),
+                                 QStringLiteral("SERIAL"), QStringLiteral("FIRMWARE"), QStringLiteral("CH1"),
+                                 QStringLiteral("CH2"), QStringLiteral("RANGE"), QStringLiteral("BATTERY")}};
+        for (const auto& mic : mics) {
+            const TDeviceManager& m = mic->manager();
+            const bool known = mic->state == TMicrophone::TState::Ok;
+            const QString dash = QStringLiteral("-");
+            rows.append({QStringLiteral("COM") + QString::number(mic->port), mic->devicePath, mic->kind(),
+                         mic->vendorId + QLatin1Char(':') + mic->productId, TMicrophone::stateName(mic->state),
+                         known ? m.name() : dash, known ? m.serialNumber() : dash, known ? m.firmwareVersion() : dash,
+                         known ? SettingRules::channelLetter(m.channel1()) : dash,
+                         known ? SettingRules::channelLetter(m.channel2()) : dash,
+                         known ? QString::number(m.talkRange()) : dash,
+                         known && m.battery() >= 0 ? QString::number(m.battery()) + QLatin1Char('%') : dash});
+        }
+        QList<int> widths(rows.first().size(), 0);
+        for (const QStringList& row : rows)
+            for (qsizetype c = 0; c < row.size(); ++c)
+                widths[c] = std::max(widths[c], int(row.at(c).size()));
+        for (const QStringList& row : rows) {
+            QString line;
+            for (qsizetype c = 0; c < row.size(); ++c)
+                line += c + 1 < row.size() ? row.at(c).leftJustified(widths[c] + 2) : row.at(c);
+            out() << line << '\n';
+        }
+        for (const auto& mic : mics) {
+            if (mic->state == TMicrophone::TState::CannotOpen)
+                out() << "COM" << mic->port << ": cannot open: " << mic->error << '\n';
+        }
+    }
+    if (mics.empty())
+        return exitNoMicrophone;
+    return anyFailed ? exitSomeFailed : exitDone;
+}
+
+// ---- choosing microphones ----
+
+// The microphones a command is for; empty with the reason in `problem` when none.
+std::vector<TMicrophone*> selectMicrophones(TMicFleet& fleet, const TCliArguments& args, QString& problem) {
+    std::vector<TMicrophone*> chosen;
+    if (args.all) {
+        for (const auto& mic : fleet.microphones())
+            chosen.push_back(mic.get());
+        if (chosen.empty())
+            problem = QStringLiteral("no microphone connected");
+    } else if (args.port) {
+        if (TMicrophone* mic = fleet.byPort(*args.port))
+            chosen.push_back(mic);
+        else if (fleet.portExists(*args.port))
+            problem = QStringLiteral("COM%1 is not a Harlune microphone").arg(*args.port);
+        else
+            problem = QStringLiteral("no microphone on COM%1").arg(*args.port);
+    } else {
+        if (TMicrophone* mic = fleet.bySerial(args.serial))
+            chosen.push_back(mic);
+        else
+            problem = QStringLiteral("no microphone with the serial number %1 answers").arg(args.serial);
+    }
+    return chosen;
+}
+
+void printResults(const std::vector<TMicResult>& results, bool dryRun) {
+    for (const TMicResult& r : results) {
+        QString line = micLabel(*r.mic) + QStringLiteral(": ");
+        if (r.failed) {
+            line += QStringLiteral("FAILED: ") + r.failure;
+        } else if (r.changed.isEmpty()) {
+            line += QStringLiteral("already right (") + r.unchanged.join(QStringLiteral(", ")) + QLatin1Char(')');
+        } else {
+            line += (dryRun ? QStringLiteral("would change ") : QStringLiteral("changed ")) +
+                    r.changed.join(QStringLiteral(", "));
+            if (!dryRun)
+                line += QStringLiteral(" (read back)");
+            if (!r.unchanged.isEmpty())
+                line += QStringLiteral("; already right: ") + r.unchanged.join(QStringLiteral(", "));
+        }
+        out() << line << '\n';
+    }
+}
+
+// The channels need confirming: the window's questions, refused unless --yes.
+QString channelRefusal(int a, int b) {
+    if (SettingRules::isLegacyChannel(a) || SettingRules::isLegacyChannel(b))
+        return QStringLiteral("legacy channels do not work with the Harlune Ostra System; give --yes to use them "
+                              "anyway");
+    if (SettingRules::isExpansionChannel(a) || SettingRules::isExpansionChannel(b))
+        return QStringLiteral("channels C, D and E do not work without the optional Ostra Channel Expansion "
+                              "Module; give --yes to use them anyway");
+    return {};
+}
+
+std::vector<TMicResult> notReadyResults(std::vector<TMicrophone*>& targets) {
+    std::vector<TMicResult> failed;
+    std::vector<TMicrophone*> ready;
+    for (TMicrophone* mic : targets) {
+        const QString why = notReady(*mic);
+        if (why.isEmpty()) {
+            ready.push_back(mic);
+            continue;
+        }
+        TMicResult r;
+        r.mic = mic;
+        r.failed = true;
+        r.failure = why;
+        failed.push_back(r);
+    }
+    targets = ready;
+    return failed;
+}
+
+int statusOf(const std::vector<TMicResult>& results) {
+    return std::any_of(results.begin(), results.end(), [](const TMicResult& r) { return r.failed; }) ? exitSomeFailed
+                                                                                                       : exitDone;
+}
+
+int setCommand(TMicFleet& fleet, const TCliArguments& args) {
+    QString problem;
+    std::vector<TMicrophone*> targets = selectMicrophones(fleet, args, problem);
+    if (targets.empty()) {
+        err() << "padmist-cli: " << problem << '\n';
+        return exitNoMicrophone;
+    }
+    std::vector<TMicResult> results = notReadyResults(targets);
+    TPlanSettings wanted;
+    wanted.name = args.name;
+    wanted.channel1 = args.channel1;
+    wanted.channel2 = args.channel2;
+    wanted.talkRange = args.talkRange;
+    std::vector<std::pair<TMicrophone*, TPlanSettings>> work;
+    for (TMicrophone* mic : targets)
+        work.emplace_back(mic, wanted);
+    for (TMicResult& r : fleet.applySettings(work, false))
+        results.push_back(r);
+    std::sort(results.begin(), results.end(), [](const TMicResult& a, const TMicResult& b) { return a.mic->port < b.mic->port; });
+    printResults(results, false);
+    return statusOf(results);
+}
+
+int restoreCommand(TMicFleet& fleet, const TCliArguments& args) {
+    QString problem;
+    std::vector<TMicrophone*> targets = selectMicrophones(fleet, args, problem);
+    if (targets.empty()) {
+        err() << "padmist-cli: " << problem << '\n';
+        return exitNoMicrophone;
+    }
+    std::vector<TMicResult> results = notReadyResults(targets);
+    for (TMicResult& r : fleet.restoreDefaults(targets))
+        results.push_back(r);
+    std::sort(results.begin(), results.end(), [](const TMicResult& a, const TMicResult& b) { return a.mic->port < b.mic->port; });
+    printResults(results, false);
+    return statusOf(results);
+}
+
+// ---- apply ----
+
+int applyCommand(TMicFleet& fleet, const TCliArguments& args, const TPlan& plan) {
+    std::vector<TMicrophone*> targets;
+    for (const auto& mic : fleet.microphones())
+        targets.push_back(mic.get());
+    if (targets.empty()) {
+        if (args.json)
+            printJson({{QStringLiteral("version"), 1}, {QStringLiteral("microphones"), QJsonArray()}});
+        else
+            out() << "No microphone connected.\n";
+        return exitNoMicrophone;
+    }
+    std::vector<TMicResult> results = notReadyResults(targets);
+    std::vector<std::pair<TMicrophone*, TPlanSettings>> work;
+    QStringList plugged;
+    for (TMicrophone* mic : targets) {
+        const QString serial = mic->manager().serialNumber();
+        plugged << serial;
+        work.emplace_back(mic, plan.wantedFor(serial));
+    }
+    for (TMicResult& r : fleet.applySettings(work, args.dryRun))
+        results.push_back(r);
+    std::sort(results.begin(), results.end(), [](const TMicResult& a, const TMicResult& b) { return a.mic->port < b.mic->port; });
+    QStringList missing;
+    for (const TPlan::TSection& section : plan.sections) {
+        if (!plugged.contains(section.serialNumber))
+            missing << section.serialNumber;
+    }
+    if (args.json) {
+        QJsonArray list;
+        for (const TMicResult& r : results) {
+            QJsonObject o;
+            o[QStringLiteral("port")] = r.mic->port;
+            o[QStringLiteral("serialNumber")] =
+                r.mic->state == TMicrophone::TState::Ok ? QJsonValue(r.mic->manager().serialNumber()) : QJsonValue();
+            o[QStringLiteral("result")] = r.failed              ? QStringLiteral("failed")
+                                          : r.changed.isEmpty() ? QStringLiteral("unchanged")
+                                          : args.dryRun         ? QStringLiteral("would-change")
+                                                                : QStringLiteral("changed");
+            o[QStringLiteral("changed")] = QJsonArray::fromStringList(r.changed);
+            o[QStringLiteral("unchanged")] = QJsonArray::fromStringList(r.unchanged);
+            o[QStringLiteral("error")] = r.failed ? QJsonValue(r.failure) : QJsonValue();
+            list.append(o);
+        }
+        printJson({{QStringLiteral("version"), 1},
+                   {QStringLiteral("dryRun"), args.dryRun},
+                   {QStringLiteral("microphones"), list},
+                   {QStringLiteral("notPluggedIn"), QJsonArray::fromStringList(missing)}});
+    } else {
+        printResults(results, args.dryRun);
+        for (const QString& serial : missing)
+            out() << serial << ": not plugged in\n";
+    }
+    return statusOf(results);
+}
+
+// ---- update ----
+
+class TProgressPrinter {
+public:
+    explicit TProgressPrinter(bool terminal) : terminal(terminal) { clock.start(); }
+    void status(const QString& text) {
+        if (text == lastStatus)
+            return;
+        lastStatus = text;
+        if (terminal && drawn)
+            out() << '\n';
+        drawn = false;
+        out() << "  " << text << '\n';
+        out().flush();
+    }
+    void progress(qint64 done, qint64 total) {
+        if (total <= 0)
+            return;
+        if (!transferClock.isValid())
+            transferClock.start();
+        const int percent = int(done * 100 / total);
+        if (terminal) {
+            const int width = 30;
+            const int filled = percent * width / 100;
+            const qint64 elapsed = transferClock.elapsed();
+            const qint64 left = done > 0 ? (elapsed * (total - done) / done + 999) / 1000 : -1;
+            out() << "\r  [" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char(' ')) << "] "
+                  << QString::number(percent).rightJustified(3) << "% " << done << "/" << total << " bytes"
+                  << (left >= 0 ? QStringLiteral(", %1 s left  ").arg(left) : QStringLiteral("        "));
+            out().flush();
+            drawn = true;
+        } else if (percent / 25 != lastQuarter) {
+            lastQuarter = percent / 25;
+            out() << "  " << percent << "% " << done << "/" << total << " bytes\n";
+            out().flush();
+        }
+    }
+    void end() {
+        if (terminal && drawn)
+            out() << '\n';
+        drawn = false;
+    }
+
+private:
+    bool terminal;
+    bool drawn = false;
+    int lastQuarter = -1;
+    QString lastStatus;
+    QElapsedTimer clock;
+    QElapsedTimer transferClock;
+};
+
+TFlashSequence::TTimings flashTimings() {
+    TFlashSequence::TTimings t;
+    // Tests and demos shorten the waits; a real microphone needs the full ones.
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("PADMIST_CLI_UPDATE_WAIT_PERCENT", &ok);
+    if (ok && scale > 0 && scale < 100) {
+        t.pauseAfterLoadMs = t.pauseAfterLoadMs * scale / 100;
+        t.firstWaitMs = t.firstWaitMs * scale / 100;
+        t.secondWaitMs = t.secondWaitMs * scale / 100;
+    }
+    return t;
+}
+
+bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& message, int timeoutMs) {
+    TUpdateDeviceAccess access{
+        [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
+        [&mic](const QString& text, int tag) { return mic.manager().comms() && mic.manager().comms()->sendString(text, tag); },
+        [&mic] {
+            if (mic.manager().comms())
+                mic.manager().comms()->disconnectFromDevice();
+        },
+        [&mic] { mic.manager().Suspend(); },
+        [&mic] { mic.manager().Resume(); },
+        [&fleet, &mic] { return fleet.isPresent(mic.port) ? 1 : 0; },
+        [&fleet] { return fleet.portSource().isSimulated(); },
+    };
+    TFlashSequence sequence(access);
+    sequence.timings = flashTimings();
+    TProgressPrinter printer(isatty(STDOUT_FILENO) != 0);
+    bool ended = false;
+    bool success = false;
+    QObject::connect(&sequence, &TFlashSequence::statusChanged, [&](const QString& text) { printer.status(text); });
+    QObject::connect(&sequence, &TFlashSequence::replugNeeded, [&] {
+        printer.status(QStringLiteral("Disconnect the microphone from the computer, then reconnect it to continue the "
+                                      "update."));
+    });
+    QObject::connect(&sequence, &TFlashSequence::progress, [&](qint64 done, qint64 total) { printer.progress(done, total); });
+    QObject::connect(&sequence, &TFlashSequence::finished, [&](bool ok, const QString& text) {
+        ended = true;
+        success = ok;
+        message = text;
+    });
+    mic.updating = true;
+    const int before = mic.summaries;
+    sequence.start(file, mic.port);
+    TMicFleet::waitUntil([&] { return ended; }, sequence.timings.overallTimeoutMs + sequence.timings.secondWaitMs + 10000);
+    printer.end();
+    if (!ended) {
+        message = QStringLiteral("the update did not end");
+        mic.updating = false;
+        return false;
+    }
+    if (success) {
+        // The microphone restarts with its new firmware; its summary shows the version it now has.
+        mic.state = TMicrophone::TState::Pending;
+        TMicFleet::waitUntil([&] { return mic.summaries > before && mic.state == TMicrophone::TState::Ok; },
+                             30000 + timeoutMs);
+    }
+    mic.updating = false;
+    return success;
+}
+
+QString plain(const QString& message) {
+    QString text = message;
+    text.replace(QStringLiteral("\r\r"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
+    QString problem;
+    std::vector<TMicrophone*> targets = selectMicrophones(fleet, args, problem);
+    if (targets.empty()) {
+        err() << "padmist-cli: " << problem << '\n';
+        return exitNoMicrophone;
+    }
+    TUpdateCheck check;
+    check.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!check.checkKeySetFile()) {
+        err() << "padmist-cli: the key set file keyset1.txt is missing beside the program; reinstall it\n";
+        return exitSomeFailed;
+    }
+    QString updateFile;
+    THLVersionNumber fileVersion;
+    if (!args.file.isEmpty()) {
+        QString message;
+        if (!QFileInfo(args.file).isFile()) {
+            err() << "padmist-cli: " << args.file << ": no such file\n";
+            return exitUsage;
+        }
+        if (!isFlashableFile(QFileInfo(args.file).absoluteFilePath())) {
+            err() << "padmist-cli: " << args.file << ": not a valid Harlune microphone firmware file\n";
+            return exitUsage;
+        }
+        if (!TUpdateCheck::copyToDataFolder(QFileInfo(args.file).absoluteFilePath(), updateFile, message)) {
+            err() << "padmist-cli: " << plain(message) << '\n';
+            return exitSomeFailed;
+        }
+        versionFromFileName(QFileInfo(updateFile).fileName(), fileVersion);
+    } else {
+        check.scanLocalFirmware();
+        if (!check.localFirmwareFileName.isEmpty()) {
+            updateFile = TUpdateCheck::dataFolder() + check.localFirmwareFileName;
+            fileVersion = check.localFirmwareVersion;
+        }
+    }
+
+    bool anyFailed = false;
+    for (TMicrophone* mic : targets) {
+        QString file = updateFile;
+        const QString label = micLabel(*mic);
+        if (mic->state == TMicrophone::TState::NeedsUpdate) {
+            const QString base = check.programFolder + baseUpdateFileName;
+            QString message;
+            if (!QFileInfo::exists(base) || !TUpdateCheck::copyToDataFolder(base, file, message)) {
+                out() << label << ": FAILED: needs an update, but the base firmware file " << baseUpdateFileName
+                      << " is missing beside the program\n";
+                anyFailed = true;
+                continue;
+            }
+        } else if (mic->state != TMicrophone::TState::Ok) {
+            out() << label << ": FAILED: " << notReady(*mic) << '\n';
+            anyFailed = true;
+            continue;
+        } else if (file.isEmpty()) {
+            out() << label << ": FAILED: no firmware file in " << QDir::toNativeSeparators(TUpdateCheck::dataFolder())
+                  << "; give --file or run check-update\n";
+            anyFailed = true;
+            continue;
+        } else if (!mic->manager().currentFirmwareVersion().higherThan(fileVersion) &&
+                   !fileVersion.higherThan(mic->manager().currentFirmwareVersion()) && !args.yes) {
+            out() << label << ": already has firmware " << mic->manager().firmwareVersion()
+                  << " (the file's version); --yes flashes it again\n";
+            continue;
+        } else if (mic->manager().currentFirmwareVersion().higherThan(fileVersion) && !args.yes) {
+            out() << label << ": has firmware " << mic->manager().firmwareVersion() << ", newer than "
+                  << fileVersion.toShortString() << " of the file; --yes flashes the older one\n";
+            continue;
+        }
+        out() << label << ": updating with " << QFileInfo(file).fileName() << '\n';
+        out().flush();
+        QString message;
+        const QString before = mic->manager().firmwareVersion();
+        if (flashOne(fleet, *mic, file, message, 5000)) {
+            out() << label << ": updated" << (before.isEmpty() ? QString() : QStringLiteral(" from ") + before)
+                  << (mic->state == TMicrophone::TState::Ok ? QStringLiteral(" to ") + mic->manager().firmwareVersion()
+                                                           : QString())
+                  << '\n';
+        } else {
+            out() << label << ": FAILED: " << plain(message) << '\n';
+            anyFailed = true;
+        }
+    }
+    return anyFailed ? exitSomeFailed : exitDone;
+}
+
+// ---- check-update ----
+
+int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
+    TUpdateCheck check;
+    check.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    check.scanLocalFirmware();
+    const TOptions options;
+    QString baseUrl = options.harluneServerURL.isEmpty() ? TOptions::defaultHarluneServerURL : options.harluneServerURL;
+    if (!baseUrl.endsWith(QLatin1Char('/')))
+        baseUrl += QLatin1Char('/');
+    // The lowest version of those plugged in decides whether a newer file is fetched.
+    std::optional<THLVersionNumber> lowest;
+    for (const auto& mic : fleet.microphones()) {
+        if (mic->state != TMicrophone::TState::Ok)
+            continue;
+        const THLVersionNumber v = mic->manager().currentFirmwareVersion();
+        if (!lowest || lowest->higherThan(v))
+            lowest = v;
+    }
+    check.setMicrophoneFirmware(lowest);
+    bool done = false;
+    QObject::connect(&check, &TUpdateCheck::checkDone, [&] { done = true; });
+    check.startServerCheck(baseUrl);
+    TMicFleet::waitUntil([&] { return done; }, check.settings.overallTimeoutMs + 5000);
+    check.waitForServerCheck();
+    check.scanLocalFirmware();
+    const TUpdateCheck::TServerOffer offer = check.serverOffer();
+    const QString localFile = check.localFirmwareFileName;
+    const THLVersionNumber localVersion = check.localFirmwareVersion;
+
+    if (args.json) {
+        QJsonObject service{{QStringLiteral("url"), baseUrl},
+                            {QStringLiteral("reached"), offer.reached},
+                            {QStringLiteral("file"), offer.reached && !offer.fileName.isEmpty() ? QJsonValue(offer.fileName) : QJsonValue()},
+                            {QStringLiteral("version"), offer.reached && !offer.fileName.isEmpty() ? QJsonValue(offer.version.toShortString()) : QJsonValue()},
+                            {QStringLiteral("error"), offer.error.isEmpty() ? QJsonValue() : QJsonValue(offer.error)}};
+        QJsonObject local{{QStringLiteral("file"), localFile.isEmpty() ? QJsonValue() : QJsonValue(localFile)},
+                          {QStringLiteral("version"), localFile.isEmpty() ? QJsonValue() : QJsonValue(localVersion.toShortString())}};
+        QJsonArray list;
+        for (const auto& mic : fleet.microphones()) {
+            const bool known = mic->state == TMicrophone::TState::Ok;
+            list.append(QJsonObject{
+                {QStringLiteral("port"), mic->port},
+                {QStringLiteral("state"), TMicrophone::stateName(mic->state)},
+                {QStringLiteral("serialNumber"), textOrNull(mic->manager().serialNumber(), known)},
+                {QStringLiteral("firmwareVersion"), textOrNull(mic->manager().firmwareVersion(), known)},
+                {QStringLiteral("updateAvailable"),
+                 mic->state == TMicrophone::TState::NeedsUpdate ||
+                     (known && !localFile.isEmpty() && localVersion.higherThan(mic->manager().currentFirmwareVersion()))}});
+        }
+        printJson({{QStringLiteral("version"), 1},
+                   {QStringLiteral("service"), service},
+                   {QStringLiteral("local"), local},
+                   {QStringLiteral("microphones"), list}});
+    } else {
+        if (!offer.reached)
+            out() << "Update service: not reached (" << (offer.error.isEmpty() ? QStringLiteral("no answer") : offer.error) << ")\n";
+        else if (offer.fileName.isEmpty())
+            out() << "Update service: offers no firmware\n";
+        else
+            out() << "Update service: offers " << offer.fileName << " (" << offer.version.toShortString() << ")\n";
+        if (localFile.isEmpty())
+            out() << "Newest local file: none\n";
+        else
+            out() << "Newest local file: " << localFile << " (" << localVersion.toShortString() << ")\n";
+        for (const auto& mic : fleet.microphones()) {
+            out() << micLabel(*mic) << ": ";
+            if (mic->state == TMicrophone::TState::NeedsUpdate)
+                out() << "needs an update\n";
+            else if (mic->state != TMicrophone::TState::Ok)
+                out() << notReady(*mic) << '\n';
+            else
+                out() << "firmware " << mic->manager().firmwareVersion()
+                      << (!localFile.isEmpty() && localVersion.higherThan(mic->manager().currentFirmwareVersion())
+                              ? QStringLiteral(", update available")
+                              : QStringLiteral(", up to date"))
+                      << '\n';
+        }
+    }
+    return offer.reached ? exitDone : exitSomeFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("padmist-cli"));
+    QCoreApplication::setApplicationVersion(getAppVersion());
+
+    TCliArguments args;
+    const QString problem = parseCliArguments(QCoreApplication::arguments().mid(1), args);
+    if (!problem.isEmpty()) {
+        err() << "padmist-cli: " << problem << "\n\n" << cliUsage(args.commandName);
+        return exitUsage;
+    }
+    switch (args.command) {
+    case TCliArguments::TCommand::Help:
+        out() << cliUsage(args.commandName);
+        return exitDone;
+    case TCliArguments::TCommand::Version:
+        out() << "padmist-cli " << getAppVersion() << '\n';
+        return exitDone;
+    default:
+        break;
+    }
+    if (args.command == TCliArguments::TCommand::Set && args.channel1 && !args.yes) {
+        const QString refusal = channelRefusal(*args.channel1, *args.channel2);
+        if (!refusal.isEmpty()) {
+            err() << "padmist-cli: --channels: " << refusal << '\n';
+            return exitUsage;
+        }
+    }
+    TPlan plan;
+    if (args.command == TCliArguments::TCommand::Apply) {
+        const QString planProblem = readPlanFile(args.plan, args.yes, plan);
+        if (!planProblem.isEmpty()) {
+            err() << "padmist-cli: " << planProblem << '\n';
+            return exitUsage;
+        }
+    }
+
+    TLogger::open(dataSubPath);
+    TLogger::info(QStringLiteral("padmist-cli v") + getAppVersion() + QStringLiteral(": ") +
+                  QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    int status = exitDone;
+    {
+        TMicFleet fleet(args.timeoutMs);
+        fleet.discover();
+        switch (args.command) {
+        case TCliArguments::TCommand::List:
+            status = listCommand(fleet, args);
+            break;
+        case TCliArguments::TCommand::Set:
+            status = setCommand(fleet, args);
+            break;
+        case TCliArguments::TCommand::RestoreDefaults:
+            status = restoreCommand(fleet, args);
+            break;
+        case TCliArguments::TCommand::Update:
+            status = updateCommand(fleet, args);
+            break;
+        case TCliArguments::TCommand::CheckUpdate:
+            status = checkUpdateCommand(fleet, args);
+            break;
+        case TCliArguments::TCommand::Apply:
+            status = applyCommand(fleet, args, plan);
+            break;
+        default:
+            break;
+        }
+        out().flush();
+    }
+    TLogger::info(QStringLiteral("padmist-cli ended with status ") + QString::number(status));
+    TLogger::close();
+    return status;
+}

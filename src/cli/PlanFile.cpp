@@ -1,0 +1,135 @@
+#include "PlanFile.h"
+
+#include "DeviceText.h"
+#include "SettingRules.h"
+
+#include <QFile>
+
+TPlanSettings TPlanSettings::overlaidWith(const TPlanSettings& over) const {
+    TPlanSettings result = *this;
+    if (over.name)
+        result.name = over.name;
+    if (over.channel1) {
+        result.channel1 = over.channel1;
+        result.channel2 = over.channel2;
+        result.channelsLine = over.channelsLine;
+    }
+    if (over.talkRange)
+        result.talkRange = over.talkRange;
+    return result;
+}
+
+TPlanSettings TPlan::wantedFor(const QString& serialNumber) const {
+    for (const TSection& section : sections) {
+        if (section.serialNumber == serialNumber)
+            return defaults.overlaidWith(section.settings);
+    }
+    return defaults;
+}
+
+QString readPlanFile(const QString& path, bool allowConfirmed, TPlan& plan) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path + QStringLiteral(": cannot be read: ") + file.errorString();
+    // A plan is a few lines per microphone; anything large is not one.
+    if (file.size() > (1 << 20))
+        return path + QStringLiteral(": larger than 1 MiB, not a plan file");
+    return parsePlan(path, file.readAll(), allowConfirmed, plan);
+}
+
+QString parsePlan(const QString& fileName, const QByteArray& content, bool allowConfirmed, TPlan& plan) {
+    plan = {};
+    plan.fileName = fileName;
+    const QString text = QString::fromUtf8(content);
+    if (text.toUtf8() != content)
+        return fileName + QStringLiteral(": not UTF-8 text");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    TPlanSettings* current = nullptr;
+    bool sawDefault = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int lineNumber = int(i + 1);
+        const auto problem = [&](const QString& what) {
+            return fileName + QLatin1Char(':') + QString::number(lineNumber) + QStringLiteral(": ") + what;
+        };
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            if (!trimmed.endsWith(QLatin1Char(']')))
+                return problem(QStringLiteral("a section line reads [serial number] or [default]"));
+            const QString section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            if (section.isEmpty())
+                return problem(QStringLiteral("a section needs a serial number or \"default\""));
+            if (section.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
+                if (sawDefault)
+                    return problem(QStringLiteral("a second [default] section"));
+                sawDefault = true;
+                current = &plan.defaults;
+                continue;
+            }
+            for (const TPlan::TSection& other : plan.sections) {
+                if (other.serialNumber == section)
+                    return problem(QStringLiteral("a second section for %1 (the first is on line %2)")
+                                       .arg(section)
+                                       .arg(other.line));
+            }
+            plan.sections.push_back({section, lineNumber, {}});
+            current = &plan.sections.back().settings;
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return problem(QStringLiteral("expected key = value"));
+        if (!current)
+            return problem(QStringLiteral("a setting before the first section"));
+        const QString key = trimmed.left(eq).trimmed().toLower();
+        const QString value = trimmed.mid(eq + 1).trimmed();
+        if (key == QLatin1String("name")) {
+            if (current->name)
+                return problem(QStringLiteral("name given twice in one section"));
+            const QString name = SettingRules::trimmedName(value);
+            const QString rule = SettingRules::nameProblem(name);
+            if (!rule.isEmpty())
+                return problem(rule);
+            current->name = name;
+        } else if (key == QLatin1String("channels")) {
+            if (current->channel1)
+                return problem(QStringLiteral("channels given twice in one section"));
+            const QStringList parts = value.split(QLatin1Char(','));
+            const int a = parts.size() == 2 ? SettingRules::parseChannel(parts.at(0)) : -1;
+            const int b = parts.size() == 2 ? SettingRules::parseChannel(parts.at(1)) : -1;
+            if (a < 0 || b < 0)
+                return problem(QStringLiteral("channels takes two channels A to E, LA or LB (or 0 to 6), such as "
+                                              "A,B; not \"%1\"")
+                                   .arg(value));
+            if (a == b)
+                return problem(QStringLiteral("the two switch positions need different channels"));
+            if (!allowConfirmed && (SettingRules::isLegacyChannel(a) || SettingRules::isLegacyChannel(b)))
+                return problem(QStringLiteral("legacy channels do not work with the Ostra system; give --yes to "
+                                              "use them anyway"));
+            if (!allowConfirmed && (SettingRules::isExpansionChannel(a) || SettingRules::isExpansionChannel(b)))
+                return problem(QStringLiteral("channels C, D and E need the Ostra Channel Expansion Module; give "
+                                              "--yes to use them anyway"));
+            current->channel1 = a;
+            current->channel2 = b;
+            current->channelsLine = lineNumber;
+        } else if (key == QLatin1String("talk-range")) {
+            if (current->talkRange)
+                return problem(QStringLiteral("talk-range given twice in one section"));
+            int level = 0;
+            if (!tryParseInt32(value, level) || level < SettingRules::minTalkRange ||
+                level > SettingRules::maxTalkRange)
+                return problem(QStringLiteral("talk-range takes a level from 1 to 5, not \"%1\"").arg(value));
+            current->talkRange = level;
+        } else {
+            return problem(QStringLiteral("unknown key \"%1\" (known: name, channels, talk-range)")
+                               .arg(trimmed.left(eq).trimmed()));
+        }
+    }
+    if (!sawDefault && plan.sections.empty())
+        return fileName + QStringLiteral(": no section: the plan asks for nothing");
+    return {};
+}

@@ -48,7 +48,7 @@ QString parsePlan(const QString& fileName, const QByteArray& content, bool allow
     bool sawDefault = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int lineNumber = int(i + 1);
-        const auto problem = [&](const QString& what) {
+        const auto problem = [&](const QString& what) -> QString {
             return fileName + QLatin1Char(':') + QString::number(lineNumber) + QStringLiteral(": ") + what;
         };
         QString line = lines.at(i);

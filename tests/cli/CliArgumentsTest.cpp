@@ -1,0 +1,93 @@
+// The command line is read whole before any microphone is touched: every usage error shows here.
+#include "CliArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using TCommand = TCliArguments::TCommand;
+
+QStringList split(const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+struct TBadCase {
+    const char* args;
+    const char* problem; // a part of the message that names the rule
+};
+
+class CliArgumentsRefusal : public ::testing::TestWithParam<TBadCase> {};
+
+TEST_P(CliArgumentsRefusal, NamesTheRule) {
+    TCliArguments args;
+    const QString problem = parseCliArguments(split(GetParam().args), args);
+    EXPECT_TRUE(problem.contains(QString::fromUtf8(GetParam().problem))) << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliArgumentsRefusal,
+    ::testing::Values(TBadCase{"", "no command"}, TBadCase{"frob", "unknown command \"frob\""},
+                      TBadCase{"list --all", "unknown option --all for list"},
+                      TBadCase{"list --json --json", "given twice"},
+                      TBadCase{"set --name x", "exactly one of --port, --serial and --all"},
+                      TBadCase{"set --port 3 --all --name x", "exactly one of"},
+                      TBadCase{"set --port 3", "at least one of --name"},
+                      TBadCase{"set --port COMx --name a", "--port takes a COM number"},
+                      TBadCase{"set --port 3 --name ThirteenChars", "at most 12 characters"},
+                      TBadCase{"set --port 3 --name é", "printable ASCII"},
+                      TBadCase{"set --port 3 --channels A", "--channels takes two channels"},
+                      TBadCase{"set --port 3 --channels A,F", "--channels takes two channels"},
+                      TBadCase{"set --port 3 --channels B,1", "different channels"},
+                      TBadCase{"set --port 3 --talk-range 6", "from 1 (talk longer) to 5"},
+                      TBadCase{"set --port 3 --talk-range", "needs a value"},
+                      TBadCase{"restore-defaults --all", "confirm with --yes"},
+                      TBadCase{"update --file", "needs a value"},
+                      TBadCase{"apply", "one plan file"},
+                      TBadCase{"apply a.ini b.ini", "one plan file"},
+                      TBadCase{"list extra", "unexpected argument"},
+                      TBadCase{"--timeout 0 list", "--timeout takes"},
+                      TBadCase{"list --json=yes", "takes no value"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(CliArguments, ReadsEachCommandsValues) {
+    TCliArguments args;
+    // Global options go before or after the command; a value may start with a dash.
+    ASSERT_EQ(parseCliArguments(split("set --serial HL1 --timeout 2 --name -x- --yes --talk-range 4"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Set);
+    EXPECT_EQ(args.timeoutMs, 2000);
+    EXPECT_EQ(args.serial, QStringLiteral("HL1"));
+    EXPECT_EQ(args.name, QStringLiteral("-x-"));
+    EXPECT_TRUE(args.yes);
+
+    ASSERT_EQ(parseCliArguments(QStringList{QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("COM7"),
+                                            QStringLiteral("--name"), QStringLiteral("  Room 12 "),
+                                            QStringLiteral("--channels=lb,C"), QStringLiteral("--talk-range"),
+                                            QStringLiteral("1")},
+                                args),
+              QString());
+    EXPECT_EQ(args.port, 7);
+    EXPECT_EQ(args.name, QStringLiteral("Room 12"));
+    EXPECT_EQ(args.channel1, 6);
+    EXPECT_EQ(args.channel2, 2);
+    EXPECT_EQ(args.talkRange, 1);
+    EXPECT_FALSE(args.yes);
+
+    ASSERT_EQ(parseCliArguments(split("apply plan.ini --dry-run --json"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Apply);
+    EXPECT_EQ(args.plan, QStringLiteral("plan.ini"));
+    EXPECT_TRUE(args.dryRun);
+    EXPECT_TRUE(args.json);
+
+    ASSERT_EQ(parseCliArguments(split("update --all --file f.uld"), args), QString());
+    EXPECT_TRUE(args.all);
+    EXPECT_EQ(args.file, QStringLiteral("f.uld"));
+
+    ASSERT_EQ(parseCliArguments(split("set --help"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Help);
+    EXPECT_EQ(args.commandName, QStringLiteral("set"));
+    EXPECT_TRUE(cliUsage(args.commandName).startsWith(QStringLiteral("Usage: padmist-cli set")));
+    ASSERT_EQ(parseCliArguments(split("-v"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Version);
+}
+
+} // namespace

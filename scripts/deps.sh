@@ -14,6 +14,7 @@ test_pkgs=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth clang libclang-rt-dev tftp-hpa
     devscripts # hardening-check, run on the packaged binaries
+    groff-base # renders the manual pages in the package test
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
 )
 

@@ -58,7 +58,7 @@ owner_of() {
     done
     return 1
 }
-for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
+for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/padmist-cli" "$root/usr/lib/padmist/libDistributionServer.so"; do
     for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ "$soname" = "libDistributionServer.so" ] && continue
         # The dynamic loader itself: ldd lists it by path, and libc6 always provides it.
@@ -86,7 +86,7 @@ fi
 # runtime's start files of Debian 12 carry no IBT/SHSTK property, so the linker cannot mark any binary
 # and hardening-check's own test would fail for every program built here.
 hardening_opts+=(--nocfprotection)
-for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/libDistributionServer.so"; do
+for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/padmist-cli" "$root/usr/lib/padmist/libDistributionServer.so"; do
     report=$(hardening-check "${hardening_opts[@]}" "$binary") ||
         { echo "$report" >&2; fail "$(basename "$binary") lacks a protection"; }
     # grep reads to the end: with -q it would stop early and objdump's broken pipe fail the pipeline.
@@ -101,7 +101,7 @@ exports=$(nm -D --defined-only "$root/usr/lib/padmist/libDistributionServer.so" 
 
 # The program's folder holds everything the program looks for beside itself.
 prog_dir="$root/usr/lib/padmist"
-for f in padmist libDistributionServer.so keyset1.txt 5081T.BIN.uld; do
+for f in padmist padmist-cli libDistributionServer.so keyset1.txt 5081T.BIN.uld; do
     [ -f "$prog_dir/$f" ] || fail "missing /usr/lib/padmist/$f"
 done
 [ -x "$prog_dir/padmist" ] || fail "/usr/lib/padmist/padmist is not executable"
@@ -151,6 +151,15 @@ if command -v udevadm >/dev/null 2>&1 && udevadm verify --help >/dev/null 2>&1; 
     udevadm verify "$rules" || fail "udev rule does not verify"
 fi
 gzip -t "$root/usr/share/man/man1/padmist.1.gz" || fail "manual page"
+# The command line: its link, manual page (rendered without a warning) and bash completion.
+[ "$(readlink "$root/usr/bin/padmist-cli")" = "../lib/padmist/padmist-cli" ] || fail "/usr/bin/padmist-cli link"
+man_warnings=$(gzip -dc "$root/usr/share/man/man1/padmist-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1) ||
+    fail "padmist-cli manual page does not render"
+[ -z "$man_warnings" ] || fail "padmist-cli manual page warnings: $man_warnings"
+completion="$root/usr/share/bash-completion/completions/padmist-cli"
+[ -f "$completion" ] || fail "missing bash completion"
+offered=$(bash -c 'source "$1"; COMP_WORDS=(padmist-cli ""); COMP_CWORD=1; _padmist_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+[[ "$offered" == *"apply"* && "$offered" == *"check-update"* ]] || fail "bash completion offers: $offered"
 [ -f "$root/usr/share/doc/padmist/user-guide.md" ] || fail "missing user guide"
 
 # The program runs from the unpacked folder through the link on the PATH. Its run path is $ORIGIN, so
@@ -164,6 +173,14 @@ if readelf -d "$prog_dir/padmist" | grep -q 'NEEDED.*libDistributionServer.so'; 
     [ "$(realpath "$resolved")" = "$(realpath "$prog_dir/libDistributionServer.so")" ] ||
         fail "libDistributionServer.so resolves to '$resolved'"
 fi
+
+cli_version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/padmist-cli" --version) || fail "padmist-cli --version did not end with 0"
+[[ "$cli_version" == "padmist-cli "* ]] || fail "padmist-cli --version: $cli_version"
+mkdir -p "$scratch/emptybus"
+status=0
+env -u LD_LIBRARY_PATH PADMIST_VIRTUAL_BUS="$scratch/emptybus" XDG_DATA_HOME="$scratch/clihome" \
+    "$root/usr/bin/padmist-cli" list >/dev/null || status=$?
+[ "$status" -eq 3 ] || fail "padmist-cli list with no microphone ended with $status, not 3"
 
 help=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$root/usr/bin/padmist" --help) ||
     fail "padmist --help did not end with 0"

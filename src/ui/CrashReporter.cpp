@@ -183,18 +183,6 @@ void terminateHandler() {
     fatal(what);
 }
 
-QList<QByteArray> splitReports(const QByteArray& text) {
-    const QByteArray marker = ReportMarker.toUtf8();
-    QList<QByteArray> reports;
-    qsizetype start = text.indexOf(marker);
-    while (start >= 0) {
-        const qsizetype next = text.indexOf(marker, start + marker.size());
-        reports.append(text.mid(start, next < 0 ? -1 : next - start));
-        start = next;
-    }
-    return reports;
-}
-
 } // namespace
 
 void install(const QString& reportFile, const QString& program, const QStringList& restartArgs) {
@@ -253,26 +241,6 @@ QString composeReport(const QString& what, const QString& stackTrace) {
            QStringLiteral("\nStack trace:\n") + stackTrace;
 }
 
-QByteArray appendTrimmed(const QByteArray& existing, const QByteArray& report, qint64 limit) {
-    QList<QByteArray> reports = splitReports(existing);
-    if (!report.isEmpty()) {
-        QByteArray last = report;
-        if (!last.endsWith('\n'))
-            last += '\n';
-        if (last.size() >= limit)
-            last = last.left(limit - 2) + '\n';
-        reports.append(last);
-    }
-    qint64 total = 0;
-    for (const QByteArray& r : reports)
-        total += r.size();
-    while (!reports.isEmpty() && total >= limit) {
-        total -= reports.first().size();
-        reports.removeFirst();
-    }
-    return reports.join();
-}
-
 bool appendReport(const QString& path, const QString& report) {
     QByteArray existing;
     {
@@ -292,8 +260,7 @@ QString lastReport(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QList<QByteArray> reports = splitReports(file.read(4 * MaxFileBytes));
-    return reports.isEmpty() ? QString() : QString::fromUtf8(reports.last()).trimmed();
+    return lastReportOf(file.read(4 * MaxFileBytes));
 }
 
 void fatal(const QString& what) {

@@ -4,6 +4,7 @@
 // "bugreport.txt" in the data folder, and a dialog offers to show the details, save the report, restart
 // or close. Nothing is sent anywhere.
 
+#include "CrashReportFile.h"
 #include "FontWarmUp.h"
 
 #include <QApplication>
@@ -12,10 +13,6 @@
 
 namespace CrashReporter {
 
-constexpr qint64 MaxFileBytes = 100000;
-inline const QString ReportFileName = QStringLiteral("bugreport.txt");
-// Every report starts with this line, so the file can be split into reports again.
-inline const QString ReportMarker = QStringLiteral("=== Error report ===");
 // The program started with this argument (then the arguments for a restart) shows the last report of
 // the data folder's ReportFileName and nothing else. It takes no file name: the dialog trims the file
 // it shows, and must never rewrite a file that someone else named.
@@ -33,9 +30,6 @@ void install(const QString& reportFile, const QString& program, const QStringLis
 QString composeReport(const QString& what, const QString& stackTrace);
 QString currentStackTrace();
 
-// Appends report to the text of the file and drops the oldest reports until the result is below
-// limit bytes (UTF-8). A single report larger than the limit is cut at its end.
-QByteArray appendTrimmed(const QByteArray& existing, const QByteArray& report, qint64 limit = MaxFileBytes);
 // Appends to the file under the same rule. False when the file cannot be written.
 bool appendReport(const QString& path, const QString& report);
 // The last report in the file, or empty.

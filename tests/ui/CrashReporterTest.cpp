@@ -43,6 +43,32 @@ TEST(CrashReportFile, TextBeforeTheFirstReportIsDropped) {
     EXPECT_EQ(CrashReporter::appendTrimmed("garbage\n" + a, QByteArray(), 1000), a);
 }
 
+TEST(CrashReportFile, OnlyAMarkerAtTheStartOfALineBeginsAReport) {
+    const QByteArray marker = CrashReporter::ReportMarker.toUtf8();
+    const QByteArray a = report('a', 100);
+    const QByteArray quoting = marker + "\nWhat: the message quotes " + marker + " in its text\n";
+    const QByteArray fresh = report('n', 100);
+    struct Case {
+        const char* what;
+        QByteArray existing;
+        QByteArray kept; // what stays of existing before the new report
+    } cases[] = {
+        // The signal handler was cut off inside the marker line: the end of that line runs into the
+        // next marker, which must still start the new report.
+        {"cut inside the marker", a + marker.left(marker.size() - 3), a + marker.left(marker.size() - 3) + '\n'},
+        {"cut after the marker", a + marker, a + marker + '\n'},
+        {"marker quoted in a message", quoting, quoting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray out = CrashReporter::appendTrimmed(c.existing, fresh, 1000);
+        EXPECT_EQ(out, c.kept + fresh);
+        EXPECT_EQ(CrashReporter::lastReportOf(out), QString::fromUtf8(fresh).trimmed());
+        EXPECT_EQ(CrashReporter::appendTrimmed(out, QByteArray(), 1000), out);
+    }
+    EXPECT_EQ(CrashReporter::splitReports(quoting).size(), 1);
+}
+
 TEST(CrashReportFile, AppendsToTheFileAndReadsTheLastReportBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(CrashReporter::ReportFileName);

@@ -1,0 +1,109 @@
+// A device file of the virtual bus with any content, under a name the input picks. Properties, against
+// the format in docs/dev/virtual-bus.md: the file counts exactly when all four keys are on lines of
+// their own, each field is the value of the key's last line, a hidden or non-".dev" file is never
+// listed, and the port the listing names is found again by its number with the same path.
+#include "VirtualBusPortSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+#define check(condition)                                                                    \
+    do {                                                                                    \
+        if (!(condition)) {                                                                 \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
+            std::abort();                                                                   \
+        }                                                                                   \
+    } while (false)
+
+// Key to the value of its last line; a line is "Key=Value" with LF or CRLF ends.
+std::map<std::string, std::string> keyValues(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos && eq > 0)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 1;
+    }
+    return values;
+}
+
+QString value(const std::map<std::string, std::string>& values, const char* key) {
+    const auto found = values.find(key);
+    return found == values.end() ? QString() : QString::fromUtf8(found->second.data(), static_cast<qsizetype>(found->second.size()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static QTemporaryDir bus;
+    check(bus.isValid());
+    if (size < 1)
+        return 0;
+    const std::uint8_t pick = data[0];
+    const QString fileName = pick < 200   ? QStringLiteral("COM%1.dev").arg(pick % 20)
+                             : pick < 220 ? QStringLiteral(".COM3.dev")
+                             : pick < 240 ? QStringLiteral("COM3.claim")
+                                          : QStringLiteral("COM3.DEV");
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const QString path = QDir(bus.path()).filePath(fileName);
+    {
+        QFile out(path);
+        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        check(out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()));
+    }
+
+    const auto values = keyValues(text);
+    const bool complete = values.count("PNPDeviceID") && values.count("Name") && values.count("DeviceID") &&
+                          values.count("DevicePath");
+    const auto file = TVirtualBusPortSource::readDeviceFile(path);
+    check(file.has_value() == complete);
+    if (file) {
+        check(file->entry.pnpDeviceId == value(values, "PNPDeviceID"));
+        check(file->entry.name == value(values, "Name"));
+        check(file->entry.deviceId == value(values, "DeviceID"));
+        check(file->devicePath == value(values, "DevicePath"));
+        check(file->openError == TVirtualBusPortSource::openErrorNumber(value(values, "OpenError")));
+        const QString openError = value(values, "OpenError");
+        check((file->openError != 0) == (openError == QLatin1String("EACCES") || openError == QLatin1String("EBUSY") ||
+                                         openError == QLatin1String("EAGAIN")));
+    }
+
+    TVirtualBusPortSource source(bus.path());
+    QString reason;
+    check(source.open(reason));
+    const auto ports = source.listPorts();
+    const bool listed = fileName.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive) && !fileName.startsWith(QLatin1Char('.'));
+    check(ports.size() == (listed && complete ? 1u : 0u));
+    if (!ports.empty()) {
+        check(ports.front().deviceId == file->entry.deviceId && ports.front().name == file->entry.name);
+        // A port is found by the number in its DeviceID, whatever the file is called.
+        const QString id = file->entry.deviceId;
+        bool numbered = false;
+        const int number = id.startsWith(QLatin1String("COM")) ? id.mid(3).toInt(&numbered) : 0;
+        if (numbered && QStringLiteral("COM") + QString::number(number) == id) {
+            check(source.devicePath(number) == file->devicePath);
+            check(source.simulatedOpenError(number) == file->openError);
+        }
+    }
+    check(source.devicePath(-1).isEmpty());
+    QFile::remove(path);
+    return 0;
+}

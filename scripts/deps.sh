@@ -15,6 +15,7 @@ test_pkgs=(
     xvfb xauth clang libclang-rt-dev tftp-hpa
     devscripts # hardening-check, run on the packaged binaries
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
+    groff-base man-db bash-completion # the manual pages' and the completion's tests
 )
 
 pkgs=("${runtime_pkgs[@]}")

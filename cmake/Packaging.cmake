@@ -8,13 +8,12 @@ set(PADMIST_INSTALL_PROGRAM_DIR lib/padmist)
 
 set(_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
 
+# The command-line program padmist-cli (src/cli) lives there too and is linked the same way.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-file(CREATE_LINK ../${PADMIST_INSTALL_PROGRAM_DIR}/padmist ${CMAKE_BINARY_DIR}/packaging/padmist SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/padmist DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The command line lives beside the program for the same reason.
-file(CREATE_LINK ../${PADMIST_INSTALL_PROGRAM_DIR}/padmist-cli ${CMAKE_BINARY_DIR}/packaging/padmist-cli SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/padmist-cli DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${_packaging_dir}/bash-completion/padmist-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+foreach(_program padmist padmist-cli)
+    file(CREATE_LINK ../${PADMIST_INSTALL_PROGRAM_DIR}/${_program} ${CMAKE_BINARY_DIR}/packaging/${_program} SYMBOLIC)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${_program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
 
 # Installing and packaging take the tree as built (scripts/package.sh builds first), so that the
 # package test can run CPack inside a finished build without building anything again.
@@ -65,18 +64,19 @@ install(FILES ${_packaging_dir}/padmist.desktop DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES ${_packaging_dir}/udev/70-padmist.rules DESTINATION lib/udev/rules.d)
 
 # Manual pages are installed compressed.
-set(_man_page ${CMAKE_BINARY_DIR}/packaging/padmist.1.gz)
-add_custom_command(OUTPUT ${_man_page}
-    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/padmist.1 > ${_man_page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/docs/padmist.1
-    VERBATIM)
-set(_cli_man_page ${CMAKE_BINARY_DIR}/packaging/padmist-cli.1.gz)
-add_custom_command(OUTPUT ${_cli_man_page}
-    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/padmist-cli.1 > ${_cli_man_page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/docs/padmist-cli.1
-    VERBATIM)
-add_custom_target(padmist_man_page ALL DEPENDS ${_man_page} ${_cli_man_page})
-install(FILES ${_man_page} ${_cli_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(_man_pages)
+foreach(_page padmist.1 padmist-cli.1)
+    set(_man_page ${CMAKE_BINARY_DIR}/packaging/${_page}.gz)
+    add_custom_command(OUTPUT ${_man_page}
+        COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/${_page} > ${_man_page}
+        DEPENDS ${CMAKE_SOURCE_DIR}/docs/${_page}
+        VERBATIM)
+    list(APPEND _man_pages ${_man_page})
+endforeach()
+add_custom_target(padmist_man_page ALL DEPENDS ${_man_pages})
+install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bash-completion loads a command's completion from this folder the first time the command is completed.
+install(FILES ${_packaging_dir}/bash-completion/padmist-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist/screenshots
         OPTIONAL FILES_MATCHING PATTERN "*.png")

@@ -16,6 +16,7 @@ test_pkgs=(
     devscripts # hardening-check, run on the packaged binaries
     groff-base # renders the manual pages in the package test
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
+    groff-base man-db bash-completion # the manual pages' and the completion's tests
 )
 
 pkgs=("${runtime_pkgs[@]}")

@@ -88,6 +88,9 @@ QString parsePlan(const QString& fileName, const QByteArray& content, bool allow
         const QString key = trimmed.left(eq).trimmed().toLower();
         const QString value = trimmed.mid(eq + 1).trimmed();
         if (key == QLatin1String("name")) {
+            if (current == &plan.defaults)
+                return problem(QStringLiteral("a name belongs to one microphone: give it in the microphone's own "
+                                              "section, not in [default]"));
             if (current->name)
                 return problem(QStringLiteral("name given twice in one section"));
             const QString name = SettingRules::trimmedName(value);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build tree with CPack, unpacks it with dpkg -x and checks the
-# installed layout and the installed program: it runs from the unpacked folder with no help from the
+# installed layout and the installed programs: they run from the unpacked folder with no help from the
 # build tree, finds its flashing library through its run path, and finds the files beside itself.
 #
 # Usage: package_test.sh <build dir> <scratch parent dir> <padmist-micsim>
@@ -58,7 +58,8 @@ owner_of() {
     done
     return 1
 }
-for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/padmist-cli" "$root/usr/lib/padmist/libDistributionServer.so"; do
+binaries=("$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/padmist-cli" "$root/usr/lib/padmist/libDistributionServer.so")
+for binary in "${binaries[@]}"; do
     for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ "$soname" = "libDistributionServer.so" ] && continue
         # The dynamic loader itself: ldd lists it by path, and libc6 always provides it.
@@ -86,7 +87,7 @@ fi
 # runtime's start files of Debian 12 carry no IBT/SHSTK property, so the linker cannot mark any binary
 # and hardening-check's own test would fail for every program built here.
 hardening_opts+=(--nocfprotection)
-for binary in "$root/usr/lib/padmist/padmist" "$root/usr/lib/padmist/padmist-cli" "$root/usr/lib/padmist/libDistributionServer.so"; do
+for binary in "${binaries[@]}"; do
     report=$(hardening-check "${hardening_opts[@]}" "$binary") ||
         { echo "$report" >&2; fail "$(basename "$binary") lacks a protection"; }
     # grep reads to the end: with -q it would stop early and objdump's broken pipe fail the pipeline.
@@ -105,6 +106,7 @@ for f in padmist padmist-cli libDistributionServer.so keyset1.txt 5081T.BIN.uld;
     [ -f "$prog_dir/$f" ] || fail "missing /usr/lib/padmist/$f"
 done
 [ -x "$prog_dir/padmist" ] || fail "/usr/lib/padmist/padmist is not executable"
+[ -x "$prog_dir/padmist-cli" ] || fail "/usr/lib/padmist/padmist-cli is not executable"
 head -c 4 "$prog_dir/5081T.BIN.uld" | grep -q '^usec$' || fail "base update file does not start with usec"
 # Without the vendor's files the package is a demonstration package: its version says so, and the files
 # beside the program are the samples, marked so that the program never flashes them into a real
@@ -124,6 +126,7 @@ else
     cmp -s "$prog_dir/keyset1.txt" "$vendor_dir/keyset1.txt" || fail "keyset1.txt is not the vendor's"
 fi
 [ "$(readlink "$root/usr/bin/padmist")" = "../lib/padmist/padmist" ] || fail "/usr/bin/padmist link"
+[ "$(readlink "$root/usr/bin/padmist-cli")" = "../lib/padmist/padmist-cli" ] || fail "/usr/bin/padmist-cli link"
 
 # Desktop integration: menu entry, icons, udev rule, manual page.
 desktop="$root/usr/share/applications/padmist.desktop"
@@ -150,16 +153,21 @@ done
 if command -v udevadm >/dev/null 2>&1 && udevadm verify --help >/dev/null 2>&1; then
     udevadm verify "$rules" || fail "udev rule does not verify"
 fi
-gzip -t "$root/usr/share/man/man1/padmist.1.gz" || fail "manual page"
-# The command line: its link, manual page (rendered without a warning) and bash completion.
-[ "$(readlink "$root/usr/bin/padmist-cli")" = "../lib/padmist/padmist-cli" ] || fail "/usr/bin/padmist-cli link"
-man_warnings=$(gzip -dc "$root/usr/share/man/man1/padmist-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1) ||
-    fail "padmist-cli manual page does not render"
-[ -z "$man_warnings" ] || fail "padmist-cli manual page warnings: $man_warnings"
+# Manual pages: compressed, and rendered without a warning.
+command -v groff >/dev/null 2>&1 || fail "groff not found: install groff-base (scripts/deps.sh test)"
+for page in padmist.1 padmist-cli.1; do
+    gzip -t "$root/usr/share/man/man1/$page.gz" || fail "manual page $page"
+    warnings=$(gzip -dc "$root/usr/share/man/man1/$page.gz" | groff -man -Tutf8 -ww -z 2>&1) ||
+        fail "manual page $page does not render"
+    [ -z "$warnings" ] || fail "manual page $page renders with warnings: $warnings"
+done
+# The completion of padmist-cli, where bash-completion loads it on demand; it registers itself.
 completion="$root/usr/share/bash-completion/completions/padmist-cli"
-[ -f "$completion" ] || fail "missing bash completion"
-offered=$(bash -c 'source "$1"; COMP_WORDS=(padmist-cli ""); COMP_CWORD=1; _padmist_cli; echo "${COMPREPLY[*]}"' _ "$completion")
-[[ "$offered" == *"apply"* && "$offered" == *"check-update"* ]] || fail "bash completion offers: $offered"
+[ -f "$completion" ] || fail "missing bash completion of padmist-cli"
+# shellcheck disable=SC2016 # $1 is the inner shell's
+registered=$(bash --norc --noprofile -c 'source "$1" && complete -p padmist-cli' _ "$completion") ||
+    fail "the bash completion of padmist-cli does not load"
+[ "$registered" = "complete -F _padmist_cli padmist-cli" ] || fail "bash completion registers: $registered"
 [ -f "$root/usr/share/doc/padmist/user-guide.md" ] || fail "missing user guide"
 
 # The program runs from the unpacked folder through the link on the PATH. Its run path is $ORIGIN, so
@@ -174,19 +182,36 @@ if readelf -d "$prog_dir/padmist" | grep -q 'NEEDED.*libDistributionServer.so'; 
         fail "libDistributionServer.so resolves to '$resolved'"
 fi
 
-cli_version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/padmist-cli" --version) || fail "padmist-cli --version did not end with 0"
-[[ "$cli_version" == "padmist-cli "* ]] || fail "padmist-cli --version: $cli_version"
-mkdir -p "$scratch/emptybus"
-status=0
-env -u LD_LIBRARY_PATH PADMIST_VIRTUAL_BUS="$scratch/emptybus" XDG_DATA_HOME="$scratch/clihome" \
-    "$root/usr/bin/padmist-cli" list >/dev/null || status=$?
-[ "$status" -eq 3 ] || fail "padmist-cli list with no microphone ended with $status, not 3"
-
 help=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$root/usr/bin/padmist" --help) ||
     fail "padmist --help did not end with 0"
 [[ "$help" == *"-update"* && "$help" == *"-quiet"* ]] || fail "padmist --help lacks the switches: $help"
 version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/padmist" --version) || fail "padmist --version"
 [[ "$version" =~ ^padmist\ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "padmist --version printed '$version'"
+
+# The command-line program needs Qt Core only and no display. With no microphone on the bus, list ends
+# with 3.
+cli="$root/usr/bin/padmist-cli"
+for lib in $(readelf -d "$prog_dir/padmist-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    case "$lib" in libQt6Gui* | libQt6Widgets*) fail "padmist-cli links $lib" ;; esac
+done
+if readelf -d "$prog_dir/padmist-cli" | grep -q 'NEEDED.*libDistributionServer.so'; then
+    resolved=$(env -u LD_LIBRARY_PATH ldd "$prog_dir/padmist-cli" | sed -n 's/.*libDistributionServer.so => \([^ ]*\).*/\1/p')
+    [ "$(realpath "$resolved")" = "$(realpath "$prog_dir/libDistributionServer.so")" ] ||
+        fail "libDistributionServer.so resolves to '$resolved' for padmist-cli"
+fi
+cli_env=(env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+output=$("${cli_env[@]}" "$cli" --version) || fail "padmist-cli --version did not end with 0"
+[[ "$output" == *"padmist-cli"* ]] || fail "padmist-cli --version printed '$output'"
+output=$("${cli_env[@]}" "$cli" --help) || fail "padmist-cli --help did not end with 0"
+[[ "$output" == *"padmist-cli"* ]] || fail "padmist-cli --help does not name the program: $output"
+cli_dir="$scratch/cli"
+mkdir -p "$cli_dir/bus" "$cli_dir/data" "$cli_dir/runtime"
+chmod 700 "$cli_dir/runtime"
+status=0
+"${cli_env[@]}" XDG_DATA_HOME="$cli_dir/data" XDG_RUNTIME_DIR="$cli_dir/runtime" PADMIST_VIRTUAL_BUS="$cli_dir/bus" \
+    "$cli" list >"$scratch/cli-list.out" 2>&1 || status=$?
+[ "$status" -eq 3 ] ||
+    { cat "$scratch/cli-list.out" >&2; fail "padmist-cli list without a microphone ended with $status, expected 3"; }
 
 # The installed program against a simulated microphone, on a bus, data folder and session of its own:
 # it talks to the microphone and, once shown, copies the key set file from beside itself into its data

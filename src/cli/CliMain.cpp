@@ -8,6 +8,7 @@
 #include "PortSource.h"
 #include "SettingRules.h"
 #include "UpdateCheck.h"
+#include "UpdateReadiness.h"
 #include "Options.h"
 #include "Utils.h"
 
@@ -380,6 +381,9 @@ TFlashSequence::TTimings flashTimings() {
     return t;
 }
 
+// How long a microphone may take to leave USB for its restart after its new firmware is in.
+constexpr int rebootWaitMs = 5000;
+
 bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& message, int timeoutMs) {
     TUpdateDeviceAccess access{
         [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
@@ -420,13 +424,45 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& 
         return false;
     }
     if (success) {
-        // The microphone restarts with its new firmware; its summary shows the version it now has.
+        // The transfer ends before the microphone restarts with its new firmware: it leaves USB a moment
+        // after the last block and comes back. Only a summary after that shows what it now has. (A
+        // restart too quick for the monitor to see is taken as done once the wait runs out.)
+        const int removalsAtEnd = mic.removals;
+        TMicFleet::waitUntil([&] { return mic.removals > removalsAtEnd; }, rebootWaitMs);
+        const int summariesAfterRestart = mic.summaries;
         mic.state = TMicrophone::TState::Pending;
-        TMicFleet::waitUntil([&] { return mic.summaries > before && mic.state == TMicrophone::TState::Ok; },
-                             30000 + timeoutMs);
+        TMicFleet::waitUntil(
+            [&] { return mic.summaries > std::max(before, summariesAfterRestart) && mic.state == TMicrophone::TState::Ok; },
+            30000 + timeoutMs);
     }
     mic.updating = false;
     return success;
+}
+
+// After an update: the settings the microphone had before, compared with what it has now; whatever the
+// new firmware reset is written back and read back. The text says which.
+QString keepSettings(TMicFleet& fleet, TMicrophone& mic, const TPlanSettings& kept) {
+    const QString wanted = QStringLiteral("name \"%1\", channels %2,%3, TalkRange %4")
+                               .arg(*kept.name, SettingRules::channelLetter(*kept.channel1),
+                                    SettingRules::channelLetter(*kept.channel2))
+                               .arg(*kept.talkRange);
+    QString text;
+    if (mic.state != TMicrophone::TState::Ok) {
+        text = QStringLiteral("Settings not restored: the microphone did not answer after the update (it had ") +
+               wanted + QLatin1Char(')');
+    } else {
+        const TMicResult result = fleet.applySettings({{&mic, kept}}, false).front();
+        if (result.failed)
+            text = QStringLiteral("Settings not restored: ") + result.failure + QStringLiteral(" (it had ") + wanted +
+                   QLatin1Char(')');
+        else if (result.changed.isEmpty())
+            text = QStringLiteral("Settings kept: ") + wanted;
+        else
+            text = QStringLiteral("Settings kept: ") + wanted + QStringLiteral(" (written back after the update: ") +
+                   result.changed.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    TLogger::info(QStringLiteral("COM") + QString::number(mic.port) + QStringLiteral(": ") + text);
+    return text;
 }
 
 QString plain(const QString& message) {
@@ -506,8 +542,37 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
                   << fileVersion.toShortString() << " of the file; --yes flashes the older one\n";
             continue;
         }
+        // The checks before anything reaches the microphone, each with its fix.
+        TReadinessInput readiness;
+        readiness.devicePath = mic->devicePath;
+        readiness.firmwareFile = file;
+        readiness.dataFolder = TUpdateCheck::dataFolder();
+        readiness.battery = mic->state == TMicrophone::TState::Ok ? mic->manager().battery() : -1;
+        readiness.callsForHelp = mic->state == TMicrophone::TState::NeedsUpdate;
+        readiness.simulated = fleet.portSource().isSimulated();
+        const std::vector<TReadinessItem> checks = UpdateReadiness::check(readiness);
+        const QString checklist = UpdateReadiness::describe(checks);
+        TLogger::info(label + QStringLiteral(": readiness before the update:\n") + checklist);
+        if (!UpdateReadiness::allPassed(checks)) {
+            out() << label << ": FAILED: not ready for an update\n";
+            for (const QString& line : checklist.split(QLatin1Char('\n')))
+                out() << "  " << line << '\n';
+            anyFailed = true;
+            continue;
+        }
         out() << label << ": updating with " << QFileInfo(file).fileName() << '\n';
         out().flush();
+        // What the firmware may reset: written back afterwards. A microphone that needs an update
+        // told nothing.
+        std::optional<TPlanSettings> kept;
+        if (mic->state == TMicrophone::TState::Ok) {
+            TPlanSettings values;
+            values.name = mic->manager().name();
+            values.channel1 = mic->manager().channel1();
+            values.channel2 = mic->manager().channel2();
+            values.talkRange = mic->manager().talkRange();
+            kept = values;
+        }
         QString message;
         const QString before = mic->manager().firmwareVersion();
         if (flashOne(fleet, *mic, file, message, 5000)) {
@@ -515,6 +580,12 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
                   << (mic->state == TMicrophone::TState::Ok ? QStringLiteral(" to ") + mic->manager().firmwareVersion()
                                                            : QString())
                   << '\n';
+            if (kept) {
+                const QString settings = keepSettings(fleet, *mic, *kept);
+                out() << label << ": " << settings << '\n';
+                if (!settings.startsWith(QStringLiteral("Settings kept")))
+                    anyFailed = true;
+            }
         } else {
             out() << label << ": FAILED: " << plain(message) << '\n';
             anyFailed = true;

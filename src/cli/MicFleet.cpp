@@ -104,6 +104,7 @@ void TMicrophone::deviceConnectedWithError() {
 }
 
 void TMicrophone::deviceRemoved() {
+    ++removals;
     if (!updating)
         state = TState::Gone;
 }

@@ -35,6 +35,7 @@ public:
     TState state = TState::Pending;
     QString error; // cannot-open: the cause
     int summaries = 0;
+    int removals = 0; // deviceRemoved notifications, during an update too
     TDeviceManager& manager() { return *fManager; }
     const TDeviceManager& manager() const { return *fManager; }
 

@@ -86,6 +86,27 @@ bool TPortLock::acquire(const QString& devicePath) {
 #endif
 }
 
+qint64 TPortLock::holderOf(const QString& devicePath) {
+#ifdef Q_OS_UNIX
+    const int f = ::open(QFile::encodeName(lockFilePath(devicePath)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (f < 0)
+        return 0;
+    qint64 pid = 0;
+    if (::flock(f, LOCK_SH | LOCK_NB) != 0) {
+        char text[64] = {};
+        const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
+        pid = QByteArray(text, n > 0 ? int(n) : 0).split(' ').value(0).trimmed().toLongLong();
+        if (pid <= 0)
+            pid = -1; // held, by someone who did not say
+    }
+    ::close(f);
+    return pid;
+#else
+    (void)devicePath;
+    return 0;
+#endif
+}
+
 void TPortLock::release() {
 #ifdef Q_OS_UNIX
     if (fd >= 0) {

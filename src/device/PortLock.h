@@ -23,6 +23,10 @@ public:
     bool isHeld() const { return fd >= 0; }
     QString holderText() const { return holder; }
 
+    // The process that holds the lock of devicePath now, or 0 when nobody holds it (or it cannot be
+    // told). Asks without keeping anything.
+    static qint64 holderOf(const QString& devicePath);
+
     // The lock file of a device path: "<runtime folder>/padmist/ports/<path with / as _>.lock".
     static QString lockFilePath(const QString& devicePath);
 

@@ -160,6 +160,7 @@ void TFlashSequence::tick() {
             return;
         case WinSDS::stateSucceeded:
             debugLog(QStringLiteral("Update Succeeded"));
+            emit progress(WinSDS::progressTotal(session), WinSDS::progressTotal(session));
             succeed();
             return;
         case WinSDS::stateFailed:

@@ -255,4 +255,33 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     EXPECT_TRUE(again.out.contains(QStringLiteral("already has firmware 1.23"))) << again.out.toStdString();
 }
 
+TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLRESET"), QStringLiteral("--name"), QStringLiteral("Room 6"),
+             QStringLiteral("--talk-range"), QStringLiteral("5"), QStringLiteral("--reset-on-flash")});
+    const TRun run = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
+                          QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLRESET: Settings kept: name \"Room 6\", channels A,B, TalkRange 5 "
+                                                "(written back after the update: name \"Room 6\", TalkRange 5)")))
+        << run.out.toStdString();
+    auto mics = listJson();
+    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+    EXPECT_EQ(mics[6].value(QStringLiteral("name")).toString(), QStringLiteral("Room 6"));
+    EXPECT_EQ(mics[6].value(QStringLiteral("talkRange")).toInt(), 5);
+    QFile log(path("home") + QStringLiteral("/Harlune/Padmist/diagnostic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("COM6: Settings kept: name \"Room 6\""));
+}
+
+TEST_F(CliEndToEndTest, AFailedReadinessCheckSendsNothingAndSaysTheFix) {
+    plug(7, {QStringLiteral("--serial"), QStringLiteral("HLFLAT"), QStringLiteral("--battery"), QStringLiteral("5")});
+    const TRun run = cli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--file"),
+                          QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM7 HLFLAT: FAILED: not ready for an update"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("[FAILED] Battery: 5 %, less than 10 %. Fix: ")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("[ok] Firmware file: 5081_T_AB_1_23.bin.uld")));
+    EXPECT_EQ(listJson()[7].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+}
+
 } // namespace

@@ -578,6 +578,12 @@ void SimulatedMicrophone::onTftpFinished(bool ok, const QByteArray& data, const 
     }
     state.firmwareVersion = versionFromFileName(loaderFile).value_or(config.baseFirmwareVersion);
     state.needsUpdate = false;
+    if (config.resetOnFlash) {
+        state.name = config.defaults.name;
+        state.channel1 = config.defaults.channel1;
+        state.channel2 = config.defaults.channel2;
+        state.talkRange = config.defaults.talkRange;
+    }
     loaderPhase = LoaderPhase::None;
     currentMode = Mode::Normal;
     saveState();

@@ -58,6 +58,7 @@ public:
         LoaderReturn loaderReturn = LoaderReturn::AfterDelay;
         int flashDelayMs = 200;         // after the last block, before the reboot's unplug
         int rebootDelayMs = 1000;       // unplugged time of the reboot into normal mode
+        bool resetOnFlash = false;      // a new firmware starts with the factory settings
         TftpReadClient::Settings tftp;  // time-out, retries, blksize, windowsize of the loader
         QString baseFirmwareVersion = QStringLiteral("1.0"); // for images whose name carries none
         int callForHelpRepeatMs = 1000; // a microphone that needs an update repeats its request ...

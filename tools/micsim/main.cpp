@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     const auto floodOpt = add(QStringLiteral("flood"), QStringLiteral("Send random bytes at full speed while the port is open."));
     const auto paceOpt = add(QStringLiteral("pace"), QStringLiteral("Limit the line to this many bytes per second, both directions."), QStringLiteral("bytes"));
     const auto loaderOpt = add(QStringLiteral("loader-delay"), QStringLiteral("After uload the loader comes back after MS milliseconds (default 2000), 'never', or 'manual' (on the next plug)."), QStringLiteral("ms|never|manual"));
+    const auto resetOnFlashOpt = add(QStringLiteral("reset-on-flash"), QStringLiteral("A flash resets name, channels and TalkRange to the factory settings, as some firmware does."));
     const auto rebootOpt = add(QStringLiteral("reboot-delay"), QStringLiteral("Milliseconds unplugged when rebooting after a flash (default 1000)."), QStringLiteral("ms"));
     const auto tftpTimeoutOpt = add(QStringLiteral("tftp-timeout"), QStringLiteral("Loader's TFTP retransmission time-out (default 1000 ms)."), QStringLiteral("ms"));
     const auto tftpRetriesOpt = add(QStringLiteral("tftp-retries"), QStringLiteral("Loader's TFTP retransmissions before it gives up (default 5)."), QStringLiteral("n"));
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
             intOpt(loaderOpt, cfg.loaderDelayMs, 0);
     }
     intOpt(rebootOpt, cfg.rebootDelayMs, 0);
+    cfg.resetOnFlash = parser.isSet(resetOnFlashOpt);
     intOpt(tftpTimeoutOpt, cfg.tftp.timeoutMs, 1);
     intOpt(tftpRetriesOpt, cfg.tftp.retries, 0);
     intOpt(blksizeOpt, cfg.tftp.blockSize, 8);

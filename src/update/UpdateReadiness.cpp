@@ -1,0 +1,144 @@
+#include "UpdateReadiness.h"
+
+#include "FirmwareFiles.h"
+#include "PortHolders.h"
+#include "PortLock.h"
+#include "SystemChecks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace UpdateReadiness {
+
+namespace {
+
+using TOutcome = TReadinessItem::TOutcome;
+
+TReadinessItem item(const QString& title, TOutcome outcome, const QString& detail, const QString& fix = {}) {
+    return {title, outcome, detail, outcome == TOutcome::Failed ? fix : QString()};
+}
+
+TReadinessItem deviceAccess(const TReadinessInput& in) {
+    const QString title = QStringLiteral("Access to the device");
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(in.devicePath).constData(), R_OK | W_OK) == 0)
+        return item(title, TOutcome::Passed, in.devicePath + QStringLiteral(" can be read and written"));
+    return item(title, TOutcome::Failed, in.devicePath + QStringLiteral(" cannot be read and written by this user"),
+                QStringLiteral("install the package's device rule (70-padmist.rules), log in at the computer "
+                               "itself, then unplug and plug in the microphone"));
+#else
+    return item(title, TOutcome::Passed, in.devicePath);
+#endif
+}
+
+TReadinessItem portHolders(const TReadinessInput& in) {
+    const QString title = QStringLiteral("Port free");
+    std::vector<TPortHolder> holders = findPortHolders(in.devicePath);
+    const qint64 lockHolder = TPortLock::holderOf(in.devicePath);
+    if (lockHolder != 0 && lockHolder != QCoreApplication::applicationPid()) {
+        const bool listed = std::any_of(holders.begin(), holders.end(),
+                                        [&](const TPortHolder& h) { return h.processId == lockHolder; });
+        if (!listed)
+            holders.push_back({lockHolder, lockHolder > 0 ? QStringLiteral("padmist") : QStringLiteral("a program")});
+    }
+    if (holders.empty())
+        return item(title, TOutcome::Passed, QStringLiteral("no other program has the port open"));
+    return item(title, TOutcome::Failed, QStringLiteral("in use by ") + describePortHolders(holders),
+                QStringLiteral("close that program (or end that process), then try again"));
+}
+
+TReadinessItem modemManager(const TReadinessInput& in) {
+    const QString title = QStringLiteral("ModemManager");
+    if (!isProcessRunning(QStringLiteral("ModemManager")))
+        return item(title, TOutcome::Passed, QStringLiteral("not running"));
+    if (udevNodeProperty(in.devicePath, "ID_MM_DEVICE_IGNORE").value_or(QString()) == QLatin1String("1"))
+        return item(title, TOutcome::Passed, QStringLiteral("running, ignores this microphone"));
+    if (in.simulated)
+        return item(title, TOutcome::Skipped, QStringLiteral("running; a simulated microphone is not probed"));
+    return item(title, TOutcome::Failed, QStringLiteral("running, and it may probe the microphone during the update"),
+                QStringLiteral("install the package's device rule (70-padmist.rules, which tells ModemManager to "
+                               "ignore the microphone) and replug the microphone, or stop ModemManager: "
+                               "sudo systemctl stop ModemManager"));
+}
+
+TReadinessItem battery(const TReadinessInput& in) {
+    const QString title = QStringLiteral("Battery");
+    if (in.callsForHelp)
+        return item(title, TOutcome::Skipped, QStringLiteral("a microphone that needs an update cannot tell"));
+    if (in.battery < 0)
+        return item(title, TOutcome::Skipped, QStringLiteral("not reported"));
+    if (in.battery >= minimumBattery)
+        return item(title, TOutcome::Passed, QString::number(in.battery) + QStringLiteral(" %"));
+    return item(title, TOutcome::Failed,
+                QString::number(in.battery) + QStringLiteral(" %, less than ") + QString::number(minimumBattery) +
+                    QStringLiteral(" %"),
+                QStringLiteral("leave the microphone connected to charge until it shows at least %1 %")
+                    .arg(minimumBattery));
+}
+
+TReadinessItem freeSpace(const TReadinessInput& in) {
+    const QString title = QStringLiteral("Free space");
+    const qint64 size = QFileInfo(in.firmwareFile).size();
+    const QStorageInfo storage(in.dataFolder);
+    if (!storage.isValid())
+        return item(title, TOutcome::Skipped, QStringLiteral("the data folder's disk cannot be asked"));
+    const qint64 available = storage.bytesAvailable();
+    const auto mib = [](qint64 bytes) -> QString { return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB"); };
+    if (available >= 2 * size)
+        return item(title, TOutcome::Passed, mib(available) + QStringLiteral(" free"));
+    return item(title, TOutcome::Failed,
+                mib(available) + QStringLiteral(" free in ") + in.dataFolder + QStringLiteral(", ") + mib(2 * size) +
+                    QStringLiteral(" needed"),
+                QStringLiteral("free at least %1 on that disk").arg(mib(2 * size - available)));
+}
+
+TReadinessItem firmwareFile(const TReadinessInput& in) {
+    const QString title = QStringLiteral("Firmware file");
+    const QString name = QFileInfo(in.firmwareFile).fileName();
+    if (!QFileInfo(in.firmwareFile).isFile())
+        return item(title, TOutcome::Failed, name + QStringLiteral(" does not exist"),
+                    QStringLiteral("choose a Harlune firmware file (*.uld)"));
+    if (!isFlashableFile(in.firmwareFile))
+        return item(title, TOutcome::Failed,
+                    name + QStringLiteral(" is not a valid Harlune microphone firmware file"),
+                    QStringLiteral("choose a Harlune firmware file (*.uld) as the update service or Harlune gave it"));
+    if (isSampleFirmwareFile(in.firmwareFile) && !in.simulated)
+        return item(title, TOutcome::Failed, name + QStringLiteral(" is a sample file for demonstrations"),
+                    QStringLiteral("install the package built with Harlune's firmware files, or choose a real "
+                                   "firmware file"));
+    return item(title, TOutcome::Passed, name);
+}
+
+} // namespace
+
+std::vector<TReadinessItem> check(const TReadinessInput& input) {
+    return {deviceAccess(input), portHolders(input), modemManager(input),
+            battery(input),      freeSpace(input),   firmwareFile(input)};
+}
+
+bool allPassed(const std::vector<TReadinessItem>& items) {
+    return std::none_of(items.begin(), items.end(),
+                        [](const TReadinessItem& i) { return i.outcome == TOutcome::Failed; });
+}
+
+QString describe(const std::vector<TReadinessItem>& items) {
+    QStringList lines;
+    for (const TReadinessItem& i : items) {
+        const QString mark = i.outcome == TOutcome::Passed   ? QStringLiteral("[ok]")
+                             : i.outcome == TOutcome::Failed ? QStringLiteral("[FAILED]")
+                                                             : QStringLiteral("[skipped]");
+        QString line = mark + QLatin1Char(' ') + i.title + QStringLiteral(": ") + i.detail;
+        if (!i.fix.isEmpty())
+            line += QStringLiteral(". Fix: ") + i.fix;
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace UpdateReadiness

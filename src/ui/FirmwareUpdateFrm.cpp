@@ -8,6 +8,7 @@
 #include "PortSource.h"
 #include "UpdateSwitches.h"
 #include "UtilsGui.h"
+#include "UpdateCheck.h"
 #include "WinSDS.h"
 #include "ui_FirmwareUpdateFrm.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -125,7 +127,66 @@ void TFirmwareUpdateForm::FormCreate() {
     winSDSSession = nullptr;
 }
 
-void TFirmwareUpdateForm::FormShow() { postMessage(WM_UPDATE_AUTOSTART, 0); }
+void TFirmwareUpdateForm::FormShow() {
+    QString message;
+    // Shown before anything can start: a failed item keeps Start disabled and says its fix.
+    checkReadiness(message);
+    postMessage(WM_UPDATE_AUTOSTART, 0);
+}
+
+std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness() const {
+    TReadinessInput input;
+    const TCommsModule* comms = deviceManager().comms();
+    input.devicePath = comms ? comms->ports().devicePath(portNumber) : QString();
+    input.firmwareFile = QFileInfo(filename).absoluteFilePath();
+    input.dataFolder = TUpdateCheck::dataFolder();
+    const TUSBSerialDeviceInfo* current = deviceManager().currentDevice();
+    input.battery = current && current->portNumber() == portNumber ? deviceManager().battery() : -1;
+    input.callsForHelp = callsForHelp;
+    input.simulated = device.isSimulated && device.isSimulated();
+    return UpdateReadiness::check(input);
+}
+
+bool TFirmwareUpdateForm::checkReadiness(QString& message) {
+    const std::vector<TReadinessItem> items = readiness ? readiness() : defaultReadiness();
+    const QString checklist = UpdateReadiness::describe(items);
+    debugLog(QStringLiteral("Update readiness:\n") + checklist);
+    if (UpdateReadiness::allPassed(items))
+        return true;
+    TLogger::error(QStringLiteral("Not ready for an update:\n") + checklist);
+    // The file's own faults keep their established messages; the others are listed with their fixes.
+    QStringList lines;
+    for (const TReadinessItem& item : items) {
+        if (item.outcome != TReadinessItem::TOutcome::Failed)
+            continue;
+        if (item.title == QLatin1String("Firmware file") && message.isEmpty())
+            message = isFlashableFile(filename) ? msgSampleFile : msgInvalidFile;
+        lines << item.title + QStringLiteral(": ") + item.detail + QStringLiteral(".\r    Fix: ") + item.fix +
+                     QLatin1Char('.');
+    }
+    const QString listed = QStringLiteral("The microphone is not ready for an update:\r\r") +
+                           lines.join(QStringLiteral("\r"));
+    if (message.isEmpty() || lines.size() > 1)
+        message = listed;
+    form->startBttn->setEnabled(false);
+    if (!readinessLabel) {
+        readinessLabel = new QLabel(this);
+        readinessLabel->setObjectName(QStringLiteral("readinessLabel"));
+        readinessLabel->setWordWrap(true);
+        readinessLabel->setTextFormat(Qt::PlainText);
+        readinessLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QPalette red = readinessLabel->palette();
+        red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+        readinessLabel->setPalette(red);
+    }
+    readinessLabel->setText(displayText(listed));
+    const int width = 335 - 16;
+    const int height = readinessLabel->heightForWidth(width);
+    readinessLabel->setGeometry(8, 145, width, height);
+    readinessLabel->show();
+    setFixedSize(335, 151 + height + 4);
+    return false;
+}
 
 void TFirmwareUpdateForm::postMessage(int message, int state) {
     QCoreApplication::postEvent(this, new TUpdateEvent(message, state));
@@ -233,8 +294,17 @@ void TFirmwareUpdateForm::startBttnClick() {
     QString message;
     // The microphone is sent to its loader only for a file it can take; the server is given the file
     // itself, so it sends nothing else of the folder but the key set.
-    bool ok = isFlashableFile(filename);
+    bool ok = checkReadiness(message);
     if (!ok) {
+        // Reported below: a dialog started by itself (-update) ends with the message, as any failed
+        // start does.
+        if (message == msgInvalidFile)
+            TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
+        else if (message == msgSampleFile)
+            TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + filename +
+                           QLatin1Char('"'));
+    } else if (!isFlashableFile(filename)) {
+        ok = false;
         TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
         message = msgInvalidFile;
     } else if (isSampleFirmwareFile(filename) && !(device.isSimulated && device.isSimulated())) {

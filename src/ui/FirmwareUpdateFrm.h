@@ -7,6 +7,7 @@
 #include "BaseForm.h"
 #include "DistributionServer.h"
 #include "FlashSequence.h"
+#include "UpdateReadiness.h"
 
 #include <QString>
 
@@ -51,6 +52,11 @@ public:
     // From the command line unless a caller says otherwise.
     bool autoStart = false; // "update": start when shown
     bool quiet = false;     // "quiet": no message after success
+    // The microphone asked for an update instead of answering: the checks skip what it cannot tell.
+    bool callsForHelp = false;
+    // The checks before the microphone is sent to its loader; by default those of UpdateReadiness for
+    // this file and port. Replaceable for tests.
+    std::function<std::vector<TReadinessItem>()> readiness;
     // The modal boxes, replaceable so tests can watch them.
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
@@ -91,8 +97,13 @@ private:
     bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
     void postMessage(int message, int state);
     void setStatus(const QString& text);
+    std::vector<TReadinessItem> defaultReadiness() const;
+    // Runs the checks; on a failure shows them with their fixes under the buttons and keeps Start
+    // disabled. False when an item failed; message is then what a started update reports.
+    bool checkReadiness(QString& message);
 
     std::unique_ptr<Ui::TFirmwareUpdateForm> form;
+    class QLabel* readinessLabel = nullptr;
     QTimer* statusTimer;
     QTimer* timeoutTimer;
     bool updateRunning = false;

@@ -194,8 +194,9 @@ void TFirmwareUpdateForm::postMessage(int message, int state) {
 
 void TFirmwareUpdateForm::customEvent(QEvent* event) {
     if (event->type() == eventType(WM_UPDATE_AUTOSTART)) {
+        // Not through the button: a failed readiness check has disabled it, and the start reports why.
         if (autoStart && !started)
-            form->startBttn->click();
+            startBttnClick();
     } else if (event->type() == eventType(WM_UPDATE_SUCCEEDED)) {
         if (finished)
             return;

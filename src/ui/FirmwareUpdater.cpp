@@ -4,6 +4,7 @@
 #include "FirmwareFiles.h"
 #include "FirmwareUpdateFrm.h"
 #include "Logger.h"
+#include "ModalResult.h"
 #include "Options.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -36,6 +38,8 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
         },
         [] { deviceManager().Suspend(); },
         [] { deviceManager().Resume(); },
+        [] { return TKeptSettings::of(deviceManager()); },
+        [](const TKeptSettings& kept) { return std::make_unique<TSettingsKeeper>(deviceManager(), kept); },
     };
 }
 
@@ -62,6 +66,7 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         auto dialog = std::make_unique<TFirmwareUpdateForm>(this->window.owner);
         dialog->filename = fileName;
         dialog->portNumber = portNumber;
+        dialog->callsForHelp = brickedUpdate;
         dialog->timings = dialogTimings;
         updateDialog = dialog.get();
         return dialog->exec();
@@ -166,6 +171,8 @@ void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
 }
 
 void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
+    brickedUpdate = true;
+    const auto clear = qScopeGuard([this] { brickedUpdate = false; });
     const QString base = programFolder + baseUpdateFileName;
     if (!QFileInfo::exists(base)) {
         errorBox(msgBaseFileMissing);
@@ -185,8 +192,13 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     window.enableControls(false);
     window.showUpdatePage();
     flashing = true;
+    // What the new firmware may reset; a microphone that called for help told nothing.
+    const std::optional<TKeptSettings> kept =
+        !brickedUpdate && device.keptSettings ? device.keptSettings() : std::nullopt;
+    settingsKeeper.reset();
+    int result = mrCancel;
     try {
-        showUpdateDialog(portNumber, fileName);
+        result = showUpdateDialog(portNumber, fileName);
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in runFirmwareUpdate: "), e);
     }
@@ -196,8 +208,22 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
         updateCheckDone();
     }
     if (closeAfterUpdate || endRequested) {
+        if (kept && result == mrOK)
+            TLogger::info(QStringLiteral("Settings not checked after the update: the program ends (it had ") +
+                          kept->describe() + QLatin1Char(')'));
         window.closeWindow();
         return;
+    }
+    if (kept && result == mrOK && device.keepSettings)
+        settingsKeeper = device.keepSettings(*kept);
+    if (settingsKeeper) {
+        connect(settingsKeeper.get(), &TSettingsKeeper::finished, this, [this](bool ok, const QString& text) {
+            // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
+            if (!ok)
+                errorBox(text);
+            else if (settingsKeeper && settingsKeeper->wroteBack())
+                infoBox(text);
+        }, Qt::QueuedConnection); // not inside the device manager's reply handling
     }
     device.suspend();
     window.showStartPage();

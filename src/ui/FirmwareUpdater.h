@@ -5,6 +5,7 @@
 
 #include "FirmwareUpdateFrm.h"
 #include "HL.Types.h"
+#include "SettingsKeeper.h"
 #include "UpdateCheck.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -38,6 +40,10 @@ public:
         std::function<int()> currentPortNumber; // 0 without a current device
         std::function<void()> suspend;
         std::function<void()> resume;
+        // The settings an update must keep, read before it; nothing when no summary tells them.
+        std::function<std::optional<TKeptSettings>()> keptSettings;
+        // Brings them back once the microphone reports after the update; the keeper reports its end.
+        std::function<std::unique_ptr<TSettingsKeeper>(const TKeptSettings&)> keepSettings;
     };
 
     explicit TFirmwareUpdater(TWindow window, QObject* parent = nullptr);
@@ -101,4 +107,12 @@ private:
     bool endRequested = false;
     // The update dialog while it is open.
     QPointer<TFirmwareUpdateForm> updateDialog;
+    // The flash under way is for a microphone that called for help.
+    bool brickedUpdate = false;
+    // After a successful update: brings back what the new firmware reset.
+    std::unique_ptr<TSettingsKeeper> settingsKeeper;
+
+public:
+    // The keeper of the last update while it works (tests).
+    TSettingsKeeper* activeSettingsKeeper() const { return settingsKeeper.get(); }
 };

@@ -147,6 +147,9 @@ public:
 
     std::function<void(SlipTftpClient&)> loaderBehaviour;
     std::thread loader;
+    bool startEnabled = true;
+    QString readinessText;
+    int grownBy = 0;
     std::atomic<int> mics{1};
     std::atomic<bool> reappears{true};
     bool simulated = false; // the microphone's port is real unless a test says otherwise
@@ -264,6 +267,46 @@ TEST_F(FirmwareUpdateFormTest, SilentLoaderRunsIntoTheOverallTimeOut) {
     EXPECT_EQ(run(), mrAbort);
     EXPECT_EQ(errors, QStringList{QStringLiteral("The microphone update failed.\r\rClose this message, disconnect and "
                                                  "reconnect the microphone, and try again.")});
+}
+
+// A failed check keeps Start disabled and shows its fix; started by itself, the dialog reports the
+// checklist instead, and nothing reaches the microphone either way.
+TEST_F(FirmwareUpdateFormTest, AFailedReadinessItemKeepsStartDisabledWithItsFix) {
+    form.readiness = [] {
+        return std::vector<TReadinessItem>{
+            {QStringLiteral("Access to the device"), TReadinessItem::TOutcome::Passed, QStringLiteral("fine"), {}},
+            {QStringLiteral("Battery"), TReadinessItem::TOutcome::Failed, QStringLiteral("5 %, less than 10 %"),
+             QStringLiteral("charge it")},
+        };
+    };
+    form.autoStart = false;
+    QTimer::singleShot(200, &form, [this] {
+        const auto* start = form.findChild<QPushButton*>(QStringLiteral("startBttn"));
+        const auto* label = form.findChild<QLabel*>(QStringLiteral("readinessLabel"));
+        startEnabled = start->isEnabled();
+        readinessText = label && label->isVisible() ? label->text() : QString();
+        grownBy = form.height() - 151;
+        form.findChild<QPushButton*>(QStringLiteral("cancelBttn"))->click();
+    });
+    EXPECT_EQ(run(), mrCancel);
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(readinessText.contains(QStringLiteral("Battery: 5 %, less than 10 %."))) << readinessText.toStdString();
+    EXPECT_TRUE(readinessText.contains(QStringLiteral("Fix: charge it.")));
+    EXPECT_FALSE(readinessText.contains(QStringLiteral("Access to the device")));
+    EXPECT_GT(grownBy, 0) << "the dialog grows to show the list";
+    EXPECT_TRUE(sent.isEmpty());
+
+    TFirmwareUpdateForm started;
+    started.device = form.device;
+    started.filename = form.filename;
+    started.portNumber = 7;
+    started.autoStart = true;
+    started.readiness = form.readiness;
+    started.errorBox = [this](const QString& text) { errors.append(text); };
+    EXPECT_EQ(started.exec(), mrAbort);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("The microphone is not ready for an update:\r\rBattery: 5 %")));
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(FirmwareUpdateFormTest, FailuresBeforeTheSessionNameTheirStep) {

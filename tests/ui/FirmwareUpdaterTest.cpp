@@ -43,6 +43,11 @@ public:
             [] { return 7; },
             [this] { calls.append(QStringLiteral("suspend")); },
             [this] { calls.append(QStringLiteral("resume")); },
+            [this] { return kept; },
+            [this](const TKeptSettings& settings) {
+                calls.append(QStringLiteral("keep ") + settings.describe());
+                return std::unique_ptr<TSettingsKeeper>();
+            },
         };
         updater->errorBox = [this](const QString& text) { errors.append(text); };
         updater->infoBox = [this](const QString& text) { calls.append(QStringLiteral("info: ") + text); };
@@ -68,6 +73,7 @@ public:
     std::unique_ptr<TFirmwareUpdater> updater;
     QString folder;
     QStringList calls;
+    std::optional<TKeptSettings> kept;
     QStringList errors;
     QString label;
     bool connected = true;
@@ -167,6 +173,31 @@ TEST_F(FirmwareUpdaterTest, MicrophoneThatCallsForHelpGetsTheBaseFile) {
                                   QStringLiteral("dialog 4 ") + folder + QStringLiteral("5081T.BIN.uld"),
                                   QStringLiteral("suspend"), QStringLiteral("start page"), QStringLiteral("resume"),
                                   QStringLiteral("enable"), QStringLiteral("resume")}));
+}
+
+// The settings read before a successful update are handed to the keeper; a failed update, a
+// microphone that called for help and a program that ends after the update keep nothing.
+TEST_F(FirmwareUpdaterTest, SettingsAreKeptAfterASuccessfulUpdateOnly) {
+    kept = TKeptSettings{QStringLiteral("HL1"), QStringLiteral("Room 4"), 1, 0, 2};
+    const QString keep = QStringLiteral("keep name \"Room 4\", channels B,A, TalkRange 2");
+    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    EXPECT_EQ(calls.count(keep), 1) << calls.join(QLatin1Char('|')).toStdString();
+
+    calls.clear();
+    updater->showUpdateDialog = [](int, const QString&) { return 3; }; // aborted
+    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    EXPECT_FALSE(calls.contains(keep));
+
+    calls.clear();
+    updater->showUpdateDialog = [](int, const QString&) { return 1; };
+    writeFile(program.path() + QStringLiteral("/5081T.BIN.uld"), "usec base");
+    updater->updateBrickedDevice(4);
+    EXPECT_FALSE(calls.contains(keep));
+
+    updater->closeAfterUpdate = true;
+    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    EXPECT_FALSE(calls.contains(keep));
+    EXPECT_EQ(calls.last(), QStringLiteral("close"));
 }
 
 TEST_F(FirmwareUpdaterTest, UpdateSwitchClosesTheWindowAfterTheDialog) {

@@ -1,0 +1,97 @@
+// Settings kept across an update: the window's keeper against the simulated microphone, whose
+// "restart" is a replug with the values a new firmware may have reset.
+#include "DeviceMgr.h"
+#include "DeviceTestSupport.h"
+#include "SettingsKeeper.h"
+#include "SimulatedMicrophone.h"
+#include "VirtualBusPortSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SettingsKeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = std::make_shared<TVirtualBusPortSource>(bus.path());
+        monitor = std::make_unique<TUSBSerialDeviceMonitor>(source);
+        monitor->setPassInterval(20);
+        manager = std::make_unique<TDeviceManager>(*monitor, source);
+        manager->setResponseTimeout(500);
+        manager->comms()->setPollInterval(10);
+        manager->Start();
+        SimulatedMicrophone::Config config;
+        config.busFolder = bus.path();
+        config.port = 7;
+        config.stateFile = state.filePath(QStringLiteral("mic.state"));
+        config.name = QStringLiteral("Room 9");
+        config.talkRange = 5;
+        config.channel1 = 2;
+        config.channel2 = 0;
+        mic = std::make_unique<SimulatedMicrophone>(config);
+        QString error;
+        ASSERT_TRUE(mic->start(&error)) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return TKeptSettings::of(*manager).has_value(); }));
+        kept = *TKeptSettings::of(*manager);
+    }
+    void TearDown() override {
+        keeper.reset();
+        manager->Stop();
+        mic.reset();
+    }
+
+    // The keeper as the window starts it after an update, then the microphone's restart.
+    void restartWith(const QStringList& changes, int limitMs = 10000) {
+        keeper = std::make_unique<TSettingsKeeper>(*manager, kept, limitMs);
+        QObject::connect(keeper.get(), &TSettingsKeeper::finished, [this](bool ok, const QString& text) {
+            result = ok;
+            message = text;
+        });
+        for (const QString& change : changes)
+            ASSERT_TRUE(mic->execute(change));
+        ASSERT_TRUE(mic->execute(QStringLiteral("replug 100")));
+        ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 15000));
+    }
+
+    LogView log;
+    TestBus bus;
+    QTemporaryDir state;
+    std::shared_ptr<TVirtualBusPortSource> source;
+    std::unique_ptr<TUSBSerialDeviceMonitor> monitor;
+    std::unique_ptr<TDeviceManager> manager;
+    std::unique_ptr<SimulatedMicrophone> mic;
+    TKeptSettings kept;
+    std::unique_ptr<TSettingsKeeper> keeper;
+    bool result = false;
+    QString message;
+};
+
+TEST_F(SettingsKeeperTest, WhatTheFirmwareResetIsWrittenBackAndReadBack) {
+    restartWith({QStringLiteral("set name Classroom"), QStringLiteral("set talk-range 3")});
+    EXPECT_TRUE(result) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Settings kept: name \"Room 9\", channels C,A, TalkRange 5 (written back after the "
+                                      "update: name, TalkRange)"));
+    EXPECT_TRUE(keeper->wroteBack());
+    EXPECT_EQ(manager->name(), QStringLiteral("Room 9"));
+    EXPECT_EQ(manager->talkRange(), 5);
+    EXPECT_EQ(mic->values().name, QStringLiteral("Room 9"));
+    EXPECT_TRUE(log.contains(QStringLiteral("I ") + message));
+}
+
+TEST_F(SettingsKeeperTest, SettingsThatStayedAreOnlyReported) {
+    restartWith({});
+    EXPECT_TRUE(result);
+    EXPECT_EQ(message, QStringLiteral("Settings kept: name \"Room 9\", channels C,A, TalkRange 5"));
+    EXPECT_FALSE(keeper->wroteBack());
+}
+
+TEST_F(SettingsKeeperTest, AMicrophoneThatDoesNotComeBackIsReported) {
+    restartWith({QStringLiteral("silent on")}, 1500);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Settings not restored: the microphone did not come back in time")))
+        << message.toStdString();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "PlanFile.h"
 #include "PortSource.h"
 #include "SettingRules.h"
+#include "SupportBundleCommand.h"
 #include "UpdateCheck.h"
 #include "Options.h"
 #include "Utils.h"
@@ -625,6 +626,9 @@ int main(int argc, char** argv) {
     case TCliArguments::TCommand::Version:
         out() << "padmist-cli " << getAppVersion() << '\n';
         return exitDone;
+    case TCliArguments::TCommand::SupportBundle:
+        // Opens no microphone and leaves the log to a window that may be running.
+        return supportBundleCommand(args);
     default:
         break;
     }

@@ -11,8 +11,8 @@
 int supportBundleCommand(const TCliArguments& args) {
     QString error;
     if (!TSupportBundle::write(args.bundle, error)) {
-        QTextStream(stderr) << "padmist-cli: cannot write the support bundle " << QDir::toNativeSeparators(args.bundle)
-                            << ": " << error << '\n';
+        QTextStream(stderr) << "padmist-cli: cannot write the support bundle "
+                            << QDir::toNativeSeparators(args.bundle) << ": " << error << '\n';
         return 1;
     }
     QTextStream(stdout) << "Support bundle written to " << QDir::toNativeSeparators(args.bundle) << '\n';

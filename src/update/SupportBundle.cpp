@@ -63,16 +63,25 @@ void addSummarySerials(QStringList& serials, const QString& text) {
     }
 }
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
-// text with every whole-word occurrence of word replaced.
-QString replaceWord(const QString& text, const QString& word, const QString& by) {
+// A folder's name goes on with these; "/home/ann" is not the start of "/home/anna".
+bool isNameChar(QChar c) {
+    return isWordChar(c) || c == u'.' || c == u'-';
+}
+
+// text with every occurrence of word replaced that stands alone: at a word's start (when wholeStart)
+// and not followed by a character of a name.
+QString replaceWord(const QString& text, const QString& word, const QString& by, bool wholeStart) {
     QString out;
     qsizetype from = 0;
     for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
-        const bool startsWord = at == 0 || !isWordChar(text[at - 1]);
+        const bool startsWord = !wholeStart || at == 0 || !isWordChar(text[at - 1]);
         const qsizetype end = at + word.size();
-        const bool endsWord = end >= text.size() || !isWordChar(text[end]);
+        const bool endsWord =
+            end >= text.size() || !(wholeStart ? isWordChar(text[end]) : isNameChar(text[end]));
         if (!startsWord || !endsWord || at < from)
             continue;
         out += QStringView(text).mid(from, at - from);
@@ -99,7 +108,8 @@ QString osReleaseName() {
             if (!line.startsWith("PRETTY_NAME="))
                 continue;
             QString value = QString::fromUtf8(line.mid(12)).trimmed();
-            if (value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')) && value.endsWith(value[0]))
+            if (value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')) &&
+                value.endsWith(value[0]))
                 value = value.mid(1, value.size() - 2);
             return value;
         }
@@ -114,7 +124,8 @@ QString kernelText() {
         return QString::fromLocal8Bit(names.sysname) + u' ' + QString::fromLocal8Bit(names.release) + u' ' +
                QString::fromLocal8Bit(names.version) + u' ' + QString::fromLocal8Bit(names.machine);
 #endif
-    return QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + u' ' + QSysInfo::currentCpuArchitecture();
+    return QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + u' ' +
+           QSysInfo::currentCpuArchitecture();
 }
 
 QString sessionText() {
@@ -169,7 +180,8 @@ QString deviceNodesText() {
 }
 
 QString usbDevicesText() {
-    static const TPcrePattern ids(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"), TPcrePattern::Caseless);
+    static const TPcrePattern ids(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"),
+                                  TPcrePattern::Caseless);
     // A source of its own: the monitor lists the active one on its thread only.
     const std::shared_ptr<TPortSource> source = createPortSource();
     QString text = QStringLiteral("  source: ") + source->describe() + u'\n';
@@ -217,7 +229,8 @@ TRedactor::TRedactor(QStringList serialNumbers, QStringList homeFolders, QString
     for (const QString& name : userNames)
         if (name.size() >= minNameLength && !names.contains(name))
             names.append(name);
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
 TRedactor TRedactor::forCurrentUser(QStringList serialNumbers) {
@@ -233,7 +246,8 @@ TRedactor TRedactor::forCurrentUser(QStringList serialNumbers) {
     };
     addHome(qEnvironmentVariable("HOME"));
     addHome(QDir::homePath());
-    users << qEnvironmentVariable("USER") << qEnvironmentVariable("LOGNAME") << qEnvironmentVariable("USERNAME");
+    users << qEnvironmentVariable("USER") << qEnvironmentVariable("LOGNAME")
+          << qEnvironmentVariable("USERNAME");
 #ifdef Q_OS_UNIX
     if (const passwd* pw = getpwuid(getuid())) {
         users << QString::fromLocal8Bit(pw->pw_name);
@@ -253,7 +267,8 @@ TRedactor TRedactor::forCurrentUser(QStringList serialNumbers) {
 }
 
 QString TRedactor::serialToken(const QString& serialNumber) {
-    const QByteArray hash = QCryptographicHash::hash(serialNumber.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray hash =
+        QCryptographicHash::hash(serialNumber.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("SN-") + QString::fromLatin1(hash.left(8));
 }
 
@@ -281,7 +296,8 @@ QStringList TRedactor::serialNumbersIn(const QString& text) {
     static const TPcrePattern field(
         QStringLiteral(R"(\bserial(?:[ _]?number)?"?[ \t]*[:=][ \t]*"?([A-Za-z0-9][A-Za-z0-9._-]*))"),
         TPcrePattern::Caseless | TPcrePattern::Utf);
-    static const TPcrePattern option(QStringLiteral(R"re(--serial(?:=|[ \t]+)"?([^\s"]+))re"), TPcrePattern::Utf);
+    static const TPcrePattern option(QStringLiteral(R"re(--serial(?:=|[ \t]+)"?([^\s"]+))re"),
+                                     TPcrePattern::Utf);
     for (const TPcrePattern* pattern : {&pnp, &field, &option})
         for (const auto& m : pattern->matchAll(text))
             addSerial(serials, m.captured(1));
@@ -290,10 +306,16 @@ QStringList TRedactor::serialNumbersIn(const QString& text) {
 
 QString TRedactor::apply(const QString& text) const {
     QString out = text;
-    for (const auto& [from, to] : replacements)
-        out.replace(from, to);
+    for (const auto& [from, to] : replacements) {
+        // A serial number is hidden wherever it stands, even inside a longer one; a home folder only as
+        // a whole folder.
+        if (to == QLatin1String("<home>"))
+            out = replaceWord(out, from, to, false);
+        else
+            out.replace(from, to);
+    }
     for (const QString& name : names)
-        out = replaceWord(out, name, QStringLiteral("<user>"));
+        out = replaceWord(out, name, QStringLiteral("<user>"), true);
     return out;
 }
 
@@ -301,7 +323,8 @@ QString TRedactor::apply(const QString& text) const {
 
 QString TSupportBundle::systemReport() {
     QString text;
-    text += QStringLiteral("Program: ") + QCoreApplication::applicationName() + u' ' + getAppVersion() + u'\n';
+    text +=
+        QStringLiteral("Program: ") + QCoreApplication::applicationName() + u' ' + getAppVersion() + u'\n';
     text += QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()) + u'\n';
     text += QStringLiteral("Kernel: ") + kernelText() + u'\n';
     text += QStringLiteral("Distribution: ") + osReleaseName() + u'\n';
@@ -317,14 +340,17 @@ QString TSupportBundle::systemReport() {
         rules << path;
         ruleIgnoresModems |= rule.contains("ID_MM_DEVICE_IGNORE");
     }
-    text += QStringLiteral("Device rule: ") +
-            (rules.isEmpty() ? QStringLiteral("not installed (looked for %1)").arg(udevRulePaths.join(QStringLiteral(", ")))
-                             : QStringLiteral("installed: ") + rules.join(QStringLiteral(", "))) +
-            u'\n';
+    text +=
+        QStringLiteral("Device rule: ") +
+        (rules.isEmpty()
+             ? QStringLiteral("not installed (looked for %1)").arg(udevRulePaths.join(QStringLiteral(", ")))
+             : QStringLiteral("installed: ") + rules.join(QStringLiteral(", "))) +
+        u'\n';
     const QStringList modemManager = processesNamed(QStringLiteral("ModemManager"));
     text += QStringLiteral("ModemManager: ") +
-            (modemManager.isEmpty() ? QStringLiteral("not running")
-                                    : QStringLiteral("running (process %1)").arg(modemManager.join(QStringLiteral(", ")))) +
+            (modemManager.isEmpty()
+                 ? QStringLiteral("not running")
+                 : QStringLiteral("running (process %1)").arg(modemManager.join(QStringLiteral(", ")))) +
             QStringLiteral("; the device rule ") +
             (ruleIgnoresModems ? QStringLiteral("tells it to ignore the microphones")
                                : QStringLiteral("does not tell it to ignore the microphones")) +
@@ -340,13 +366,14 @@ std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     QString list;
     // bugreport.txt is the crash reporter's file, winsds.log and its previous generation the flashing
     // library's.
-    for (const QString& name : {QStringLiteral("diagnostic.log"), QStringLiteral("winsds.log"),
-                                QStringLiteral("winsds.log.1"), QStringLiteral("options.ini"),
-                                QStringLiteral("bugreport.txt")}) {
+    for (const QString& name :
+         {QStringLiteral("diagnostic.log"), QStringLiteral("winsds.log"), QStringLiteral("winsds.log.1"),
+          QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
         bool exists = false;
         QByteArray data = readFile(folder + name, exists);
-        list += QStringLiteral("  ") + name +
-                (exists ? QStringLiteral(": %1 bytes\n").arg(data.size()) : QStringLiteral(": not present\n"));
+        list +=
+            QStringLiteral("  ") + name +
+            (exists ? QStringLiteral(": %1 bytes\n").arg(data.size()) : QStringLiteral(": not present\n"));
         if (exists)
             files.emplace_back(name, std::move(data));
     }
@@ -385,7 +412,8 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
         return false;
     };
     // Whole blocks are padded by default; a zip is written as it is.
-    if (archive_write_set_format_zip(a) != ARCHIVE_OK || archive_write_set_bytes_per_block(a, 0) != ARCHIVE_OK)
+    if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
+        archive_write_set_bytes_per_block(a, 0) != ARCHIVE_OK)
         return failed("zip format");
     if (archive_write_open2(a, &zip, nullptr, appendToBuffer, nullptr, nullptr) != ARCHIVE_OK)
         return failed("open");
@@ -397,8 +425,9 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, 0600);
         archive_entry_set_mtime(entry, now, 0);
-        const bool ok = archive_write_header(a, entry) == ARCHIVE_OK &&
-                        archive_write_data(a, data.constData(), size_t(data.size())) == la_ssize_t(data.size());
+        const bool ok =
+            archive_write_header(a, entry) == ARCHIVE_OK &&
+            archive_write_data(a, data.constData(), size_t(data.size())) == la_ssize_t(data.size());
         archive_entry_free(entry);
         if (!ok)
             return failed("adding a file");

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -253,6 +254,65 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     const TRun again = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("5")});
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(again.out.contains(QStringLiteral("already has firmware 1.23"))) << again.out.toStdString();
+}
+
+// The bundle of a session hides the microphone's serial number and the user's home folder in every file,
+// and a standard tool reads it.
+TEST_F(CliEndToEndTest, ASupportBundleHidesTheSerialNumberAndTheHomeFolder) {
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/deps.sh test)";
+    const QString userHome = path("users") + QStringLiteral("/zelda.quistorp");
+    const QString dataHome = userHome + QStringLiteral("/.local/share");
+    const QString dataFolder = dataHome + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    env.insert(QStringLiteral("HOME"), userHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    const QString serial = QStringLiteral("HLBUNDLE7");
+    plug(5, {QStringLiteral("--serial"), serial, QStringLiteral("--name"), QStringLiteral("Room 5")});
+
+    TRun run = cli({QStringLiteral("list")});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    run = cli({QStringLiteral("set"), QStringLiteral("--serial"), serial, QStringLiteral("--talk-range"), QStringLiteral("4")});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString();
+    // A crash report names the program's path, under the home folder for a program built there.
+    QFile report(dataFolder + QStringLiteral("/bugreport.txt"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("=== Error report ===\nExecutable: " + userHome.toUtf8() + "/build/padmist\n");
+    report.close();
+    QByteArray raw;
+    for (const QString& name : {QStringLiteral("diagnostic.log"), QStringLiteral("bugreport.txt")}) {
+        QFile f(dataFolder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        raw += f.readAll();
+    }
+    ASSERT_TRUE(raw.contains(serial.toUtf8()) && raw.contains(userHome.toUtf8())) << "nothing to hide";
+
+    const QString bundle = userHome + QStringLiteral("/support.zip");
+    run = cli({QStringLiteral("support-bundle"), bundle});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+    QProcess test;
+    test.start(unzip, {QStringLiteral("-t"), bundle});
+    ASSERT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+    QProcess list;
+    list.start(unzip, {QStringLiteral("-Z1"), bundle});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("diagnostic.log"), QStringLiteral("bugreport.txt"), QStringLiteral("system.txt")}));
+    QProcess extract;
+    extract.start(unzip, {QStringLiteral("-p"), bundle});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QByteArray content = extract.readAllStandardOutput();
+    EXPECT_FALSE(content.contains(serial.toUtf8()));
+    EXPECT_FALSE(content.contains(userHome.toUtf8()));
+    EXPECT_FALSE(content.contains("zelda.quistorp"));
+    // The same microphone keeps one name, the home folder is still recognisable as such.
+    EXPECT_TRUE(content.contains("set --serial SN-")) << content.toStdString();
+    EXPECT_TRUE(content.contains("Executable: <home>/build/padmist"));
+    EXPECT_TRUE(content.contains("COM5: vendor 23DC, product ")) << content.toStdString();
+    EXPECT_TRUE(content.contains("Distribution: "));
 }
 
 } // namespace

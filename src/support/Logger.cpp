@@ -218,7 +218,8 @@ QString TLogger::parseControlChars(const QString& str) {
         return -1;
     };
     for (qsizetype i = 0; i < str.size(); ++i) {
-        if (str[i] == u'<' && i + 5 < str.size() && str[i + 1] == u'0' && str[i + 2] == u'x' && str[i + 5] == u'>') {
+        if (str[i] == u'<' && i + 5 < str.size() && str[i + 1] == u'0' && str[i + 2] == u'x' &&
+            str[i + 5] == u'>') {
             const int high = hexValue(str[i + 3]);
             const int low = hexValue(str[i + 4]);
             if (high >= 0 && low >= 0) {

@@ -29,7 +29,8 @@ TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
     connect(form->viewLogBttn, &QToolButton::clicked, this, &TDiagnosticOptionsForm::viewLogBttnClick);
     connect(form->saveBundleBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::saveBundleBttnClick);
     chooseBundleFile = [this](const QString& suggested) {
-        QFileDialog dialog(this, QStringLiteral("Save Support Bundle"), suggested, QStringLiteral("Zip Archive (*.zip)"));
+        QFileDialog dialog(this, QStringLiteral("Save Support Bundle"), suggested,
+                           QStringLiteral("Zip Archive (*.zip)"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zip"));
@@ -84,9 +85,9 @@ void TDiagnosticOptionsForm::saveBundleBttnClick() {
     QString folder = getDesktopPath();
     if (folder.isEmpty())
         folder = QDir::homePath() + QLatin1Char('/');
-    const QString suggested =
-        folder + QStringLiteral("padmist-support-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".zip");
+    const QString suggested = folder + QStringLiteral("padmist-support-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                              QStringLiteral(".zip");
     QString path = chooseBundleFile(suggested);
     if (path.isEmpty())
         return;
@@ -99,6 +100,6 @@ void TDiagnosticOptionsForm::saveBundleBttnClick() {
     if (written)
         infoBox(QStringLiteral("The support bundle was saved to\n") + QDir::toNativeSeparators(path));
     else
-        errorBox(QStringLiteral("The support bundle could not be saved to\n") + QDir::toNativeSeparators(path) +
-                 QStringLiteral("\n\n") + error);
+        errorBox(QStringLiteral("The support bundle could not be saved to\n") +
+                 QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + error);
 }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -313,6 +314,74 @@ TEST_F(CliEndToEndTest, ASupportBundleHidesTheSerialNumberAndTheHomeFolder) {
     EXPECT_TRUE(content.contains("Executable: <home>/build/padmist"));
     EXPECT_TRUE(content.contains("COM5: vendor 23DC, product ")) << content.toStdString();
     EXPECT_TRUE(content.contains("Distribution: "));
+}
+
+// The lines of a diagnostic log without their time stamps, the serial log left out (how the system splits
+// the received bytes into reads differs from run to run).
+QStringList logMessages(const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    QStringList messages;
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString message = line.section(u' ', 2);
+        if (!message.startsWith(QLatin1String("D Serial ")))
+            messages.append(message);
+    }
+    return messages;
+}
+
+// A session recorded with serial logging on, replayed by the simulator into the same commands: the same
+// values shown and the same device manager lines.
+TEST_F(CliEndToEndTest, AReplayedSessionShowsTheSameValues) {
+    const QString dataFolder = path("home") + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFile options(dataFolder + QStringLiteral("/options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Logging]\nSerialDebugLogging=1\n");
+    options.close();
+    const QList<QStringList> session{{QStringLiteral("list"), QStringLiteral("--json")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--name"), QStringLiteral("Lab 2")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--channels"), QStringLiteral("B,A")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--talk-range"), QStringLiteral("4")},
+                                     {QStringLiteral("list"), QStringLiteral("--json")}};
+    const auto runSession = [&] {
+        static const QRegularExpression devicePath(QStringLiteral(R"("devicePath": "[^"]*")"));
+        QStringList outputs;
+        for (const QStringList& args : session) {
+            const TRun r = cli(args);
+            outputs << QString::number(r.status) + u'\n' + QString(r.out).replace(devicePath, QString()) +
+                           r.err;
+        }
+        return outputs;
+    };
+    const QString log = dataFolder + QStringLiteral("/diagnostic.log");
+    const QString recorded = path("recorded.log");
+
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLREPLAY1"), QStringLiteral("--name"),
+             QStringLiteral("Room 5")});
+    const QStringList recordedOut = runSession();
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"name\": \"Lab 2\"")))
+        << recordedOut.last().toStdString();
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"talkRange\": 4")));
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"channel1\": 1")));
+    for (auto& sim : sims) {
+        sim->terminate();
+        sim->waitForFinished(5000);
+    }
+    sims.clear();
+    ASSERT_TRUE(QFile::rename(log, recorded));
+
+    plug(5, {QStringLiteral("--replay"), recorded, QStringLiteral("--speed"), QStringLiteral("2")});
+    const QStringList replayedOut = runSession();
+    for (qsizetype i = 0; i < session.size(); ++i)
+        EXPECT_EQ(replayedOut.at(i), recordedOut.at(i)) << session.at(i).join(u' ').toStdString();
+    const QStringList recordedLines = logMessages(recorded);
+    EXPECT_TRUE(recordedLines.contains(QStringLiteral("D Device Manager: Got Set TalkRange Response.")));
+    EXPECT_EQ(logMessages(log), recordedLines);
 }
 
 } // namespace

@@ -50,7 +50,9 @@ TEST(ReplayScript, ReadsCommandsRepliesAndDelaysAndReportsWhatItCannotUse) {
 TEST(ReplayScript, AnswersInRecordedOrderThenRepeatsTheLastAndIgnoresTheUnknown) {
     ReplayScript script = ReplayScript::parse(recorded);
     QList<Chunk> reply;
-    const auto firstBytes = [&reply] { return reply.isEmpty() ? QByteArray() : reply.first().bytes; };
+    const auto firstBytes = [&reply] {
+        return reply.isEmpty() ? QByteArray() : reply.first().bytes;
+    };
 
     EXPECT_EQ(script.take("summary", reply), ReplayScript::Match::Complete);
     EXPECT_TRUE(firstBytes().startsWith("summary=Room 5"));

@@ -206,8 +206,12 @@ TEST_F(AboutTest, SaveSupportBundleWritesTheChosenFile) {
     dlg.show();
     QStringList infos;
     QStringList errors;
-    dlg.infoBox = [&](const QString& text) { infos.append(text); };
-    dlg.errorBox = [&](const QString& text) { errors.append(text); };
+    dlg.infoBox = [&](const QString& text) {
+        infos.append(text);
+    };
+    dlg.errorBox = [&](const QString& text) {
+        errors.append(text);
+    };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString suggested;
@@ -216,12 +220,15 @@ TEST_F(AboutTest, SaveSupportBundleWritesTheChosenFile) {
         return QString();
     };
     dlg.ui().saveBundleBttn->click();
-    EXPECT_TRUE(QFileInfo(suggested).fileName().startsWith(QStringLiteral("padmist-support-"))) << suggested.toStdString();
+    EXPECT_TRUE(QFileInfo(suggested).fileName().startsWith(QStringLiteral("padmist-support-")))
+        << suggested.toStdString();
     EXPECT_TRUE(suggested.endsWith(QStringLiteral(".zip")));
     EXPECT_TRUE(infos.isEmpty() && errors.isEmpty()) << "cancelled: nothing written, nothing said";
 
     // A name without an extension gets ".zip".
-    dlg.chooseBundleFile = [&](const QString&) { return dir.filePath(QStringLiteral("bundle")); };
+    dlg.chooseBundleFile = [&](const QString&) {
+        return dir.filePath(QStringLiteral("bundle"));
+    };
     dlg.ui().saveBundleBttn->click();
     QFile zip(dir.filePath(QStringLiteral("bundle.zip")));
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
@@ -232,7 +239,9 @@ TEST_F(AboutTest, SaveSupportBundleWritesTheChosenFile) {
     EXPECT_TRUE(infos.first().contains(QDir::toNativeSeparators(zip.fileName())));
     EXPECT_TRUE(errors.isEmpty());
 
-    dlg.chooseBundleFile = [&](const QString&) { return dir.filePath(QStringLiteral("missing/bundle.zip")); };
+    dlg.chooseBundleFile = [&](const QString&) {
+        return dir.filePath(QStringLiteral("missing/bundle.zip"));
+    };
     dlg.ui().saveBundleBttn->click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("could not be saved")));

@@ -66,7 +66,10 @@ ReplayScript ReplayScript::parse(const QByteArray& log, QStringList* unusable) {
         }
         // Milliseconds within the month: enough for a session, also across midnight.
         const qint64 at = ((((m.captured(1).toLongLong() * 24 + m.captured(2).toLongLong()) * 60 +
-                             m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) * 1000) +
+                             m.captured(3).toLongLong()) *
+                                60 +
+                            m.captured(4).toLongLong()) *
+                           1000) +
                           m.captured(5).toLongLong();
         const QByteArray message = m.captured(6).toUtf8();
         if (message.startsWith(sendKey)) {

@@ -19,6 +19,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 
 #ifdef Q_OS_UNIX

@@ -118,7 +118,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libfontconfig1, libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6svg6 (>= 6.4), \
-libpcre2-8-0, libcurl4, libudev1, libxcb1")
+libpcre2-8-0, libcurl4, libudev1, libxcb1, libarchive13")
 endif()
 # The windows need a display platform plugin; Debian ships them apart from the Qt libraries.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, binutils")

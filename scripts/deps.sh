@@ -6,7 +6,7 @@ set -euo pipefail
 runtime_pkgs=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
-    libpcre2-dev libcurl4-openssl-dev libudev-dev libfontconfig-dev libxcb1-dev
+    libpcre2-dev libcurl4-openssl-dev libarchive-dev libudev-dev libfontconfig-dev libxcb1-dev
     python3 librsvg2-bin
 )
 package_pkgs=(dpkg-dev)
@@ -17,6 +17,7 @@ test_pkgs=(
     groff-base # renders the manual pages in the package test
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
     groff-base man-db bash-completion # the manual pages' and the completion's tests
+    unzip # checks the support bundle
 )
 
 pkgs=("${runtime_pkgs[@]}")

@@ -17,6 +17,7 @@ const std::map<QString, TCommand>& commands() {
         {QStringLiteral("update"), TCommand::Update},
         {QStringLiteral("check-update"), TCommand::CheckUpdate},
         {QStringLiteral("apply"), TCommand::Apply},
+        {QStringLiteral("support-bundle"), TCommand::SupportBundle},
         {QStringLiteral("help"), TCommand::Help},
     };
     return table;
@@ -206,6 +207,11 @@ QString parseCliArguments(const QStringList& args, TCliArguments& out) {
             return QStringLiteral("apply takes one plan file");
         out.plan = positional.takeFirst();
     }
+    if (out.command == TCommand::SupportBundle) {
+        if (positional.size() != 1)
+            return QStringLiteral("support-bundle takes one file name");
+        out.bundle = positional.takeFirst();
+    }
     if (!positional.isEmpty())
         return QStringLiteral("unexpected argument \"%1\"").arg(positional.first());
 
@@ -255,6 +261,10 @@ QString cliUsage(const QString& commandName) {
          QStringLiteral("padmist-cli apply PLAN [--dry-run] [--json] [--yes]\n"
                         "  Brings every microphone plugged in to the settings of the plan file: a [default]\n"
                         "  section and one section per serial number, with name=, channels= and talk-range=.\n")},
+        {QStringLiteral("support-bundle"),
+         QStringLiteral("padmist-cli support-bundle FILE\n"
+                        "  Writes a zip for support: the logs, options and crash report, and a description of\n"
+                        "  this computer. Serial numbers, the user name and the home folder are taken out.\n")},
         {QStringLiteral("help"), QStringLiteral("padmist-cli help [COMMAND]\n")},
     };
     const auto found = perCommand.find(commandName);
@@ -266,7 +276,7 @@ QString cliUsage(const QString& commandName) {
         "Commands:\n");
     for (const QString& name : {QStringLiteral("list"), QStringLiteral("set"), QStringLiteral("restore-defaults"),
                                 QStringLiteral("update"), QStringLiteral("check-update"), QStringLiteral("apply"),
-                                QStringLiteral("help")})
+                                QStringLiteral("support-bundle"), QStringLiteral("help")})
         text += QStringLiteral("  ") + perCommand.at(name);
     text += QStringLiteral(
         "\nOptions:\n"

@@ -8,7 +8,7 @@
 #include <optional>
 
 struct TCliArguments {
-    enum class TCommand { None, Help, Version, List, Set, RestoreDefaults, Update, CheckUpdate, Apply };
+    enum class TCommand { None, Help, Version, List, Set, RestoreDefaults, Update, CheckUpdate, Apply, SupportBundle };
 
     TCommand command = TCommand::None;
     QString commandName; // as typed; for help on one command
@@ -24,6 +24,7 @@ struct TCliArguments {
     std::optional<int> talkRange;
     QString file; // update --file
     QString plan; // apply PLAN
+    QString bundle; // support-bundle FILE
     bool json = false;
     bool yes = false;
     bool dryRun = false;

@@ -7,6 +7,7 @@
 #include "PlanFile.h"
 #include "PortSource.h"
 #include "SettingRules.h"
+#include "SupportBundleCommand.h"
 #include "UpdateCheck.h"
 #include "UpdateReadiness.h"
 #include "Options.h"
@@ -430,10 +431,17 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& 
         const int removalsAtEnd = mic.removals;
         TMicFleet::waitUntil([&] { return mic.removals > removalsAtEnd; }, rebootWaitMs);
         const int summariesAfterRestart = mic.summaries;
+        const auto answered = [&] {
+            return mic.summaries > std::max(before, summariesAfterRestart) && mic.state == TMicrophone::TState::Ok;
+        };
         mic.state = TMicrophone::TState::Pending;
-        TMicFleet::waitUntil(
-            [&] { return mic.summaries > std::max(before, summariesAfterRestart) && mic.state == TMicrophone::TState::Ok; },
-            30000 + timeoutMs);
+        if (!TMicFleet::waitUntil(answered, timeoutMs + 2000)) {
+            // A restart quicker than the monitor's pass leaves the link on the port of before; opening
+            // the port afresh reaches the microphone as it is now.
+            mic.manager().Suspend();
+            mic.manager().Resume();
+            TMicFleet::waitUntil(answered, 30000 + timeoutMs);
+        }
     }
     mic.updating = false;
     return success;
@@ -696,6 +704,9 @@ int main(int argc, char** argv) {
     case TCliArguments::TCommand::Version:
         out() << "padmist-cli " << getAppVersion() << '\n';
         return exitDone;
+    case TCliArguments::TCommand::SupportBundle:
+        // Opens no microphone and leaves the log to a window that may be running.
+        return supportBundleCommand(args);
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "MicFleet.h"
 
 #include "Logger.h"
+#include "Options.h"
 #include "PortSource.h"
 #include "SettingRules.h"
 
@@ -119,6 +120,8 @@ void TMicrophone::asyncOperationCompleted(int, bool success) {
 // ---- the fleet ----
 
 TMicFleet::TMicFleet(int timeout) : timeoutMs(timeout), ports(activePortSource()), monitor(ports) {
+    // The log types chosen in the window's Diagnostic Options (options.ini) apply to the command line too.
+    [[maybe_unused]] const TOptions options;
     for (const auto& [vendorId, productId] : TDeviceManager::microphoneIdentities)
         monitor.addListener(QString::fromLatin1(vendorId), QString::fromLatin1(productId), this);
 }

@@ -204,6 +204,35 @@ QString TLogger::renderControlChars(const QString& str) {
     return out;
 }
 
+QString TLogger::parseControlChars(const QString& str) {
+    QString out;
+    out.reserve(str.size());
+    const auto hexValue = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return int(u - u'0');
+        if (u >= u'A' && u <= u'F')
+            return int(u - u'A' + 10);
+        if (u >= u'a' && u <= u'f')
+            return int(u - u'a' + 10);
+        return -1;
+    };
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        if (str[i] == u'<' && i + 5 < str.size() && str[i + 1] == u'0' && str[i + 2] == u'x' &&
+            str[i + 5] == u'>') {
+            const int high = hexValue(str[i + 3]);
+            const int low = hexValue(str[i + 4]);
+            if (high >= 0 && low >= 0) {
+                out += QChar(char16_t(high * 16 + low));
+                i += 5;
+                continue;
+            }
+        }
+        out += str[i];
+    }
+    return out;
+}
+
 // ---- writer ----
 
 namespace {

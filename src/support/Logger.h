@@ -62,6 +62,8 @@ public:
 
     // Control characters (category Cc) shown as <0xNN>; everything else unchanged.
     static QString renderControlChars(const QString& str);
+    // The reverse, for reading a log back: every <0xNN> becomes the character NN.
+    static QString parseControlChars(const QString& str);
 
 private:
     static void addEntry(char kind, const QString& message);

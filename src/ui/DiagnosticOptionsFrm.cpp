@@ -3,9 +3,16 @@
 #include "ModalResult.h"
 #include "Pictures.h"
 #include "ShellOpen.h"
+#include "SupportBundle.h"
+#include "Utils.h"
+#include "UtilsGui.h"
 #include "ui_DiagnosticOptionsFrm.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 
 TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
@@ -20,6 +27,19 @@ TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
     connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(form->checkAllBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::checkAllBttnClick);
     connect(form->viewLogBttn, &QToolButton::clicked, this, &TDiagnosticOptionsForm::viewLogBttnClick);
+    connect(form->saveBundleBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::saveBundleBttnClick);
+    chooseBundleFile = [this](const QString& suggested) {
+        QFileDialog dialog(this, QStringLiteral("Save Support Bundle"), suggested,
+                           QStringLiteral("Zip Archive (*.zip)"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("zip"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    errorBox = showError;
+    infoBox = showInfo;
 }
 
 TDiagnosticOptionsForm::~TDiagnosticOptionsForm() = default;
@@ -59,4 +79,27 @@ void TDiagnosticOptionsForm::viewLogBttnClick() {
     const QString path = form->pathLabel->toPlainText().trimmed();
     if (!path.isEmpty())
         ShellOpen::open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
+}
+
+void TDiagnosticOptionsForm::saveBundleBttnClick() {
+    QString folder = getDesktopPath();
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QLatin1Char('/');
+    const QString suggested = folder + QStringLiteral("padmist-support-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                              QStringLiteral(".zip");
+    QString path = chooseBundleFile(suggested);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".zip");
+    QString error;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = TSupportBundle::write(path, error);
+    QGuiApplication::restoreOverrideCursor();
+    if (written)
+        infoBox(QStringLiteral("The support bundle was saved to\n") + QDir::toNativeSeparators(path));
+    else
+        errorBox(QStringLiteral("The support bundle could not be saved to\n") +
+                 QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + error);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// "Diagnostic Options": which log types the logger writes, where the log file is, and a way to open it.
+// "Diagnostic Options": which log types the logger writes, where the log file is, a way to open it, and
+// the support bundle (SupportBundle.h).
 
 #include "BaseForm.h"
 #include "Logger.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,13 @@ public:
     void okBttnClick();
     void checkAllBttnClick();
     void viewLogBttnClick();
+    void saveBundleBttnClick();
+
+    // The file the bundle goes to, asked of the user with suggested as the proposal; empty when they
+    // cancel. Tests replace it, and the message boxes.
+    std::function<QString(const QString& suggested)> chooseBundleFile;
+    std::function<void(const QString&)> errorBox;
+    std::function<void(const QString&)> infoBox;
 
 protected:
     void FormShow() override;

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"update --file", "needs a value"},
                       TBadCase{"apply", "one plan file"},
                       TBadCase{"apply a.ini b.ini", "one plan file"},
+                      TBadCase{"support-bundle", "one file name"},
+                      TBadCase{"support-bundle a.zip b.zip", "one file name"},
+                      TBadCase{"support-bundle a.zip --json", "unknown option --json"},
                       TBadCase{"list extra", "unexpected argument"},
                       TBadCase{"--timeout 0 list", "--timeout takes"},
                       TBadCase{"list --json=yes", "takes no value"}),
@@ -77,6 +80,10 @@ TEST(CliArguments, ReadsEachCommandsValues) {
     EXPECT_EQ(args.plan, QStringLiteral("plan.ini"));
     EXPECT_TRUE(args.dryRun);
     EXPECT_TRUE(args.json);
+
+    ASSERT_EQ(parseCliArguments(split("--timeout 3 support-bundle out.zip"), args), QString());
+    EXPECT_EQ(args.command, TCommand::SupportBundle);
+    EXPECT_EQ(args.bundle, QStringLiteral("out.zip"));
 
     ASSERT_EQ(parseCliArguments(split("update --all --file f.uld"), args), QString());
     EXPECT_TRUE(args.all);

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ protected:
         env.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), path("bus"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("home"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        env.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("10"));
+        env.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("50"));
     }
 
     void TearDown() override {
@@ -282,6 +284,133 @@ TEST_F(CliEndToEndTest, AFailedReadinessCheckSendsNothingAndSaysTheFix) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("[FAILED] Battery: 5 %, less than 10 %. Fix: ")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("[ok] Firmware file: 5081_T_AB_1_23.bin.uld")));
     EXPECT_EQ(listJson()[7].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+}
+
+// The bundle of a session hides the microphone's serial number and the user's home folder in every file,
+// and a standard tool reads it.
+TEST_F(CliEndToEndTest, ASupportBundleHidesTheSerialNumberAndTheHomeFolder) {
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/deps.sh test)";
+    const QString userHome = path("users") + QStringLiteral("/zelda.quistorp");
+    const QString dataHome = userHome + QStringLiteral("/.local/share");
+    const QString dataFolder = dataHome + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    env.insert(QStringLiteral("HOME"), userHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    const QString serial = QStringLiteral("HLBUNDLE7");
+    plug(5, {QStringLiteral("--serial"), serial, QStringLiteral("--name"), QStringLiteral("Room 5")});
+
+    TRun run = cli({QStringLiteral("list")});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    run = cli({QStringLiteral("set"), QStringLiteral("--serial"), serial, QStringLiteral("--talk-range"), QStringLiteral("4")});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString();
+    // A crash report names the program's path, under the home folder for a program built there.
+    QFile report(dataFolder + QStringLiteral("/bugreport.txt"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("=== Error report ===\nExecutable: " + userHome.toUtf8() + "/build/padmist\n");
+    report.close();
+    QByteArray raw;
+    for (const QString& name : {QStringLiteral("diagnostic.log"), QStringLiteral("bugreport.txt")}) {
+        QFile f(dataFolder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        raw += f.readAll();
+    }
+    ASSERT_TRUE(raw.contains(serial.toUtf8()) && raw.contains(userHome.toUtf8())) << "nothing to hide";
+
+    const QString bundle = userHome + QStringLiteral("/support.zip");
+    run = cli({QStringLiteral("support-bundle"), bundle});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+    QProcess test;
+    test.start(unzip, {QStringLiteral("-t"), bundle});
+    ASSERT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+    QProcess list;
+    list.start(unzip, {QStringLiteral("-Z1"), bundle});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("diagnostic.log"), QStringLiteral("bugreport.txt"), QStringLiteral("system.txt")}));
+    QProcess extract;
+    extract.start(unzip, {QStringLiteral("-p"), bundle});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QByteArray content = extract.readAllStandardOutput();
+    EXPECT_FALSE(content.contains(serial.toUtf8()));
+    EXPECT_FALSE(content.contains(userHome.toUtf8()));
+    EXPECT_FALSE(content.contains("zelda.quistorp"));
+    // The same microphone keeps one name, the home folder is still recognisable as such.
+    EXPECT_TRUE(content.contains("set --serial SN-")) << content.toStdString();
+    EXPECT_TRUE(content.contains("Executable: <home>/build/padmist"));
+    EXPECT_TRUE(content.contains("COM5: vendor 23DC, product ")) << content.toStdString();
+    EXPECT_TRUE(content.contains("Distribution: "));
+}
+
+// The lines of a diagnostic log without their time stamps, the serial log left out (how the system splits
+// the received bytes into reads differs from run to run).
+QStringList logMessages(const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    QStringList messages;
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString message = line.section(u' ', 2);
+        if (!message.startsWith(QLatin1String("D Serial ")))
+            messages.append(message);
+    }
+    return messages;
+}
+
+// A session recorded with serial logging on, replayed by the simulator into the same commands: the same
+// values shown and the same device manager lines.
+TEST_F(CliEndToEndTest, AReplayedSessionShowsTheSameValues) {
+    const QString dataFolder = path("home") + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFile options(dataFolder + QStringLiteral("/options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Logging]\nSerialDebugLogging=1\n");
+    options.close();
+    const QList<QStringList> session{{QStringLiteral("list"), QStringLiteral("--json")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--name"), QStringLiteral("Lab 2")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--channels"), QStringLiteral("B,A")},
+                                     {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
+                                      QStringLiteral("--talk-range"), QStringLiteral("4")},
+                                     {QStringLiteral("list"), QStringLiteral("--json")}};
+    const auto runSession = [&] {
+        static const QRegularExpression devicePath(QStringLiteral(R"("devicePath": "[^"]*")"));
+        QStringList outputs;
+        for (const QStringList& args : session) {
+            const TRun r = cli(args);
+            outputs << QString::number(r.status) + u'\n' + QString(r.out).replace(devicePath, QString()) +
+                           r.err;
+        }
+        return outputs;
+    };
+    const QString log = dataFolder + QStringLiteral("/diagnostic.log");
+    const QString recorded = path("recorded.log");
+
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLREPLAY1"), QStringLiteral("--name"),
+             QStringLiteral("Room 5")});
+    const QStringList recordedOut = runSession();
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"name\": \"Lab 2\"")))
+        << recordedOut.last().toStdString();
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"talkRange\": 4")));
+    ASSERT_TRUE(recordedOut.last().contains(QStringLiteral("\"channel1\": 1")));
+    for (auto& sim : sims) {
+        sim->terminate();
+        sim->waitForFinished(5000);
+    }
+    sims.clear();
+    ASSERT_TRUE(QFile::rename(log, recorded));
+
+    plug(5, {QStringLiteral("--replay"), recorded, QStringLiteral("--speed"), QStringLiteral("2")});
+    const QStringList replayedOut = runSession();
+    for (qsizetype i = 0; i < session.size(); ++i)
+        EXPECT_EQ(replayedOut.at(i), recordedOut.at(i)) << session.at(i).join(u' ').toStdString();
+    const QStringList recordedLines = logMessages(recorded);
+    EXPECT_TRUE(recordedLines.contains(QStringLiteral("D Device Manager: Got Set TalkRange Response.")));
+    EXPECT_EQ(logMessages(log), recordedLines);
 }
 
 } // namespace

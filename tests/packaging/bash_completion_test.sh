@@ -57,7 +57,7 @@ if [ "${3-}" = "--table" ]; then
         fi
     }
 
-    commands="list|set|restore-defaults|update|check-update|apply|help"
+    commands="list|set|restore-defaults|update|check-update|apply|support-bundle|help"
     globals="--timeout|--help|--version"
     cd "$scratch/files"
     export PADMIST_VIRTUAL_BUS=$scratch/bus
@@ -93,6 +93,9 @@ if [ "${3-}" = "--table" ]; then
     check "padmist-cli apply " "plan.ini|SCHOOL.INI|sub|more"
     check "padmist-cli apply p" "plan.ini"
     check "padmist-cli apply plan.ini " ""
+    check "padmist-cli support-bundle " "sub|more"
+    check "padmist-cli support-bundle out.zip " ""
+    check "padmist-cli su" "support-bundle"
     check "padmist-cli --timeout 5 apply " "plan.ini|SCHOOL.INI|sub|more"
     check "padmist-cli help " "$commands"
     check "padmist-cli help ap" "apply"

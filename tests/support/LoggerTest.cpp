@@ -203,7 +203,22 @@ TEST(LoggerControlChars, EveryCcCharacterIsShown) {
                 << int(u);
         else
             EXPECT_EQ(rendered, QString(QChar(u))) << int(u);
+        EXPECT_EQ(TLogger::parseControlChars(rendered), QString(QChar(u))) << int(u);
     }
+}
+
+TEST(LoggerControlChars, ReadingBackLeavesOtherAnglesAlone) {
+    const struct {
+        QString rendered;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("summary=a<0x0D><0x0A>"), QStringLiteral("summary=a\r\n")},
+        {QStringLiteral("<0x1b><0x7F>"), QStringLiteral("\x1b\x7f")},
+        {QStringLiteral("<0xZZ> <0x0D <0x> <b>"), QStringLiteral("<0xZZ> <0x0D <0x> <b>")},
+        {QStringLiteral("<<0x09>>"), QStringLiteral("<\t>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TLogger::parseControlChars(c.rendered), c.text) << c.rendered.toStdString();
 }
 
 TEST_F(LoggerTest, ThreeThreadsLoseAndReorderNothing) {

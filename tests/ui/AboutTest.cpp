@@ -11,8 +11,11 @@
 #include "ui_DiagnosticOptionsFrm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -196,6 +199,52 @@ TEST_F(AboutTest, ViewLogOpensThePathShown) {
     dlg.ui().pathLabel->setPlainText(QStringLiteral("   "));
     dlg.viewLogBttnClick();
     EXPECT_EQ(opened.size(), 1) << "a blank path opens nothing";
+}
+
+TEST_F(AboutTest, SaveSupportBundleWritesTheChosenFile) {
+    TDiagnosticOptionsForm dlg(nullptr);
+    dlg.show();
+    QStringList infos;
+    QStringList errors;
+    dlg.infoBox = [&](const QString& text) {
+        infos.append(text);
+    };
+    dlg.errorBox = [&](const QString& text) {
+        errors.append(text);
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString suggested;
+    dlg.chooseBundleFile = [&](const QString& proposal) {
+        suggested = proposal;
+        return QString();
+    };
+    dlg.ui().saveBundleBttn->click();
+    EXPECT_TRUE(QFileInfo(suggested).fileName().startsWith(QStringLiteral("padmist-support-")))
+        << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral(".zip")));
+    EXPECT_TRUE(infos.isEmpty() && errors.isEmpty()) << "cancelled: nothing written, nothing said";
+
+    // A name without an extension gets ".zip".
+    dlg.chooseBundleFile = [&](const QString&) {
+        return dir.filePath(QStringLiteral("bundle"));
+    };
+    dlg.ui().saveBundleBttn->click();
+    QFile zip(dir.filePath(QStringLiteral("bundle.zip")));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray data = zip.readAll();
+    EXPECT_TRUE(data.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(data.contains("system.txt"));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().contains(QDir::toNativeSeparators(zip.fileName())));
+    EXPECT_TRUE(errors.isEmpty());
+
+    dlg.chooseBundleFile = [&](const QString&) {
+        return dir.filePath(QStringLiteral("missing/bundle.zip"));
+    };
+    dlg.ui().saveBundleBttn->click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("could not be saved")));
 }
 
 } // namespace

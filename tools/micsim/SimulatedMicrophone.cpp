@@ -325,6 +325,10 @@ void SimulatedMicrophone::processInput(const QByteArray& bytes) {
 
 void SimulatedMicrophone::handleLine(const QByteArray& line) {
     emit commandReceived(line);
+    if (config.replay) {
+        replayCommand(line);
+        return;
+    }
     const bool isLoad = line.startsWith("uload ") || line.startsWith("ULOAD ");
     if (isLoad) {
         const QString file = QString::fromLatin1(line.mid(6)).trimmed();
@@ -385,6 +389,27 @@ QString SimulatedMicrophone::summaryFields(const MicValues& v) {
                                                .arg(v.channel2)
                                                .arg(v.talkRange)
                                                .arg(v.battery);
+}
+
+void SimulatedMicrophone::replayCommand(const QByteArray& line) {
+    QList<ReplayScript::Chunk> chunks;
+    switch (config.replay->take(line, chunks)) {
+    case ReplayScript::Match::Partial:
+        return;
+    case ReplayScript::Match::None:
+        log(QStringLiteral("replay: the log has no reply to ") + QString::fromLatin1(line));
+        return;
+    case ReplayScript::Match::Complete:
+        break;
+    }
+    if (!pty.peerPresent())
+        return;
+    const qint64 start = nowNs();
+    for (const ReplayScript::Chunk& chunk : chunks) {
+        const auto delayNs = qint64(double(chunk.delayMs) * 1e6 / config.replaySpeed);
+        outbox.push_back({chunk.bytes, start + delayNs, -1});
+    }
+    pump();
 }
 
 void SimulatedMicrophone::reply(const QByteArray& text) { queueOutput(text + config.lineEnd, true); }

@@ -9,6 +9,7 @@
 
 #include "MicState.h"
 #include "PseudoTerminal.h"
+#include "ReplayScript.h"
 #include "Slip.h"
 #include "TftpReadClient.h"
 #include "VirtualBus.h"
@@ -66,6 +67,10 @@ public:
         int peerPollMs = 10;
         bool startPlugged = true;
         Faults faults;
+        // Set: the microphone of a recorded log answers instead of the simulated one (ReplayScript.h),
+        // its delays divided by replaySpeed.
+        std::shared_ptr<ReplayScript> replay;
+        double replaySpeed = 1.0;
     };
 
     explicit SimulatedMicrophone(Config config, QObject* parent = nullptr);
@@ -125,6 +130,7 @@ private:
     void processInput(const QByteArray& bytes);
     void handleLine(const QByteArray& line);
     void handleCommand(const QByteArray& line);
+    void replayCommand(const QByteArray& line);
     void reply(const QByteArray& text);
     void queueOutput(const QByteArray& bytes, bool applyFaults);
     void pump();

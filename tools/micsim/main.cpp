@@ -1,11 +1,13 @@
 // padmist-micsim: plugs a simulated microphone into the virtual USB bus until told to quit.
 
 #include "ControlChannel.h"
+#include "ReplayScript.h"
 #include "SimulatedMicrophone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     const auto blksizeOpt = add(QStringLiteral("blksize"), QStringLiteral("Loader asks for this block size (RFC 2348); default: not asked."), QStringLiteral("bytes"));
     const auto windowOpt = add(QStringLiteral("windowsize"), QStringLiteral("Loader asks for this window size (RFC 7440); default: not asked."), QStringLiteral("blocks"));
     const auto baseVersionOpt = add(QStringLiteral("base-firmware"), QStringLiteral("Version given to an image whose name carries none, e.g. 5081T.BIN.uld (default 1.0)."), QStringLiteral("version"));
+    const auto replayOpt = add(QStringLiteral("replay"), QStringLiteral("Be the microphone of a diagnostic log recorded with Serial Communications logging: answer each command with its recorded replies and delays; prints the log lines it cannot use."), QStringLiteral("log"));
+    const auto speedOpt = add(QStringLiteral("speed"), QStringLiteral("With --replay: divide the recorded delays by this factor (default 1)."), QStringLiteral("x"));
     const auto quietOpt = add(QStringLiteral("quiet"), QStringLiteral("Log nothing but errors."));
 
     // QCommandLineParser's own help lacks the protocol and control language; print both.
@@ -205,6 +209,28 @@ int main(int argc, char** argv) {
         problem = QStringLiteral("--blksize is at most 65464, --windowsize at most 65535");
     if (parser.isSet(baseVersionOpt))
         cfg.baseFirmwareVersion = parser.value(baseVersionOpt);
+    if (parser.isSet(speedOpt)) {
+        bool ok = false;
+        cfg.replaySpeed = parser.value(speedOpt).toDouble(&ok);
+        if (!ok || !(cfg.replaySpeed > 0) || !parser.isSet(replayOpt))
+            problem = QStringLiteral("--speed: expected a factor above 0, with --replay");
+    }
+    if (parser.isSet(replayOpt) && problem.isEmpty()) {
+        QFile log(parser.value(replayOpt));
+        if (!log.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("--replay: cannot read ") + log.fileName() + QStringLiteral(": ") + log.errorString();
+        } else {
+            QStringList unusable;
+            cfg.replay = std::make_shared<ReplayScript>(ReplayScript::parse(log.readAll(), &unusable));
+            for (const QString& line : unusable)
+                printLine(QStringLiteral("replay: not used: ") + line);
+            if (cfg.replay->exchanges().isEmpty())
+                problem = QStringLiteral("--replay: no command in ") + log.fileName() +
+                          QStringLiteral(" (record with Serial Communications logging on)");
+            else
+                printLine(QStringLiteral("replay: %1 commands from %2").arg(cfg.replay->exchanges().size()).arg(log.fileName()));
+        }
+    }
     if (cfg.busFolder.isEmpty())
         problem = QStringLiteral("no bus folder: give --bus or set PADMIST_VIRTUAL_BUS");
     if (!problem.isEmpty()) {

@@ -1,0 +1,127 @@
+// The support bundle's redaction (which serial numbers are found, what replaces them, the user's home
+// folder and name) and its zip archive, which a standard tool must accept.
+#include "SupportBundle.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TSerialCase {
+    const char* text;
+    QStringList serials;
+};
+
+class SerialNumbersIn : public ::testing::TestWithParam<TSerialCase> {};
+
+TEST_P(SerialNumbersIn, FindsTheSerialNumbersTheProgramWrites) {
+    EXPECT_EQ(TRedactor::serialNumbersIn(QString::fromUtf8(GetParam().text)), GetParam().serials)
+        << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialNumbersIn,
+    ::testing::Values(
+        TSerialCase{"15Dec2026 10:00:00.123 D Serial Recv: summary=Room 5,HL0042XY,1.20,0,1,3,85<0x0D><0x0A>",
+                    {QStringLiteral("HL0042XY")}},
+        TSerialCase{"summary=\"Lab, 2\",HL0043AB,1.20,0,1,3,85\r\n", {QStringLiteral("HL0043AB")}},
+        // The reply in three reads: found only once the pieces are joined.
+        TSerialCase{"10:00:00.100 D Serial Recv: summa\n10:00:00.110 D Serial Recv: ry=Room,HL0048\r\n"
+                    "10:00:00.120 D Serial Recv: KL,1.20,0,1,3,85<0x0D>\n",
+                    {QStringLiteral("HL0048KL")}},
+        TSerialCase{"I USB. Device Added: USB\\VID_23DC&PID_5081\\HL0044CD, COM5",
+                    {QStringLiteral("HL0044CD")}},
+        TSerialCase{"  \"serialNumber\": \"HL0045EF\",", {QStringLiteral("HL0045EF")}},
+        TSerialCase{"Serial Number: HL0046GH", {QStringLiteral("HL0046GH")}},
+        TSerialCase{"I padmist-cli v1.0.0.0: set --serial HL0047IJ --name x", {QStringLiteral("HL0047IJ")}},
+        TSerialCase{"I padmist-cli v1.0.0.0: set --serial=HL0049MN", {QStringLiteral("HL0049MN")}},
+        TSerialCase{"  \"serialNumber\": null,", {}}, TSerialCase{"D Serial Send: summary<0x0D>", {}},
+        TSerialCase{"D Serial connecting to port: 5", {}}, TSerialCase{"D Serial Sent: 3", {}},
+        TSerialCase{"summary=too,few,fields", {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct TRedactCase {
+    const char* text;
+    const char* redacted;
+};
+
+class Redaction : public ::testing::TestWithParam<TRedactCase> {};
+
+TEST_P(Redaction, HidesSerialsHomeAndUser) {
+    const TRedactor redactor({QStringLiteral("HL0042XY"), QStringLiteral("HL0043AB")},
+                             {QStringLiteral("/home/zelda.q/"), QStringLiteral("/srv/homes/zelda.q")},
+                             {QStringLiteral("zelda.q"), QStringLiteral("Zelda Quist"), QStringLiteral("zqu"),
+                              QStringLiteral("zq")});
+    EXPECT_EQ(redactor.apply(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().redacted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Redaction,
+    ::testing::Values(
+        // The token is SN- and the first 8 hex digits of the SHA-256 of the serial number.
+        TRedactCase{"Serial Recv: summary=Room 5,HL0042XY,1.20,0,1,3,85<0x0D>",
+                    "Serial Recv: summary=Room 5,SN-f52c0902,1.20,0,1,3,85<0x0D>"},
+        TRedactCase{"HL0042XY HL0043AB HL0042XY", "SN-f52c0902 SN-f1b52b20 SN-f52c0902"},
+        TRedactCase{"USB\\VID_23DC&PID_5081\\HL0043AB", "USB\\VID_23DC&PID_5081\\SN-f1b52b20"},
+        TRedactCase{"/home/zelda.q/.local/share/Harlune/Padmist/diagnostic.log",
+                    "<home>/.local/share/Harlune/Padmist/diagnostic.log"},
+        TRedactCase{"log at /home/zelda.q", "log at <home>"},
+        TRedactCase{"/srv/homes/zelda.q/x and /home/zelda.q/y", "<home>/x and <home>/y"},
+        // Another user's folder that merely starts the same stays.
+        TRedactCase{"/home/zelda.qx/file", "/home/zelda.qx/file"},
+        TRedactCase{"user zelda.q (Zelda Quist) logged in.", "user <user> (<user>) logged in."},
+        // A name is replaced as a whole word only, and a name of two letters not at all: they would
+        // otherwise eat ordinary words.
+        TRedactCase{"zelda.quux zqua azqu zqu zq", "zelda.quux zqua azqu <user> zq"},
+        TRedactCase{"nothing to hide here", "nothing to hide here"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SupportBundle, TokensAreStableAndDistinct) {
+    EXPECT_EQ(TRedactor::serialToken(QStringLiteral("HLCHUNKS")), QStringLiteral("SN-4c48ccdb"));
+    EXPECT_NE(TRedactor::serialToken(QStringLiteral("HL0042XY")),
+              TRedactor::serialToken(QStringLiteral("HL0042XZ")));
+}
+
+QByteArray unzipOne(const QString& zip, const QString& name) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, name});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return p.readAllStandardOutput();
+}
+
+TEST(SupportBundle, TheZipIsReadByStandardTools) {
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed (scripts/deps.sh test)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray large;
+    for (int i = 0; i < 20000; ++i)
+        large += "15Dec2026 10:00:00.123 D Device Manager: Polling. " + QByteArray::number(i) + "\r\n";
+    const std::vector<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("diagnostic.log"), large},
+        {QStringLiteral("empty.txt"), QByteArray()},
+        {QStringLiteral("system.txt"), QByteArray("Program: padmist\nQt: 6\n")}};
+    const QString path = dir.filePath(QStringLiteral("bundle.zip"));
+    QString error;
+    ASSERT_TRUE(TSupportBundle::writeZip(path, files, error)) << error.toStdString();
+
+    QProcess test;
+    test.start(unzip, {QStringLiteral("-t"), path});
+    ASSERT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+    for (const auto& [name, data] : files)
+        EXPECT_EQ(unzipOne(path, name), data) << name.toStdString();
+
+    // An existing file is replaced; a folder that does not exist is an error with a reason.
+    ASSERT_TRUE(TSupportBundle::writeZip(path, {files.back()}, error));
+    EXPECT_EQ(unzipOne(path, QStringLiteral("diagnostic.log")), QByteArray());
+    EXPECT_EQ(unzipOne(path, QStringLiteral("system.txt")), files.back().second);
+    EXPECT_FALSE(TSupportBundle::writeZip(dir.filePath(QStringLiteral("missing/bundle.zip")), files, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -13,12 +13,12 @@
 
 namespace {
 
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 bool sameContent(const InstanceMessage::TContent& a, const InstanceMessage::TContent& b) {
@@ -27,8 +27,8 @@ bool sameContent(const InstanceMessage::TContent& a, const InstanceMessage::TCon
 
 void roundTrip(const InstanceMessage::TContent& content) {
     QByteArray message;
-    check(InstanceMessage::unframe(InstanceMessage::frame(InstanceMessage::encode(content)), 1 << 20, message) ==
-          InstanceMessage::TFrameState::Complete);
+    check(InstanceMessage::unframe(InstanceMessage::frame(InstanceMessage::encode(content)), 1 << 20,
+                                   message) == InstanceMessage::TFrameState::Complete);
     check(sameContent(InstanceMessage::decode(message), content));
 }
 

@@ -16,12 +16,12 @@
 
 namespace {
 
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 bool hasControl(const QString& s) {
@@ -34,9 +34,9 @@ bool hasControl(const QString& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const QRegularExpression wholeMask(QRegularExpression::anchoredPattern(QStringLiteral("5081_.*\\.bin\\.uld")),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression wholeMask(
+        QRegularExpression::anchoredPattern(QStringLiteral("5081_.*\\.bin\\.uld")),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QByteArray list(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(list);
     check(choice.fileName.isEmpty() == choice.version.equalTo(THLVersionNumber()));

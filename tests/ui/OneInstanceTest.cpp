@@ -149,7 +149,8 @@ TEST_F(OneInstanceTest, MalformedHandOverArrivesAsAnEmptyStart) {
         QByteArray message;
     } cases[] = {
         {"huge count", message(0x7FFFFFFF, {QStringLiteral("x")})},
-        {"count beyond the strings", message(3, {QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("s")})},
+        {"count beyond the strings",
+         message(3, {QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("s")})},
         {"cut inside a string", message(1, {QStringLiteral("parameter")}).chopped(3)},
         {"no tokens", handOverFrame({QStringLiteral("p")}).mid(4)},
     };

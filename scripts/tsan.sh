@@ -30,5 +30,9 @@ cmake --build "$build" --parallel "${JOBS:-2}" --target "${targets[@]}"
 
 # The suites of those executables that start threads (or processes that do).
 tests='^(LoggerTest|LoggerRegistry|LogWriterFormat|MonitorTest|UpdateCheckTest|UpdateCheckFailureTest|SerialEngine|UdpEngine|ServerLogFile|SessionApi|OneInstanceTest|OneInstanceProcessTest)\.'
+# Left out: after a test's main thread has started a process through Qt, the sanitizer no longer sees
+# that thread's locks (its reports show writes made under a lock as made without one). These two start
+# a helper process and then take locks on the main thread; the code they reach runs in the other tests.
+left_out='^(LoggerTest\.LogFileHeldByAnotherWriter|UpdateCheckTest\.StaticWebServerOfTheSystem)$'
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest -R "$tests" --output-on-failure --timeout 900 "$@"
+QT_QPA_PLATFORM=offscreen ctest -R "$tests" -E "$left_out" --output-on-failure --timeout 900 "$@"

@@ -3,6 +3,7 @@
 # Options (all of them, documented here):
 #   WARNINGS_AS_ERRORS  treat compiler warnings as errors (the test command turns it on)       default OFF
 #   PADMIST_SANITIZE    build with AddressSanitizer and UndefinedBehaviorSanitizer               default OFF
+#   PADMIST_SANITIZE_THREAD  build with ThreadSanitizer (scripts/tsan.sh; not with the above)     default OFF
 #   PADMIST_BUILD_TESTS build the GoogleTest suites and register them with CTest                  default ON
 #   PADMIST_BUILD_BENCH build the Google Benchmark programs under bench/                          default ON
 #   PADMIST_BUILD_FUZZ  build the libFuzzer targets (needs clang as the C++ compiler)             default OFF
@@ -12,6 +13,10 @@
 
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(PADMIST_SANITIZE "Build with ASan and UBSan" OFF)
+option(PADMIST_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(PADMIST_SANITIZE AND PADMIST_SANITIZE_THREAD)
+    message(FATAL_ERROR "PADMIST_SANITIZE and PADMIST_SANITIZE_THREAD cannot be combined")
+endif()
 option(PADMIST_BUILD_TESTS "Build the tests" ON)
 option(PADMIST_BUILD_BENCH "Build the benchmarks" ON)
 option(PADMIST_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
@@ -38,7 +43,7 @@ function(padmist_harden)
             target_compile_options(padmist_options INTERFACE ${flag})
         endif()
     endforeach()
-    if(NOT PADMIST_SANITIZE)
+    if(NOT PADMIST_SANITIZE AND NOT PADMIST_SANITIZE_THREAD)
         target_compile_options(padmist_options INTERFACE
             $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
     endif()
@@ -68,6 +73,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(padmist_options INTERFACE
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
         target_link_options(padmist_options INTERFACE -fsanitize=address,undefined)
+    endif()
+    if(PADMIST_SANITIZE_THREAD)
+        target_compile_options(padmist_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+        target_link_options(padmist_options INTERFACE -fsanitize=thread)
     endif()
     padmist_harden()
 elseif(MSVC)

@@ -12,12 +12,12 @@
 
 namespace {
 
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 } // namespace
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray existing(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(split));
     const QByteArray marker = CrashReporter::ReportMarker.toUtf8();
     // What the program writes: the marker line first.
-    const QByteArray text(reinterpret_cast<const char*>(data + 2 + split), static_cast<qsizetype>(size - 2 - split));
+    const QByteArray text(reinterpret_cast<const char*>(data + 2 + split),
+                          static_cast<qsizetype>(size - 2 - split));
     const QByteArray report = marker + '\n' + text;
 
     const QByteArray result = CrashReporter::appendTrimmed(existing, report, limit);

@@ -21,22 +21,22 @@
 
 namespace {
 
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
-const char* const fieldNames[] = {"CompanyName",     "FileDescription",  "FileVersion", "InternalName",
-                                  "LegalCopyright",  "LegalTradeMarks",  "OriginalFilename",
-                                  "ProductName",     "ProductVersion",   "Comments"};
+const char* const fieldNames[] = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
+                                  "LegalCopyright", "LegalTradeMarks", "OriginalFilename", "ProductName",
+                                  "ProductVersion", "Comments"};
 
 QString* field(TFileVersionInfo& info, int i) {
-    QString* const fields[] = {&info.CompanyName,    &info.FileDescription, &info.FileVersion,
-                               &info.InternalName,   &info.LegalCopyright,  &info.LegalTradeMarks,
-                               &info.OriginalFilename, &info.ProductName,   &info.ProductVersion,
+    QString* const fields[] = {&info.CompanyName,      &info.FileDescription, &info.FileVersion,
+                               &info.InternalName,     &info.LegalCopyright,  &info.LegalTradeMarks,
+                               &info.OriginalFilename, &info.ProductName,     &info.ProductVersion,
                                &info.Comments};
     return fields[i];
 }
@@ -67,7 +67,9 @@ QByteArray makeElf(bool is64, bool bigEndian, const QByteArray& blob) {
     const std::size_t tableAt = (blobAt + static_cast<std::size_t>(blob.size()) + 7) & ~std::size_t{7};
     const int entSize = is64 ? 0x40 : 0x28;
 
-    w.out.append("\x7f" "ELF", 4);
+    w.out.append("\x7f"
+                 "ELF",
+                 4);
     w.put(is64 ? 2 : 1, 1);
     w.put(bigEndian ? 2 : 1, 1);
     w.put(1, 1); // version
@@ -89,7 +91,8 @@ QByteArray makeElf(bool is64, bool bigEndian, const QByteArray& blob) {
     w.out.append(names);
     w.out.append(blob);
     w.pad(tableAt);
-    const auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t offset, std::uint64_t size) {
+    const auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t offset,
+                             std::uint64_t size) {
         const std::size_t start = static_cast<std::size_t>(w.out.size());
         w.put(name, 4);
         w.put(type, 4);
@@ -149,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TFileVersionInfo info = TFileVersionInfo::fromFile(filePath());
         check(info.CountryCode.isEmpty() || (info.CountryCode.size() == 8 && isUpperHex(info.CountryCode)));
         for (int i = 0; i < 10; ++i)
-            check(!field(info, i)->contains(QChar(0)) && (info.CountryCode.isEmpty() ? field(info, i)->isEmpty() : true));
+            check(!field(info, i)->contains(QChar(0)) &&
+                  (info.CountryCode.isEmpty() ? field(info, i)->isEmpty() : true));
         return 0;
     }
 

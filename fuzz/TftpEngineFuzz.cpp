@@ -27,12 +27,12 @@
 namespace {
 
 // Names the failed condition, so a finding says which property broke.
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 class Input {
@@ -85,12 +85,12 @@ struct Folder {
     }
 };
 
-const std::vector<std::string> names = {"keyset1.txt", "KEYSET1.TXT", "firmware.uld", "FIRMWARE.ULD",
-                                        "other.uld",   "settings.ini", "empty.uld",    "folder.uld",
+const std::vector<std::string> names = {"keyset1.txt", "KEYSET1.TXT",     "firmware.uld",     "FIRMWARE.ULD",
+                                        "other.uld",   "settings.ini",    "empty.uld",        "folder.uld",
                                         "missing.uld", "../firmware.uld", "sub/firmware.uld", ""};
 const std::vector<std::string> modes = {"octet", "netascii", "OcTeT", "mail", ""};
-const std::vector<std::string> optionNames = {"blksize", "tsize", "timeout", "windowsize", "BLKSIZE", "WindowSize",
-                                              "x"};
+const std::vector<std::string> optionNames = {"blksize", "tsize",      "timeout", "windowsize",
+                                              "BLKSIZE", "WindowSize", "x"};
 
 void put16(std::vector<std::uint8_t>& p, std::uint16_t v) {
     p.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -150,7 +150,11 @@ public:
         packet.clear();
         const std::uint8_t step = in.byte();
         switch (step % 16) {
-        case 0: case 1: case 2: case 3: case 4: // the block just sent, the usual answer
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: // the block just sent, the usual answer
             if (lastData.size() >= 4)
                 return ack(packet, static_cast<std::uint16_t>((lastData[2] << 8) | lastData[3]));
             return ack(packet, 0);
@@ -250,8 +254,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.maxWindowSize = 1 + (setup >> 7) * 7;
 
     const std::vector<std::uint8_t> request = makeRequest(in);
-    distsrv::TftpEngine engine(folder.path, settings, {},
-                               [&](const std::string& name) { return distsrv::isServedName(name, servedFile); });
+    distsrv::TftpEngine engine(folder.path, settings, {}, [&](const std::string& name) {
+        return distsrv::isServedName(name, servedFile);
+    });
     ScriptedChannel channel(in, maxPacket);
     std::uint64_t lastDone = 0;
     std::uint64_t progressTotal = 0;

@@ -18,12 +18,12 @@
 
 namespace {
 
-#define check(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 // Key to the value of its last line; a line is "Key=Value" with LF or CRLF ends.
@@ -47,7 +47,9 @@ std::map<std::string, std::string> keyValues(const std::string& text) {
 
 QString value(const std::map<std::string, std::string>& values, const char* key) {
     const auto found = values.find(key);
-    return found == values.end() ? QString() : QString::fromUtf8(found->second.data(), static_cast<qsizetype>(found->second.size()));
+    return found == values.end()
+               ? QString()
+               : QString::fromUtf8(found->second.data(), static_cast<qsizetype>(found->second.size()));
 }
 
 } // namespace
@@ -82,15 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(file->devicePath == value(values, "DevicePath"));
         check(file->openError == TVirtualBusPortSource::openErrorNumber(value(values, "OpenError")));
         const QString openError = value(values, "OpenError");
-        check((file->openError != 0) == (openError == QLatin1String("EACCES") || openError == QLatin1String("EBUSY") ||
-                                         openError == QLatin1String("EAGAIN")));
+        check((file->openError != 0) ==
+              (openError == QLatin1String("EACCES") || openError == QLatin1String("EBUSY") ||
+               openError == QLatin1String("EAGAIN")));
     }
 
     TVirtualBusPortSource source(bus.path());
     QString reason;
     check(source.open(reason));
     const auto ports = source.listPorts();
-    const bool listed = fileName.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive) && !fileName.startsWith(QLatin1Char('.'));
+    const bool listed = fileName.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive) &&
+                        !fileName.startsWith(QLatin1Char('.'));
     check(ports.size() == (listed && complete ? 1u : 0u));
     if (!ports.empty()) {
         check(ports.front().deviceId == file->entry.deviceId && ports.front().name == file->entry.name);

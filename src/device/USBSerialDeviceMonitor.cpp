@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "Pcre.h"
 #include "PortSource.h"
+#include "TsanAnnotations.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -72,6 +73,7 @@ void TUSBSerialDeviceMonitor::terminateAndWait() {
     } else {
         wait();
     }
+    tsanAcquire(this); // the end of run(), which QThread::wait() waits for
 }
 
 bool TUSBSerialDeviceMonitor::parsePnpDeviceId(const QString& pnpDeviceId, QString& vendorId, QString& productId) {
@@ -99,6 +101,7 @@ int TUSBSerialDeviceMonitor::portNumberFromDeviceId(const QString& deviceId) {
 }
 
 void TUSBSerialDeviceMonitor::run() {
+    const auto ended = qScopeGuard([this] { tsanRelease(this); });
     QString reason;
     if (!ports->open(reason)) {
         TLogger::error(QStringLiteral("TUSBSerialDeviceMonitor: ") + reason);
@@ -215,22 +218,42 @@ void TUSBSerialDeviceMonitor::notify(const TUSBSerialDeviceInfo& device, TEvent 
     }
 }
 
+namespace {
+// ThreadSanitizer's view of the blocking hand-over (TsanAnnotations.h). The call object is moved into
+// Qt's slot object on the monitor thread; its last member releases once the others are in place, and
+// the main thread acquires before it reads any of them. The main thread releases when it is done, and
+// the monitor thread, which frees the slot object, acquires as the object is destroyed.
+char handOverTag;
+struct THandOverMark {
+    THandOverMark() { tsanRelease(&handOverTag); }
+    THandOverMark(const THandOverMark&) { tsanRelease(&handOverTag); }
+    THandOverMark(THandOverMark&&) noexcept { tsanRelease(&handOverTag); }
+    THandOverMark& operator=(const THandOverMark&) = delete;
+    ~THandOverMark() { tsanAcquire(&handOverTag); }
+};
+} // namespace
+
 void TUSBSerialDeviceMonitor::handOver(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(
-        mainThreadContext.get(),
-        [this, &call] {
-            handOverRunning = true;
+    struct TCall {
+        TUSBSerialDeviceMonitor* monitor;
+        const std::function<void()>* call;
+        THandOverMark mark; // last
+        void operator()() const {
+            tsanAcquire(&handOverTag);
+            monitor->handOverRunning = true;
             {
-                const auto done = qScopeGuard([this] { handOverRunning = false; });
-                call();
+                const auto done = qScopeGuard([this] { monitor->handOverRunning = false; });
+                (*call)();
             }
             // Queued behind this call: they run once the monitor thread has been released.
-            for (auto& [context, work] : std::exchange(deferredWork, {})) {
+            for (auto& [context, work] : std::exchange(monitor->deferredWork, {})) {
                 if (context)
                     QMetaObject::invokeMethod(context.data(), std::move(work), Qt::QueuedConnection);
             }
-        },
-        Qt::BlockingQueuedConnection);
+            tsanRelease(&handOverTag);
+        }
+    };
+    QMetaObject::invokeMethod(mainThreadContext.get(), TCall{this, &call, {}}, Qt::BlockingQueuedConnection);
 }
 
 void TUSBSerialDeviceMonitor::afterHandOver(QObject* context, std::function<void()> work) {

@@ -1,9 +1,10 @@
 #include "LocalChannel.h"
 
+#include "InstanceMessage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,6 @@ namespace LocalChannel {
 namespace {
 
 constexpr char AckByte = 'A';
-constexpr int HeaderBytes = 4; // message length, big-endian
 constexpr int Backlog = 50;
 
 // A full path stays as it is; a plain name lives in the temporary folder.
@@ -115,9 +115,7 @@ TSendResult send(const QString& name, const QByteArray& message, int waitMs) {
     if (!peerIsSameUser(socket.get()))
         return TSendResult::NoAnswer;
 
-    QByteArray frame(HeaderBytes, '\0');
-    qToBigEndian<quint32>(quint32(message.size()), frame.data());
-    frame += message;
+    const QByteArray frame = InstanceMessage::frame(message);
     qsizetype written = 0;
     while (written < frame.size()) {
         const ssize_t n = ::send(socket.get(), frame.constData() + written, size_t(frame.size() - written), MSG_NOSIGNAL);
@@ -226,7 +224,7 @@ std::unique_ptr<TServer> TServer::listen(const QString& name) {
                     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
                     if (n > 0) {
                         received.append(buffer, n);
-                        if (received.size() > HeaderBytes + MaxMessageBytes) {
+                        if (received.size() > InstanceMessage::HeaderBytes + MaxMessageBytes) {
                             closeIt = true;
                             break;
                         }
@@ -239,16 +237,17 @@ std::unique_ptr<TServer> TServer::listen(const QString& name) {
                 }
                 QByteArray message;
                 bool complete = false;
-                if (received.size() >= HeaderBytes) {
-                    const quint32 size = qFromBigEndian<quint32>(received.constData());
-                    if (qint64(size) > MaxMessageBytes) {
-                        closeIt = true;
-                    } else if (received.size() >= HeaderBytes + qint64(size)) {
-                        message = received.mid(HeaderBytes, size);
-                        complete = true;
-                        ::send(fd, &AckByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                        closeIt = true;
-                    }
+                switch (InstanceMessage::unframe(received, MaxMessageBytes, message)) {
+                case InstanceMessage::TFrameState::TooLong:
+                    closeIt = true;
+                    break;
+                case InstanceMessage::TFrameState::Complete:
+                    complete = true;
+                    ::send(fd, &AckByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    closeIt = true;
+                    break;
+                case InstanceMessage::TFrameState::Incomplete:
+                    break;
                 }
                 if (closeIt) {
                     found->second.notifier->setEnabled(false);

@@ -1,9 +1,9 @@
 #include "OneInstance.h"
 
+#include "InstanceMessage.h"
 #include "LocalChannel.h"
 #include "Utils.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,12 +147,8 @@ QStringList TOneInstance::limitParams(const QStringList& params) {
 
 TOneInstance::TResult TOneInstance::claim(const QStringList& params, const TActivation& activation) {
     const QString name = serverName();
-    QByteArray message;
-    {
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << limitParams(params) << activation.xdgActivationToken << activation.startupId;
-    }
+    const QByteArray message =
+        InstanceMessage::encode({limitParams(params), activation.xdgActivationToken, activation.startupId});
     lock = TInstanceLock::open(lockFileName());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -202,14 +198,6 @@ TOneInstance::TResult TOneInstance::listenOrHandOver(const QString& name, const 
 bool TOneInstance::isListening() const { return server != nullptr; }
 
 void TOneInstance::onMessage(const QByteArray& message) {
-    QStringList params;
-    TActivation activation;
-    QDataStream in(message);
-    in.setVersion(QDataStream::Qt_6_0);
-    in >> params >> activation.xdgActivationToken >> activation.startupId;
-    if (in.status() != QDataStream::Ok) {
-        params.clear();
-        activation = {};
-    }
-    emit instanceStarted(limitParams(params), activation);
+    const InstanceMessage::TContent content = InstanceMessage::decode(message);
+    emit instanceStarted(limitParams(content.params), {content.xdgActivationToken, content.startupId});
 }

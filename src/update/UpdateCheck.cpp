@@ -440,6 +440,12 @@ bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
     return matchesFirmwareFileMask(name) && isFirmwareFileName(name);
 }
 
+TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list) {
+    TServerChoice choice;
+    findHighestVersion(QString::fromLocal8Bit(list), choice.version, choice.fileName);
+    return choice;
+}
+
 void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {
     inProgress = true;
     {
@@ -454,9 +460,7 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
             if (!error.isEmpty())
                 throw std::runtime_error(error.toStdString());
 
-            THLVersionNumber found;
-            QString fileName;
-            findHighestVersion(QString::fromLocal8Bit(list), found, fileName);
+            const auto [found, fileName] = readServerList(list);
             {
                 const std::lock_guard guard(micLock);
                 offer.reached = true;

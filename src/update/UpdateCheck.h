@@ -98,6 +98,14 @@ public:
     // as a whole, and a firmware name.
     static bool isPlainFirmwareName(const QString& name);
 
+    // The newest firmware named in the server's list: its version and its name as listed; 0.0.0.0 and
+    // an empty name when the list names none. The name is for downloading only if isPlainFirmwareName.
+    struct TServerChoice {
+        THLVersionNumber version;
+        QString fileName;
+    };
+    static TServerChoice readServerList(const QByteArray& list);
+
 signals:
     // The check has ended, whatever its outcome (the design's WM_UPDATE_CHECK_DONE).
     void checkDone();

@@ -55,7 +55,8 @@ TEST(CrashReportFile, OnlyAMarkerAtTheStartOfALineBeginsAReport) {
     } cases[] = {
         // The signal handler was cut off inside the marker line: the end of that line runs into the
         // next marker, which must still start the new report.
-        {"cut inside the marker", a + marker.left(marker.size() - 3), a + marker.left(marker.size() - 3) + '\n'},
+        {"cut inside the marker", a + marker.left(marker.size() - 3),
+         a + marker.left(marker.size() - 3) + '\n'},
         {"cut after the marker", a + marker, a + marker + '\n'},
         {"marker quoted in a message", quoting, quoting},
     };

@@ -129,6 +129,49 @@ TEST_F(OneInstanceTest, SecondStartHandsOverItsActivationTokens) {
     }
 }
 
+// Whatever a same-user process sends is decoded without trusting its counts: a parameter count far
+// beyond what the message holds once made the first instance try to reserve tens of gigabytes.
+TEST_F(OneInstanceTest, MalformedHandOverArrivesAsAnEmptyStart) {
+    TOneInstance first;
+    ASSERT_EQ(first.claim({}), TOneInstance::TResult::First);
+    QSignalSpy started(&first, &TOneInstance::instanceStarted);
+    const auto message = [](quint32 count, const QStringList& strings) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << count;
+        for (const QString& s : strings)
+            out << s;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray message;
+    } cases[] = {
+        {"huge count", message(0x7FFFFFFF, {QStringLiteral("x")})},
+        {"count beyond the strings",
+         message(3, {QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("s")})},
+        {"cut inside a string", message(1, {QStringLiteral("parameter")}).chopped(3)},
+        {"no tokens", handOverFrame({QStringLiteral("p")}).mid(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        started.clear();
+        auto sent = std::async(std::launch::async, [&] {
+            return LocalChannel::send(TOneInstance::serverName(), c.message, 5000);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 5000));
+        EXPECT_EQ(sent.get(), LocalChannel::TSendResult::Done);
+        EXPECT_TRUE(started.at(0).at(0).toStringList().isEmpty());
+        const auto activation = started.at(0).at(1).value<TOneInstance::TActivation>();
+        EXPECT_TRUE(activation.xdgActivationToken.isEmpty() && activation.startupId.isEmpty());
+    }
+    // A well-formed hand-over still gets through.
+    EXPECT_EQ(secondStart({QStringLiteral("after")}), TOneInstance::TResult::HandedOver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 2; }, 5000));
+    EXPECT_EQ(started.at(1).at(0).toStringList(), QStringList{QStringLiteral("after")});
+}
+
 // A start that finds the name claimed (the lock held) but nobody listening yet is the moment between the
 // first start's claim and its listening: it waits for the listener instead of becoming a first instance.
 TEST_F(OneInstanceTest, StartWaitsForTheHolderOfTheLockToListen) {

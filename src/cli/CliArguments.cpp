@@ -17,6 +17,7 @@ const std::map<QString, TCommand>& commands() {
         {QStringLiteral("update"), TCommand::Update},
         {QStringLiteral("check-update"), TCommand::CheckUpdate},
         {QStringLiteral("apply"), TCommand::Apply},
+        {QStringLiteral("history"), TCommand::History},
         {QStringLiteral("help"), TCommand::Help},
     };
     return table;
@@ -38,6 +39,8 @@ QStringList optionsOf(TCommand command) {
                 QStringLiteral("--yes")};
     case TCommand::Apply:
         return {QStringLiteral("--dry-run"), QStringLiteral("--json"), QStringLiteral("--yes")};
+    case TCommand::History:
+        return {QStringLiteral("--json"), QStringLiteral("--serial")};
     default:
         return {};
     }
@@ -255,6 +258,11 @@ QString cliUsage(const QString& commandName) {
          QStringLiteral("padmist-cli apply PLAN [--dry-run] [--json] [--yes]\n"
                         "  Brings every microphone plugged in to the settings of the plan file: a [default]\n"
                         "  section and one section per serial number, with name=, channels= and talk-range=.\n")},
+        {QStringLiteral("history"),
+         QStringLiteral("padmist-cli history [--json] [--serial S]\n"
+                        "  Every firmware update of this computer's user, newest first: when, which microphone,\n"
+                        "  versions before and after, the file and its SHA-256, and how it ended (succeeded,\n"
+                        "  failed, interrupted, or running).\n")},
         {QStringLiteral("help"), QStringLiteral("padmist-cli help [COMMAND]\n")},
     };
     const auto found = perCommand.find(commandName);
@@ -266,7 +274,7 @@ QString cliUsage(const QString& commandName) {
         "Commands:\n");
     for (const QString& name : {QStringLiteral("list"), QStringLiteral("set"), QStringLiteral("restore-defaults"),
                                 QStringLiteral("update"), QStringLiteral("check-update"), QStringLiteral("apply"),
-                                QStringLiteral("help")})
+                                QStringLiteral("history"), QStringLiteral("help")})
         text += QStringLiteral("  ") + perCommand.at(name);
     text += QStringLiteral(
         "\nOptions:\n"

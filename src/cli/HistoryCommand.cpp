@@ -74,7 +74,8 @@ TCliHistoryRecorder::TCliHistoryRecorder(TFlashSequence& flash, const TMicrophon
     const bool known = mic.state == TMicrophone::TState::Ok;
     TAttemptStart attempt;
     attempt.serialNumber = known ? mic.manager().serialNumber() : QString();
-    attempt.product = mic.productId;
+    // As the window records it: "PID_5081".
+    attempt.product = mic.productId.isEmpty() ? QString() : QStringLiteral("PID_") + mic.productId;
     attempt.versionBefore = known ? mic.manager().firmwareVersion() : QString();
     sequence.recordHistory(&history, attempt);
     connection = QObject::connect(&sequence, &TFlashSequence::finished, [this](bool ok, const QString&) { succeeded = ok; });

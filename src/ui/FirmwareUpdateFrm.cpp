@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString readyTitle = QStringLiteral("Ready to update your microphone. \r\n\r\nClick Start Update to begin.");
@@ -88,7 +90,8 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
 
 TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* owner)
     : TBaseForm(owner), device(defaultDeviceAccess()), autoStart(hasCommandLineSwitch(updateSwitch)),
-      quiet(hasCommandLineSwitch(quietSwitch)), errorBox(showError), infoBox(showInfo),
+      quiet(hasCommandLineSwitch(quietSwitch)), history(std::make_shared<TUpdateHistory>()), errorBox(showError),
+      infoBox(showInfo),
       form(std::make_unique<Ui::TFirmwareUpdateForm>()), statusTimer(new QTimer(this)),
       timeoutTimer(new QTimer(this)) {
     form->setupUi(this);
@@ -100,6 +103,36 @@ TFirmwareUpdateForm::~TFirmwareUpdateForm() {
     // A dialog destroyed without closing still leaves nothing running.
     if (updateRunning || winSDSSession)
         endSession();
+    completeHistory(TUpdateHistory::resultInterrupted);
+}
+
+void TFirmwareUpdateForm::beginHistory() {
+    if (!history)
+        return;
+    TAttemptStart attempt = microphone;
+    const TDeviceManager& manager = deviceManager();
+    if (attempt.serialNumber.isEmpty())
+        attempt.serialNumber = manager.serialNumber();
+    if (attempt.versionBefore.isEmpty())
+        attempt.versionBefore = manager.firmwareVersion();
+    if (attempt.product.isEmpty() && manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
+        attempt.product = manager.currentDevice()->productId();
+    attempt.filePath = QFileInfo(filename).absoluteFilePath();
+    attemptClock.start();
+    historyRow = history->beginAttempt(attempt);
+}
+
+void TFirmwareUpdateForm::completeHistory(const QString& result) {
+    if (!history || historyRow < 0)
+        return;
+    TAttemptEnd end;
+    end.result = result;
+    end.sessionState = lastState;
+    end.message = result == TUpdateHistory::resultSucceeded ? msgSucceeded : lastMessage;
+    end.durationMs = attemptClock.elapsed();
+    end.bytesSent = bytesSent;
+    history->completeAttempt(historyRow, end);
+    history.reset(); // once per dialog
 }
 
 void TFirmwareUpdateForm::FormCreate() {
@@ -139,6 +172,7 @@ void TFirmwareUpdateForm::customEvent(QEvent* event) {
         if (finished)
             return;
         endSession();
+        completeHistory(TUpdateHistory::resultSucceeded);
         repaint();
         if (!quiet && !endRequested)
             infoBox(msgSucceeded);
@@ -185,6 +219,8 @@ void TFirmwareUpdateForm::done(int result) {
     if (finished)
         return;
     finished = true;
+    // Every other end is a failure; the program ending under the dialog interrupts it.
+    completeHistory(quitting ? TUpdateHistory::resultInterrupted : TUpdateHistory::resultFailed);
     FormClose();
     TBaseForm::done(result);
 }
@@ -227,6 +263,7 @@ void TFirmwareUpdateForm::startBttnClick() {
     started = true;
     form->startBttn->setEnabled(false);
     form->cancelBttn->setEnabled(false);
+    beginHistory();
 
     const QFileInfo info(filename);
     const QString fileName = info.fileName();
@@ -300,6 +337,7 @@ void TFirmwareUpdateForm::abandonStart() {
     // The application ends under the dialog: no session is started that would be cut off, and no
     // message could be shown.
     TLogger::error(QStringLiteral("Update abandoned: the program is ending."));
+    lastMessage = QStringLiteral("The program ended before the update started.");
     endRequested = true;
     endSession();
     done(mrAbort);
@@ -361,6 +399,7 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     statusTimer->stop();
     const quint8 state = winSDSSession ? WinSDS::sessionStatus(winSDSSession, QStringLiteral("statusTimerTimer"))
                                        : WinSDS::stateFailed;
+    lastState = state;
     switch (state) {
     case WinSDS::stateIdle:
     case WinSDS::stateWaiting:
@@ -370,11 +409,13 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     case WinSDS::stateTransferring:
         debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(winSDSSession));
         setStatus(QStringLiteral("Transferring..."));
+        bytesSent = WinSDS::progressDone(winSDSSession);
         form->progressBar->setRange(0, WinSDS::progressTotal(winSDSSession));
-        form->progressBar->setValue(WinSDS::progressDone(winSDSSession));
+        form->progressBar->setValue(int(bytesSent));
         break;
     case WinSDS::stateSucceeded:
         debugLog(QStringLiteral("Update Succeeded"));
+        bytesSent = std::max<qint64>(bytesSent, WinSDS::progressDone(winSDSSession));
         timeoutTimer->stop();
         updateRunning = false; // nothing more to poll
         postMessage(WM_UPDATE_SUCCEEDED, state);
@@ -427,6 +468,7 @@ void TFirmwareUpdateForm::endSession() {
 }
 
 void TFirmwareUpdateForm::reportError(const QString& text) {
+    lastMessage = text;
     TLogger::error(QStringLiteral("Error Msg: ") + text);
     if (!endRequested)
         errorBox(text);

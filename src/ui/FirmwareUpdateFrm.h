@@ -7,7 +7,9 @@
 #include "BaseForm.h"
 #include "DistributionServer.h"
 #include "FlashSequence.h"
+#include "UpdateHistory.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -51,6 +53,14 @@ public:
     // From the command line unless a caller says otherwise.
     bool autoStart = false; // "update": start when shown
     bool quiet = false;     // "quiet": no message after success
+    // Where the attempt is recorded: the data folder's history unless a caller says otherwise; null
+    // records nothing.
+    std::shared_ptr<TUpdateHistory> history;
+    // The microphone as known before the flash; what is left empty is taken from the device manager
+    // when the update starts.
+    TAttemptStart microphone;
+    // The row of this dialog's attempt, -1 before the start or when it could not be written.
+    qint64 historyId() const { return historyRow; }
     // The modal boxes, replaceable so tests can watch them.
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
@@ -91,6 +101,8 @@ private:
     bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
     void postMessage(int message, int state);
     void setStatus(const QString& text);
+    void beginHistory();
+    void completeHistory(const QString& result);
 
     std::unique_ptr<Ui::TFirmwareUpdateForm> form;
     QTimer* statusTimer;
@@ -103,4 +115,10 @@ private:
     bool endRequested = false; // no message box any more
     bool quitting = false;     // the application's event loops have been told to end
     pwsdsSession_t winSDSSession = nullptr;
+
+    qint64 historyRow = -1;
+    QElapsedTimer attemptClock;
+    qint64 bytesSent = 0;
+    int lastState = -1;
+    QString lastMessage; // the error shown (or due) to the user
 };

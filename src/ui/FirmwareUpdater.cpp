@@ -5,6 +5,7 @@
 #include "FirmwareUpdateFrm.h"
 #include "Logger.h"
 #include "Options.h"
+#include "UpdateHistory.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
 #include "UtilsGui.h"
@@ -77,6 +78,8 @@ TFirmwareUpdater::~TFirmwareUpdater() = default;
 
 void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
     checkStarted = true;
+    // Attempts left "running" by a program that died end as "interrupted" before anything is added.
+    TUpdateHistory().markInterrupted();
     if (!check.checkKeySetFile()) {
         errorBox(msgKeySetMissing);
         // The remaining steps still run; the program ends when control is back in the event loop.

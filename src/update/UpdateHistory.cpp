@@ -192,6 +192,9 @@ private:
     bool ready = false;
 };
 
+// A null QString binds as NULL; the text columns hold '' for "not known".
+QVariant textValue(const QString& value) { return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value); }
+
 bool run(QSqlQuery& q, const char* what) {
     if (q.exec())
         return true;
@@ -232,14 +235,14 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
         " writer_pid, writer_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime started = start.started.isValid() ? start.started : QDateTime::currentDateTimeUtc();
     q.addBindValue(started.toUTC().toString(Qt::ISODateWithMs));
-    q.addBindValue(start.serialNumber);
-    q.addBindValue(start.product);
-    q.addBindValue(start.versionBefore);
-    q.addBindValue(QFileInfo(start.filePath).fileName());
-    q.addBindValue(digest);
+    q.addBindValue(textValue(start.serialNumber));
+    q.addBindValue(textValue(start.product));
+    q.addBindValue(textValue(start.versionBefore));
+    q.addBindValue(textValue(QFileInfo(start.filePath).fileName()));
+    q.addBindValue(textValue(digest));
     q.addBindValue(resultRunning);
     q.addBindValue(pid);
-    q.addBindValue(processStart(pid));
+    q.addBindValue(textValue(processStart(pid)));
     if (!run(q, "writing an attempt"))
         return -1;
     return q.lastInsertId().toLongLong();
@@ -256,13 +259,13 @@ void TUpdateHistory::completeAttempt(qint64 id, const TAttemptEnd& end) {
         "UPDATE attempts SET result = ?, session_state = ?, message = ?,"
         " version_after = COALESCE(NULLIF(?, ''), version_after), duration_ms = ?, bytes_sent = ?,"
         " settings_restored = COALESCE(NULLIF(?, ''), settings_restored) WHERE id = ?"));
-    q.addBindValue(end.result);
+    q.addBindValue(textValue(end.result));
     q.addBindValue(end.sessionState >= 0 ? QVariant(end.sessionState) : QVariant(QMetaType(QMetaType::Int)));
-    q.addBindValue(end.message);
-    q.addBindValue(end.versionAfter);
+    q.addBindValue(textValue(end.message));
+    q.addBindValue(textValue(end.versionAfter));
     q.addBindValue(end.durationMs);
     q.addBindValue(end.bytesSent);
-    q.addBindValue(end.settingsRestored);
+    q.addBindValue(textValue(end.settingsRestored));
     q.addBindValue(id);
     run(q, "completing an attempt");
 }
@@ -275,7 +278,7 @@ void TUpdateHistory::setVersionAfter(qint64 id, const QString& version) {
         return;
     QSqlQuery q(c.database());
     q.prepare(QStringLiteral("UPDATE attempts SET version_after = ? WHERE id = ?"));
-    q.addBindValue(version);
+    q.addBindValue(textValue(version));
     q.addBindValue(id);
     run(q, "writing the version after an attempt");
 }

@@ -110,13 +110,6 @@ void TFirmwareUpdateForm::beginHistory() {
     if (!history)
         return;
     TAttemptStart attempt = microphone;
-    const TDeviceManager& manager = deviceManager();
-    if (attempt.serialNumber.isEmpty())
-        attempt.serialNumber = manager.serialNumber();
-    if (attempt.versionBefore.isEmpty())
-        attempt.versionBefore = manager.firmwareVersion();
-    if (attempt.product.isEmpty() && manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
-        attempt.product = manager.currentDevice()->productId();
     attempt.filePath = QFileInfo(filename).absoluteFilePath();
     attemptClock.start();
     historyRow = history->beginAttempt(attempt);

@@ -56,8 +56,8 @@ public:
     // Where the attempt is recorded: the data folder's history unless a caller says otherwise; null
     // records nothing.
     std::shared_ptr<TUpdateHistory> history;
-    // The microphone as known before the flash; what is left empty is taken from the device manager
-    // when the update starts.
+    // The microphone as the caller knows it before the flash (serial number, product, version), for
+    // the history; the file is filename.
     TAttemptStart microphone;
     // The row of this dialog's attempt, -1 before the start or when it could not be written.
     qint64 historyId() const { return historyRow; }

@@ -64,6 +64,13 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         dialog->filename = fileName;
         dialog->portNumber = portNumber;
         dialog->timings = dialogTimings;
+        // The history names the microphone as the device manager knows it now; the version after the
+        // update shows once it is back, which the dialog does not wait for.
+        const TDeviceManager& manager = deviceManager();
+        dialog->microphone.serialNumber = manager.serialNumber();
+        dialog->microphone.versionBefore = manager.firmwareVersion();
+        if (manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
+            dialog->microphone.product = manager.currentDevice()->productId();
         updateDialog = dialog.get();
         return dialog->exec();
     };

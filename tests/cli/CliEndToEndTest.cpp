@@ -297,7 +297,11 @@ TEST_F(CliEndToEndTest, AnUpdateKilledMidTransferIsRecordedAsInterrupted) {
     const QString control = path("mic6.ctl");
     plug(6, {QStringLiteral("--serial"), QStringLiteral("HLKILLED"), QStringLiteral("--control"), control});
     QProcess update;
-    update.setProcessEnvironment(env);
+    // A pause after the load command long enough for a busy simulator to have left for its loader: a
+    // session started on the microphone it still was fails before any transfer.
+    QProcessEnvironment slower = env;
+    slower.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("50"));
+    update.setProcessEnvironment(slower);
     update.start(QStringLiteral(CLI_EXE), {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
                                            QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
     ASSERT_TRUE(update.waitForStarted());

@@ -260,9 +260,9 @@ QString cliUsage(const QString& commandName) {
                         "  section and one section per serial number, with name=, channels= and talk-range=.\n")},
         {QStringLiteral("history"),
          QStringLiteral("padmist-cli history [--json] [--serial S]\n"
-                        "  Every firmware update of this computer's user, newest first: when, which microphone,\n"
-                        "  versions before and after, the file and its SHA-256, and how it ended (succeeded,\n"
-                        "  failed, interrupted, or running).\n")},
+                        "  The firmware updates recorded for this user, newest first: when, which\n"
+                        "  microphone, versions before and after, the file and its SHA-256, and how it\n"
+                        "  ended (succeeded, failed, interrupted, or running).\n")},
         {QStringLiteral("help"), QStringLiteral("padmist-cli help [COMMAND]\n")},
     };
     const auto found = perCommand.find(commandName);

@@ -48,10 +48,13 @@ int historyCommand(const TCliArguments& args) {
         return 0;
     }
     const QString dash = QStringLiteral("-");
-    const auto orDash = [&dash](const QString& text) { return text.isEmpty() ? dash : text; };
-    QList<QStringList> table{{QStringLiteral("STARTED (UTC)"), QStringLiteral("SERIAL"), QStringLiteral("PRODUCT"),
-                              QStringLiteral("BEFORE"), QStringLiteral("AFTER"), QStringLiteral("FILE"),
-                              QStringLiteral("RESULT"), QStringLiteral("BYTES"), QStringLiteral("SECONDS")}};
+    const auto orDash = [&dash](const QString& text) {
+        return text.isEmpty() ? dash : text;
+    };
+    QList<QStringList> table{{QStringLiteral("STARTED (UTC)"), QStringLiteral("SERIAL"),
+                              QStringLiteral("PRODUCT"), QStringLiteral("BEFORE"), QStringLiteral("AFTER"),
+                              QStringLiteral("FILE"), QStringLiteral("RESULT"), QStringLiteral("BYTES"),
+                              QStringLiteral("SECONDS")}};
     for (const THistoryRow& r : rows)
         table.append({r.startedUtc, orDash(r.serialNumber), orDash(r.product), orDash(r.versionBefore),
                       orDash(r.versionAfter), orDash(r.fileName), r.result, QString::number(r.bytesSent),
@@ -78,7 +81,8 @@ TCliHistoryRecorder::TCliHistoryRecorder(TFlashSequence& flash, const TMicrophon
     attempt.product = mic.productId.isEmpty() ? QString() : QStringLiteral("PID_") + mic.productId;
     attempt.versionBefore = known ? mic.manager().firmwareVersion() : QString();
     sequence.recordHistory(&history, attempt);
-    connection = QObject::connect(&sequence, &TFlashSequence::finished, [this](bool ok, const QString&) { succeeded = ok; });
+    connection = QObject::connect(&sequence, &TFlashSequence::finished,
+                                  [this](bool ok, const QString&) { succeeded = ok; });
 }
 
 TCliHistoryRecorder::~TCliHistoryRecorder() {

@@ -90,10 +90,9 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
 
 TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* owner)
     : TBaseForm(owner), device(defaultDeviceAccess()), autoStart(hasCommandLineSwitch(updateSwitch)),
-      quiet(hasCommandLineSwitch(quietSwitch)), history(std::make_shared<TUpdateHistory>()), errorBox(showError),
-      infoBox(showInfo),
-      form(std::make_unique<Ui::TFirmwareUpdateForm>()), statusTimer(new QTimer(this)),
-      timeoutTimer(new QTimer(this)) {
+      quiet(hasCommandLineSwitch(quietSwitch)), history(std::make_shared<TUpdateHistory>()),
+      errorBox(showError), infoBox(showInfo), form(std::make_unique<Ui::TFirmwareUpdateForm>()),
+      statusTimer(new QTimer(this)), timeoutTimer(new QTimer(this)) {
     form->setupUi(this);
     formCreated();
     FormCreate();

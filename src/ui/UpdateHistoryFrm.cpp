@@ -60,21 +60,21 @@ protected:
 
 TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHistory> source)
     : TBaseForm(owner), history(source ? std::move(source) : std::make_shared<TUpdateHistory>()),
-      model(new QStandardItemModel(0, columnCount, this)), proxy(new TSortProxy(this)), view(new QTableView(this)),
-      filterEdit(new QLineEdit(this)), exportBttn(new QPushButton(QStringLiteral("Export CSV..."), this)),
+      model(new QStandardItemModel(0, columnCount, this)), proxy(new TSortProxy(this)),
+      view(new QTableView(this)), filterEdit(new QLineEdit(this)),
+      exportBttn(new QPushButton(QStringLiteral("Export CSV..."), this)),
       closeBttn(new QPushButton(QStringLiteral("Close"), this)) {
     setWindowTitle(QStringLiteral("Update History"));
     setWindowIcon(Pictures::appIcon());
     setSizeGripEnabled(true);
     resize(900, 420);
 
-    model->setHorizontalHeaderLabels({QStringLiteral("Started (UTC)"), QStringLiteral("Serial Number"),
-                                      QStringLiteral("Product"), QStringLiteral("Version Before"),
-                                      QStringLiteral("Version After"), QStringLiteral("File"),
-                                      QStringLiteral("Result"), QStringLiteral("Bytes Sent"),
-                                      QStringLiteral("Duration (s)"), QStringLiteral("Session State"),
-                                      QStringLiteral("Message"), QStringLiteral("Settings Restored"),
-                                      QStringLiteral("File SHA-256")});
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("Started (UTC)"), QStringLiteral("Serial Number"), QStringLiteral("Product"),
+         QStringLiteral("Version Before"), QStringLiteral("Version After"), QStringLiteral("File"),
+         QStringLiteral("Result"), QStringLiteral("Bytes Sent"), QStringLiteral("Duration (s)"),
+         QStringLiteral("Session State"), QStringLiteral("Message"), QStringLiteral("Settings Restored"),
+         QStringLiteral("File SHA-256")});
     proxy->setSourceModel(model);
     proxy->setFilterKeyColumn(colSerial);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -134,7 +134,8 @@ void TUpdateHistoryForm::reload() {
             textItem(r.result),
             numberItem(r.bytesSent, QString::number(r.bytesSent)),
             numberItem(r.durationMs, QString::number(double(r.durationMs) / 1000.0, 'f', 1)),
-            r.sessionState >= 0 ? numberItem(r.sessionState, QString::number(r.sessionState)) : numberItem(-1, {}),
+            r.sessionState >= 0 ? numberItem(r.sessionState, QString::number(r.sessionState))
+                                : numberItem(-1, {}),
             textItem(oneLine(r.message)),
             textItem(r.settingsRestored),
             textItem(r.fileSha256)};
@@ -161,6 +162,6 @@ void TUpdateHistoryForm::exportCsvClick() {
         return;
     QString problem;
     if (!TUpdateHistory::writeCsv(shownRows(), path, &problem))
-        errorBox(QStringLiteral("The update history could not be saved to \"") + QDir::toNativeSeparators(path) +
-                 QStringLiteral("\": ") + problem);
+        errorBox(QStringLiteral("The update history could not be saved to \"") +
+                 QDir::toNativeSeparators(path) + QStringLiteral("\": ") + problem);
 }

@@ -42,8 +42,20 @@ public:
     std::vector<THistoryRow> shownRows() const;
 
     enum TColumn {
-        colStarted, colSerial, colProduct, colVersionBefore, colVersionAfter, colFile, colResult, colBytes,
-        colDuration, colSessionState, colMessage, colSettingsRestored, colSha256, columnCount
+        colStarted,
+        colSerial,
+        colProduct,
+        colVersionBefore,
+        colVersionAfter,
+        colFile,
+        colResult,
+        colBytes,
+        colDuration,
+        colSessionState,
+        colMessage,
+        colSettingsRestored,
+        colSha256,
+        columnCount
     };
 
 private:

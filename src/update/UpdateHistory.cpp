@@ -32,18 +32,18 @@ const QString TUpdateHistory::resultInterrupted = QStringLiteral("interrupted");
 namespace {
 
 void logError(const QString& what, const QString& detail) {
-    TLogger::error(QStringLiteral("Update history: ") + what + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    TLogger::error(QStringLiteral("Update history: ") + what +
+                   (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
 }
 
 // The first schema: what an attempt was, without the details of the flash.
-const char* const schemaVersion1 =
-    "CREATE TABLE attempts ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " started_utc TEXT NOT NULL,"
-    " serial_number TEXT NOT NULL DEFAULT '',"
-    " file_name TEXT NOT NULL DEFAULT '',"
-    " result TEXT NOT NULL,"
-    " message TEXT NOT NULL DEFAULT '')";
+const char* const schemaVersion1 = "CREATE TABLE attempts ("
+                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                   " started_utc TEXT NOT NULL,"
+                                   " serial_number TEXT NOT NULL DEFAULT '',"
+                                   " file_name TEXT NOT NULL DEFAULT '',"
+                                   " result TEXT NOT NULL,"
+                                   " message TEXT NOT NULL DEFAULT '')";
 
 // Version 2: the microphone's product and versions, the file's digest, the session's end and the
 // process that wrote a running row (so another program's live row is told from an abandoned one).
@@ -75,7 +75,8 @@ QString processStart(qint64 pid) {
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 20)
         return {};
-    return QString::fromLatin1(boot.readAll().trimmed()) + QLatin1Char('/') + QString::fromLatin1(fields.at(19));
+    return QString::fromLatin1(boot.readAll().trimmed()) + QLatin1Char('/') +
+           QString::fromLatin1(fields.at(19));
 #else
     Q_UNUSED(pid);
     return {};
@@ -172,7 +173,8 @@ private:
             return true;
         }
         if (version == 0) {
-            if (!exec(QString::fromLatin1(schemaVersion1)) || !exec(QStringLiteral("PRAGMA user_version = 1")))
+            if (!exec(QString::fromLatin1(schemaVersion1)) ||
+                !exec(QStringLiteral("PRAGMA user_version = 1")))
                 return false;
             version = 1;
         }
@@ -193,7 +195,9 @@ private:
 };
 
 // A null QString binds as NULL; the text columns hold '' for "not known".
-QVariant textValue(const QString& value) { return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value); }
+QVariant textValue(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
 
 bool run(QSqlQuery& q, const char* what) {
     if (q.exec())
@@ -209,7 +213,9 @@ TUpdateHistory::TUpdateHistory(QString path) : databasePath(std::move(path)) {
         databasePath = defaultPath();
 }
 
-QString TUpdateHistory::defaultPath() { return TUpdateCheck::dataFolder() + QStringLiteral("history.sqlite"); }
+QString TUpdateHistory::defaultPath() {
+    return TUpdateCheck::dataFolder() + QStringLiteral("history.sqlite");
+}
 
 QString TUpdateHistory::fileSha256(const QString& path) {
     QFile file(path);
@@ -230,9 +236,9 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
         return -1;
     const qint64 pid = QCoreApplication::applicationPid();
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral(
-        "INSERT INTO attempts (started_utc, serial_number, product, version_before, file_name, file_sha256, result,"
-        " writer_pid, writer_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO attempts (started_utc, serial_number, product, version_before, "
+                             "file_name, file_sha256, result,"
+                             " writer_pid, writer_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime started = start.started.isValid() ? start.started : QDateTime::currentDateTimeUtc();
     q.addBindValue(started.toUTC().toString(Qt::ISODateWithMs));
     q.addBindValue(textValue(start.serialNumber));
@@ -335,7 +341,8 @@ std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber) const
         return out;
     QSqlQuery q(c.database());
     QString sql = QStringLiteral(
-        "SELECT id, started_utc, serial_number, product, version_before, version_after, file_name, file_sha256,"
+        "SELECT id, started_utc, serial_number, product, version_before, version_after, file_name, "
+        "file_sha256,"
         " result, session_state, message, duration_ms, bytes_sent, settings_restored FROM attempts");
     if (!serialNumber.isEmpty())
         sql += QStringLiteral(" WHERE serial_number = ?");
@@ -379,11 +386,12 @@ QString TUpdateHistory::csvField(const QString& text) {
 }
 
 QStringList TUpdateHistory::csvHeader() {
-    return {QStringLiteral("started_utc"),   QStringLiteral("serial_number"), QStringLiteral("product"),
-            QStringLiteral("version_before"), QStringLiteral("version_after"), QStringLiteral("file_name"),
-            QStringLiteral("file_sha256"),   QStringLiteral("result"),        QStringLiteral("session_state"),
-            QStringLiteral("message"),       QStringLiteral("duration_ms"),   QStringLiteral("bytes_sent"),
-            QStringLiteral("settings_restored")};
+    return {
+        QStringLiteral("started_utc"),      QStringLiteral("serial_number"), QStringLiteral("product"),
+        QStringLiteral("version_before"),   QStringLiteral("version_after"), QStringLiteral("file_name"),
+        QStringLiteral("file_sha256"),      QStringLiteral("result"),        QStringLiteral("session_state"),
+        QStringLiteral("message"),          QStringLiteral("duration_ms"),   QStringLiteral("bytes_sent"),
+        QStringLiteral("settings_restored")};
 }
 
 QStringList TUpdateHistory::csvFields(const THistoryRow& r) {

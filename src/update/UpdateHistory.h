@@ -17,12 +17,12 @@ struct TAttemptStart {
     QString serialNumber;
     QString product; // USB product id, e.g. PID_5081
     QString versionBefore;
-    QString filePath; // the row keeps the file's name and its SHA-256
+    QString filePath;  // the row keeps the file's name and its SHA-256
     QDateTime started; // invalid: now
 };
 
 struct TAttemptEnd {
-    QString result; // TUpdateHistory::resultSucceeded / resultFailed
+    QString result;        // TUpdateHistory::resultSucceeded / resultFailed
     int sessionState = -1; // the flashing session's last state; -1: no session was reached
     QString message;
     QString versionAfter; // empty: not known
@@ -76,7 +76,8 @@ public:
     std::vector<THistoryRow> rows(const QString& serialNumber = {}) const;
     // Writes rows as CSV (RFC 4180: header line, CRLF, fields quoted where needed). False on failure,
     // with the reason in *problem.
-    static bool writeCsv(const std::vector<THistoryRow>& rows, const QString& path, QString* problem = nullptr);
+    static bool writeCsv(const std::vector<THistoryRow>& rows, const QString& path,
+                         QString* problem = nullptr);
     bool exportCsv(const QString& path, const QString& serialNumber = {}, QString* problem = nullptr) const;
 
     static QString csvField(const QString& text);

@@ -32,12 +32,16 @@ protected:
         f.close();
         history = std::make_shared<TUpdateHistory>(dir.filePath(QStringLiteral("history.sqlite")));
         // Oldest first; bytes whose text order differs from their number order.
-        add(file, QStringLiteral("HL-A1"), QStringLiteral("2026-01-01T10:00:00.000Z"), 900, TUpdateHistory::resultSucceeded);
-        add(file, QStringLiteral("HL-B7"), QStringLiteral("2026-01-02T10:00:00.000Z"), 200000, TUpdateHistory::resultFailed);
-        add(file, QStringLiteral("HL-A1"), QStringLiteral("2026-01-03T10:00:00.000Z"), 10000, TUpdateHistory::resultSucceeded);
+        add(file, QStringLiteral("HL-A1"), QStringLiteral("2026-01-01T10:00:00.000Z"), 900,
+            TUpdateHistory::resultSucceeded);
+        add(file, QStringLiteral("HL-B7"), QStringLiteral("2026-01-02T10:00:00.000Z"), 200000,
+            TUpdateHistory::resultFailed);
+        add(file, QStringLiteral("HL-A1"), QStringLiteral("2026-01-03T10:00:00.000Z"), 10000,
+            TUpdateHistory::resultSucceeded);
     }
 
-    void add(const QString& file, const QString& serial, const QString& started, qint64 bytes, const QString& result) {
+    void add(const QString& file, const QString& serial, const QString& started, qint64 bytes,
+             const QString& result) {
         TAttemptStart start;
         start.serialNumber = serial;
         start.filePath = file;
@@ -68,11 +72,13 @@ TEST_F(UpdateHistoryFormTest, ShowsTheRowsNewestFirstAndSortsNumbersAsNumbers) {
     TUpdateHistoryForm form(nullptr, history);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Update History"));
-    EXPECT_EQ(column(form, TUpdateHistoryForm::colStarted),
-              (QStringList{QStringLiteral("2026-01-03T10:00:00.000Z"), QStringLiteral("2026-01-02T10:00:00.000Z"),
-                           QStringLiteral("2026-01-01T10:00:00.000Z")}));
-    EXPECT_EQ(column(form, TUpdateHistoryForm::colResult),
-              (QStringList{QStringLiteral("succeeded"), QStringLiteral("failed"), QStringLiteral("succeeded")}));
+    EXPECT_EQ(
+        column(form, TUpdateHistoryForm::colStarted),
+        (QStringList{QStringLiteral("2026-01-03T10:00:00.000Z"), QStringLiteral("2026-01-02T10:00:00.000Z"),
+                     QStringLiteral("2026-01-01T10:00:00.000Z")}));
+    EXPECT_EQ(
+        column(form, TUpdateHistoryForm::colResult),
+        (QStringList{QStringLiteral("succeeded"), QStringLiteral("failed"), QStringLiteral("succeeded")}));
     EXPECT_EQ(column(form, TUpdateHistoryForm::colMessage).first(), QStringLiteral("line one line, \"two\""))
         << "one line per row";
 
@@ -94,10 +100,13 @@ TEST_F(UpdateHistoryFormTest, FiltersBySerialNumberAndExportsWhatItShows) {
         return target;
     };
     QStringList errors;
-    form.errorBox = [&](const QString& text) { errors.append(text); };
+    form.errorBox = [&](const QString& text) {
+        errors.append(text);
+    };
 
     QTest::keyClicks(form.serialFilter(), QStringLiteral("hl-a"));
-    EXPECT_EQ(column(form, TUpdateHistoryForm::colSerial), (QStringList{QStringLiteral("HL-A1"), QStringLiteral("HL-A1")}));
+    EXPECT_EQ(column(form, TUpdateHistoryForm::colSerial),
+              (QStringList{QStringLiteral("HL-A1"), QStringLiteral("HL-A1")}));
     form.table()->sortByColumn(TUpdateHistoryForm::colBytes, Qt::AscendingOrder);
 
     QTest::mouseClick(form.exportButton(), Qt::LeftButton);
@@ -124,7 +133,8 @@ TEST_F(UpdateHistoryFormTest, FiltersBySerialNumberAndExportsWhatItShows) {
     target = dir.filePath(QStringLiteral("missing/export.csv"));
     QTest::mouseClick(form.exportButton(), Qt::LeftButton);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("could not be saved"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("could not be saved")))
+        << errors.first().toStdString();
 
     // Clearing the filter shows every row again; Close closes.
     form.serialFilter()->clear();

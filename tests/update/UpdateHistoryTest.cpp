@@ -120,12 +120,14 @@ protected:
 TEST_F(UpdateHistoryTest, AVersion1FileIsMigratedAndKeepsItsRows) {
     {
         TRawDb raw(dbPath());
-        raw.exec(QStringLiteral("CREATE TABLE attempts (id INTEGER PRIMARY KEY AUTOINCREMENT, started_utc TEXT NOT "
-                                "NULL, serial_number TEXT NOT NULL DEFAULT '', file_name TEXT NOT NULL DEFAULT '', "
-                                "result TEXT NOT NULL, message TEXT NOT NULL DEFAULT '')"));
-        raw.exec(QStringLiteral("INSERT INTO attempts (started_utc, serial_number, file_name, result, message) VALUES "
-                                "('2025-03-01T08:00:00.000Z', 'HLOLD1', '5081_T_AB_1_20.bin.uld', 'succeeded', "
-                                "'The microphone has been successfully updated.')"));
+        raw.exec(QStringLiteral(
+            "CREATE TABLE attempts (id INTEGER PRIMARY KEY AUTOINCREMENT, started_utc TEXT NOT "
+            "NULL, serial_number TEXT NOT NULL DEFAULT '', file_name TEXT NOT NULL DEFAULT '', "
+            "result TEXT NOT NULL, message TEXT NOT NULL DEFAULT '')"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO attempts (started_utc, serial_number, file_name, result, message) VALUES "
+            "('2025-03-01T08:00:00.000Z', 'HLOLD1', '5081_T_AB_1_20.bin.uld', 'succeeded', "
+            "'The microphone has been successfully updated.')"));
         raw.exec(QStringLiteral("INSERT INTO attempts (started_utc, serial_number, file_name, result) VALUES "
                                 "('2025-03-02T09:30:00.000Z', 'HLOLD2', '5081T.BIN.uld', 'running')"));
         raw.exec(QStringLiteral("PRAGMA user_version = 1"));
@@ -238,22 +240,22 @@ TAttemptEnd end(const QString& result, int state, const QString& message, qint64
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UpdateHistoryEnds,
-    ::testing::Values(
-        TEndCase{"SucceededWithTheVersionAtOnce",
-                 end(QStringLiteral("succeeded"), 3, QStringLiteral("The microphone has been successfully updated."),
-                     41234, 262144, QStringLiteral("1.23")),
-                 "", "", "1.23", ""},
-        TEndCase{"SucceededThenTheVersionAndSettingsLater",
-                 end(QStringLiteral("succeeded"), 3, QStringLiteral("ok"), 5000, 1024), "1.23",
-                 "name \"Room 5\", channels B,A", "1.23", "name \"Room 5\", channels B,A"},
-        TEndCase{"FailedBeforeASession",
-                 end(QStringLiteral("failed"), -1, QStringLiteral("The update could not be completed.\r\rTry again."),
-                     12, 0),
-                 "", "", "", ""},
-        TEndCase{"FailedInTheSessionKeepsTheSettingsGivenAtTheEnd",
-                 end(QStringLiteral("failed"), 4, QStringLiteral("An error occurred"), 60000, 70000, {},
-                     QStringLiteral("talk-range 4")),
-                 "", "", "", "talk-range 4"}),
+    ::testing::Values(TEndCase{"SucceededWithTheVersionAtOnce",
+                               end(QStringLiteral("succeeded"), 3,
+                                   QStringLiteral("The microphone has been successfully updated."), 41234,
+                                   262144, QStringLiteral("1.23")),
+                               "", "", "1.23", ""},
+                      TEndCase{"SucceededThenTheVersionAndSettingsLater",
+                               end(QStringLiteral("succeeded"), 3, QStringLiteral("ok"), 5000, 1024), "1.23",
+                               "name \"Room 5\", channels B,A", "1.23", "name \"Room 5\", channels B,A"},
+                      TEndCase{"FailedBeforeASession",
+                               end(QStringLiteral("failed"), -1,
+                                   QStringLiteral("The update could not be completed.\r\rTry again."), 12, 0),
+                               "", "", "", ""},
+                      TEndCase{"FailedInTheSessionKeepsTheSettingsGivenAtTheEnd",
+                               end(QStringLiteral("failed"), 4, QStringLiteral("An error occurred"), 60000,
+                                   70000, {}, QStringLiteral("talk-range 4")),
+                               "", "", "", "talk-range 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateHistoryTest, OnlyRowsWhoseWriterIsGoneBecomeInterrupted) {
@@ -298,14 +300,16 @@ TEST_F(UpdateHistoryTest, OnlyRowsWhoseWriterIsGoneBecomeInterrupted) {
             raw.exec(sql + QStringLiteral(" WHERE id = %1").arg(ids[QString::fromLatin1(c.serial)]));
         }
         // The completed row names the dead process: it stays as it ended.
-        raw.exec(QStringLiteral("UPDATE attempts SET writer_pid = %1 WHERE id = %2").arg(child).arg(completed));
+        raw.exec(
+            QStringLiteral("UPDATE attempts SET writer_pid = %1 WHERE id = %2").arg(child).arg(completed));
     }
 
     EXPECT_EQ(history.markInterrupted(), 3);
     for (const TRowCase& c : cases) {
         const std::vector<THistoryRow> rows = history.rows(QString::fromLatin1(c.serial));
         ASSERT_EQ(rows.size(), 1u) << c.serial;
-        EXPECT_EQ(rows[0].result, c.interrupted ? TUpdateHistory::resultInterrupted : TUpdateHistory::resultRunning)
+        EXPECT_EQ(rows[0].result,
+                  c.interrupted ? TUpdateHistory::resultInterrupted : TUpdateHistory::resultRunning)
             << c.serial;
     }
     EXPECT_EQ(history.rows(QStringLiteral("DONE")).at(0).result, TUpdateHistory::resultSucceeded);
@@ -339,9 +343,10 @@ TEST_F(UpdateHistoryTest, CsvFieldsAreQuotedWhereNeeded) {
 
 TEST_F(UpdateHistoryTest, TheExportReadsBackFieldForField) {
     TUpdateHistory history(dbPath());
-    const QStringList messages{QStringLiteral("An error occurred, and the microphone could not be updated.\r\rClose "
-                                              "this message, \"disconnect\" and reconnect."),
-                               QStringLiteral("plain"), QStringLiteral("  ends in a line break\n")};
+    const QStringList messages{
+        QStringLiteral("An error occurred, and the microphone could not be updated.\r\rClose "
+                       "this message, \"disconnect\" and reconnect."),
+        QStringLiteral("plain"), QStringLiteral("  ends in a line break\n")};
     for (const QString& message : messages) {
         const qint64 id = history.beginAttempt(attempt(QStringLiteral("HL,\"Q\"")));
         history.completeAttempt(id, end(TUpdateHistory::resultFailed, 4, message, 250, 4096));
@@ -400,7 +405,8 @@ TEST_F(UpdateHistoryTest, ThreadsWriteThroughConnectionsOfTheirOwn) {
             TUpdateHistory history(dbPath());
             for (int i = 0; i < perThread; ++i) {
                 const qint64 id = history.beginAttempt(attempt(QStringLiteral("HLT%1").arg(t)));
-                history.completeAttempt(id, end(TUpdateHistory::resultSucceeded, 3, QStringLiteral("ok"), i, i));
+                history.completeAttempt(id,
+                                        end(TUpdateHistory::resultSucceeded, 3, QStringLiteral("ok"), i, i));
                 ids[t].push_back(id);
             }
         });

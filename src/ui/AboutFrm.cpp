@@ -6,8 +6,8 @@
 #include "Pictures.h"
 #include "ResourceStrings.h"
 #include "ShellOpen.h"
-#include "Utils.h"
 #include "UpdateHistoryFrm.h"
+#include "Utils.h"
 #include "UtilsGui.h"
 #include "ui_AboutFrm.h"
 

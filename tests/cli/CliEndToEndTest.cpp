@@ -269,7 +269,8 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     // Each flash is in the history; the silent microphone and the one left alone were not flashed.
     const QJsonArray attempts = historyJson();
     ASSERT_EQ(attempts.size(), 2) << QJsonDocument(attempts).toJson().toStdString();
-    const QJsonObject chunks = historyJson({QStringLiteral("--serial"), QStringLiteral("HLCHUNKS")}).at(0).toObject();
+    const QJsonObject chunks =
+        historyJson({QStringLiteral("--serial"), QStringLiteral("HLCHUNKS")}).at(0).toObject();
     EXPECT_EQ(chunks.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
     EXPECT_EQ(chunks.value(QStringLiteral("product")).toString(), QStringLiteral("PID_5081"));
     EXPECT_EQ(chunks.value(QStringLiteral("versionBefore")).toString(), QStringLiteral("1.20"));
@@ -277,8 +278,9 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     EXPECT_EQ(chunks.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_1_23.bin.uld"));
     QFile image(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld"));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
-    EXPECT_EQ(chunks.value(QStringLiteral("fileSha256")).toString(),
-              QString::fromLatin1(QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(
+        chunks.value(QStringLiteral("fileSha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex()));
     EXPECT_GE(chunks.value(QStringLiteral("bytesSent")).toInteger(), image.size());
     EXPECT_GT(chunks.value(QStringLiteral("durationMs")).toInteger(), 0);
     EXPECT_FALSE(chunks.value(QStringLiteral("sessionState")).isNull());
@@ -302,14 +304,16 @@ TEST_F(CliEndToEndTest, AnUpdateKilledMidTransferIsRecordedAsInterrupted) {
     QProcessEnvironment slower = env;
     slower.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("50"));
     update.setProcessEnvironment(slower);
-    update.start(QStringLiteral(CLI_EXE), {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
-                                           QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
+    update.start(QStringLiteral(CLI_EXE),
+                 {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
+                  QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
     ASSERT_TRUE(update.waitForStarted());
     QByteArray output;
     // Waits for one of the status lines; false when the program ended or the time ran out.
     const auto waitForOutput = [&](std::initializer_list<const char*> texts) {
         const auto seen = [&] {
-            return std::any_of(texts.begin(), texts.end(), [&](const char* text) { return output.contains(text); });
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const char* text) { return output.contains(text); });
         };
         QElapsedTimer clock;
         clock.start();
@@ -333,8 +337,10 @@ TEST_F(CliEndToEndTest, AnUpdateKilledMidTransferIsRecordedAsInterrupted) {
     // Another program looking meanwhile leaves the live row alone.
     QJsonArray attempts = historyJson();
     ASSERT_EQ(attempts.size(), 1);
-    EXPECT_EQ(attempts.at(0).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("running"));
-    ASSERT_EQ(update.state(), QProcess::Running) << "the transfer ended before the kill; slow the line further";
+    EXPECT_EQ(attempts.at(0).toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("running"));
+    ASSERT_EQ(update.state(), QProcess::Running)
+        << "the transfer ended before the kill; slow the line further";
 
     update.kill(); // SIGKILL: nothing of the program runs any more
     ASSERT_TRUE(update.waitForFinished(10000));

@@ -112,13 +112,14 @@ if(PADMIST_DPKG_SHLIBDEPS)
     # Relative to the package's staging folder, where dpkg-shlibdeps runs.
     string(REGEX REPLACE "^/" "" _staged_prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_staged_prefix}/${PADMIST_INSTALL_PROGRAM_DIR})
-    # libcurl is opened at run time (src/update/LazyCurl.cpp), so dpkg-shlibdeps does not see it.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libcurl4")
+    # libcurl is opened at run time (src/update/LazyCurl.cpp) and the update history's SQLite driver is a
+    # plugin, so dpkg-shlibdeps sees neither.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libcurl4, libqt6sql6-sqlite (>= 6.4)")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libfontconfig1, libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6svg6 (>= 6.4), \
-libpcre2-8-0, libcurl4, libudev1, libxcb1, libarchive13")
+libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libpcre2-8-0, libcurl4, libudev1, libxcb1, libarchive13")
 endif()
 # The windows need a display platform plugin; Debian ships them apart from the Qt libraries.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, binutils")

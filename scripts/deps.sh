@@ -8,6 +8,7 @@ runtime_pkgs=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
     libpcre2-dev libcurl4-openssl-dev libarchive-dev libudev-dev libfontconfig-dev libxcb1-dev
     python3 librsvg2-bin
+    libqt6sql6-sqlite # the update history's database driver
 )
 package_pkgs=(dpkg-dev)
 test_pkgs=(

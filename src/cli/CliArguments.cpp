@@ -18,6 +18,7 @@ const std::map<QString, TCommand>& commands() {
         {QStringLiteral("check-update"), TCommand::CheckUpdate},
         {QStringLiteral("apply"), TCommand::Apply},
         {QStringLiteral("support-bundle"), TCommand::SupportBundle},
+        {QStringLiteral("history"), TCommand::History},
         {QStringLiteral("help"), TCommand::Help},
     };
     return table;
@@ -39,6 +40,8 @@ QStringList optionsOf(TCommand command) {
                 QStringLiteral("--yes")};
     case TCommand::Apply:
         return {QStringLiteral("--dry-run"), QStringLiteral("--json"), QStringLiteral("--yes")};
+    case TCommand::History:
+        return {QStringLiteral("--json"), QStringLiteral("--serial")};
     default:
         return {};
     }
@@ -265,6 +268,11 @@ QString cliUsage(const QString& commandName) {
          QStringLiteral("padmist-cli support-bundle FILE\n"
                         "  Writes a zip for support: the logs, options and crash report, and a description of\n"
                         "  this computer. Serial numbers, the user name and the home folder are taken out.\n")},
+        {QStringLiteral("history"),
+         QStringLiteral("padmist-cli history [--json] [--serial S]\n"
+                        "  The firmware updates recorded for this user, newest first: when, which\n"
+                        "  microphone, versions before and after, the file and its SHA-256, and how it\n"
+                        "  ended (succeeded, failed, interrupted, or running).\n")},
         {QStringLiteral("help"), QStringLiteral("padmist-cli help [COMMAND]\n")},
     };
     const auto found = perCommand.find(commandName);
@@ -276,7 +284,7 @@ QString cliUsage(const QString& commandName) {
         "Commands:\n");
     for (const QString& name : {QStringLiteral("list"), QStringLiteral("set"), QStringLiteral("restore-defaults"),
                                 QStringLiteral("update"), QStringLiteral("check-update"), QStringLiteral("apply"),
-                                QStringLiteral("support-bundle"), QStringLiteral("help")})
+                                QStringLiteral("support-bundle"), QStringLiteral("history"), QStringLiteral("help")})
         text += QStringLiteral("  ") + perCommand.at(name);
     text += QStringLiteral(
         "\nOptions:\n"

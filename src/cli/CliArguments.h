@@ -8,14 +8,15 @@
 #include <optional>
 
 struct TCliArguments {
-    enum class TCommand { None, Help, Version, List, Set, RestoreDefaults, Update, CheckUpdate, Apply, SupportBundle };
+    enum class TCommand { None, Help, Version, List, Set, RestoreDefaults, Update, CheckUpdate, Apply, SupportBundle,
+                          History };
 
     TCommand command = TCommand::None;
     QString commandName; // as typed; for help on one command
 
     // Which microphones: one port, one serial number, or all.
     std::optional<int> port;
-    QString serial;
+    QString serial; // history: only this microphone's rows
     bool all = false;
 
     std::optional<QString> name;

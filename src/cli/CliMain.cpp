@@ -2,6 +2,7 @@
 #include "CliArguments.h"
 #include "FirmwareFiles.h"
 #include "FlashSequence.h"
+#include "HistoryCommand.h"
 #include "Logger.h"
 #include "MicFleet.h"
 #include "PlanFile.h"
@@ -400,6 +401,7 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& 
     };
     TFlashSequence sequence(access);
     sequence.timings = flashTimings();
+    TCliHistoryRecorder recorder(sequence, mic);
     TProgressPrinter printer(isatty(STDOUT_FILENO) != 0);
     bool ended = false;
     bool success = false;
@@ -729,10 +731,14 @@ int main(int argc, char** argv) {
     TLogger::open(dataSubPath);
     TLogger::info(QStringLiteral("padmist-cli v") + getAppVersion() + QStringLiteral(": ") +
                   QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    // Rows left "running" by a program that died are closed before they are read or added to.
+    if (args.command == TCliArguments::TCommand::Update || args.command == TCliArguments::TCommand::History)
+        TUpdateHistory().markInterrupted();
     int status = exitDone;
     {
         TMicFleet fleet(args.timeoutMs);
-        fleet.discover();
+        if (args.command != TCliArguments::TCommand::History)
+            fleet.discover();
         switch (args.command) {
         case TCliArguments::TCommand::List:
             status = listCommand(fleet, args);
@@ -751,6 +757,9 @@ int main(int argc, char** argv) {
             break;
         case TCliArguments::TCommand::Apply:
             status = applyCommand(fleet, args, plan);
+            break;
+        case TCliArguments::TCommand::History:
+            status = historyCommand(args);
             break;
         default:
             break;

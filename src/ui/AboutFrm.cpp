@@ -6,6 +6,7 @@
 #include "Pictures.h"
 #include "ResourceStrings.h"
 #include "ShellOpen.h"
+#include "UpdateHistoryFrm.h"
 #include "Utils.h"
 #include "UtilsGui.h"
 #include "ui_AboutFrm.h"
@@ -62,6 +63,7 @@ TAboutForm::TAboutForm() : TBaseForm(nullptr), form(std::make_unique<Ui::TAboutF
     form->productImage->setPixmap(Pictures::pixmap(QStringLiteral("ABOUT"), devicePixelRatio()));
     connect(form->helpLinkLabel, &QLabel::linkActivated, this, &TAboutForm::helpLinkLabelLinkClick);
     connect(form->diagnosticsLinkLabel, &QLabel::linkActivated, this, &TAboutForm::diagnosticsLinkLabelLinkClick);
+    connect(form->historyButton, &QPushButton::clicked, this, &TAboutForm::historyButtonClick);
     FormCreate();
     setFixedSize(size().expandedTo(minimumSizeHint()));
 }
@@ -86,6 +88,11 @@ void TAboutForm::closeEvent(QCloseEvent* event) {
 void TAboutForm::FormClose() { aboutForm = nullptr; }
 
 void TAboutForm::helpLinkLabelLinkClick() { ShellOpen::open(QUrl(onlineHelpURL())); }
+
+void TAboutForm::historyButtonClick() {
+    TUpdateHistoryForm dialog(this);
+    dialog.exec();
+}
 
 void TAboutForm::diagnosticsLinkLabelLinkClick() {
     TDiagnosticOptionsForm dialog(this);

@@ -34,6 +34,8 @@ public:
 
     void helpLinkLabelLinkClick();
     void diagnosticsLinkLabelLinkClick();
+    // "Update History...": the update history, modal over this window.
+    void historyButtonClick();
 
     // Escape closes (and so destroys) the window rather than only hiding it.
     void reject() override { close(); }

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString readyTitle = QStringLiteral("Ready to update your microphone. \r\n\r\nClick Start Update to begin.");
@@ -90,9 +92,9 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
 
 TFirmwareUpdateForm::TFirmwareUpdateForm(QWidget* owner)
     : TBaseForm(owner), device(defaultDeviceAccess()), autoStart(hasCommandLineSwitch(updateSwitch)),
-      quiet(hasCommandLineSwitch(quietSwitch)), errorBox(showError), infoBox(showInfo),
-      form(std::make_unique<Ui::TFirmwareUpdateForm>()), statusTimer(new QTimer(this)),
-      timeoutTimer(new QTimer(this)) {
+      quiet(hasCommandLineSwitch(quietSwitch)), history(std::make_shared<TUpdateHistory>()),
+      errorBox(showError), infoBox(showInfo), form(std::make_unique<Ui::TFirmwareUpdateForm>()),
+      statusTimer(new QTimer(this)), timeoutTimer(new QTimer(this)) {
     form->setupUi(this);
     formCreated();
     FormCreate();
@@ -102,6 +104,29 @@ TFirmwareUpdateForm::~TFirmwareUpdateForm() {
     // A dialog destroyed without closing still leaves nothing running.
     if (updateRunning || winSDSSession)
         endSession();
+    completeHistory(TUpdateHistory::resultInterrupted);
+}
+
+void TFirmwareUpdateForm::beginHistory() {
+    if (!history)
+        return;
+    TAttemptStart attempt = microphone;
+    attempt.filePath = QFileInfo(filename).absoluteFilePath();
+    attemptClock.start();
+    historyRow = history->beginAttempt(attempt);
+}
+
+void TFirmwareUpdateForm::completeHistory(const QString& result) {
+    if (!history || historyRow < 0)
+        return;
+    TAttemptEnd end;
+    end.result = result;
+    end.sessionState = lastState;
+    end.message = result == TUpdateHistory::resultSucceeded ? msgSucceeded : lastMessage;
+    end.durationMs = attemptClock.elapsed();
+    end.bytesSent = bytesSent;
+    history->completeAttempt(historyRow, end);
+    history.reset(); // once per dialog
 }
 
 void TFirmwareUpdateForm::FormCreate() {
@@ -201,6 +226,7 @@ void TFirmwareUpdateForm::customEvent(QEvent* event) {
         if (finished)
             return;
         endSession();
+        completeHistory(TUpdateHistory::resultSucceeded);
         repaint();
         if (!quiet && !endRequested)
             infoBox(msgSucceeded);
@@ -247,6 +273,8 @@ void TFirmwareUpdateForm::done(int result) {
     if (finished)
         return;
     finished = true;
+    // Every other end is a failure; the program ending under the dialog interrupts it.
+    completeHistory(quitting ? TUpdateHistory::resultInterrupted : TUpdateHistory::resultFailed);
     FormClose();
     TBaseForm::done(result);
 }
@@ -289,6 +317,7 @@ void TFirmwareUpdateForm::startBttnClick() {
     started = true;
     form->startBttn->setEnabled(false);
     form->cancelBttn->setEnabled(false);
+    beginHistory();
 
     const QFileInfo info(filename);
     const QString fileName = info.fileName();
@@ -371,6 +400,7 @@ void TFirmwareUpdateForm::abandonStart() {
     // The application ends under the dialog: no session is started that would be cut off, and no
     // message could be shown.
     TLogger::error(QStringLiteral("Update abandoned: the program is ending."));
+    lastMessage = QStringLiteral("The program ended before the update started.");
     endRequested = true;
     endSession();
     done(mrAbort);
@@ -432,6 +462,7 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     statusTimer->stop();
     const quint8 state = winSDSSession ? WinSDS::sessionStatus(winSDSSession, QStringLiteral("statusTimerTimer"))
                                        : WinSDS::stateFailed;
+    lastState = state;
     switch (state) {
     case WinSDS::stateIdle:
     case WinSDS::stateWaiting:
@@ -441,11 +472,13 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     case WinSDS::stateTransferring:
         debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(winSDSSession));
         setStatus(QStringLiteral("Transferring..."));
+        bytesSent = WinSDS::progressDone(winSDSSession);
         form->progressBar->setRange(0, WinSDS::progressTotal(winSDSSession));
-        form->progressBar->setValue(WinSDS::progressDone(winSDSSession));
+        form->progressBar->setValue(int(bytesSent));
         break;
     case WinSDS::stateSucceeded:
         debugLog(QStringLiteral("Update Succeeded"));
+        bytesSent = std::max<qint64>(bytesSent, WinSDS::progressDone(winSDSSession));
         timeoutTimer->stop();
         updateRunning = false; // nothing more to poll
         postMessage(WM_UPDATE_SUCCEEDED, state);
@@ -498,6 +531,7 @@ void TFirmwareUpdateForm::endSession() {
 }
 
 void TFirmwareUpdateForm::reportError(const QString& text) {
+    lastMessage = text;
     TLogger::error(QStringLiteral("Error Msg: ") + text);
     if (!endRequested)
         errorBox(text);

@@ -8,7 +8,9 @@
 #include "DistributionServer.h"
 #include "FlashSequence.h"
 #include "UpdateReadiness.h"
+#include "UpdateHistory.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -57,6 +59,14 @@ public:
     // The checks before the microphone is sent to its loader; by default those of UpdateReadiness for
     // this file and port. Replaceable for tests.
     std::function<std::vector<TReadinessItem>()> readiness;
+    // Where the attempt is recorded: the data folder's history unless a caller says otherwise; null
+    // records nothing.
+    std::shared_ptr<TUpdateHistory> history;
+    // The microphone as the caller knows it before the flash (serial number, product, version), for
+    // the history; the file is filename.
+    TAttemptStart microphone;
+    // The row of this dialog's attempt, -1 before the start or when it could not be written.
+    qint64 historyId() const { return historyRow; }
     // The modal boxes, replaceable so tests can watch them.
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
@@ -101,6 +111,8 @@ private:
     // Runs the checks; on a failure shows them with their fixes under the buttons and keeps Start
     // disabled. False when an item failed; message is then what a started update reports.
     bool checkReadiness(QString& message);
+    void beginHistory();
+    void completeHistory(const QString& result);
 
     std::unique_ptr<Ui::TFirmwareUpdateForm> form;
     class QLabel* readinessLabel = nullptr;
@@ -114,4 +126,10 @@ private:
     bool endRequested = false; // no message box any more
     bool quitting = false;     // the application's event loops have been told to end
     pwsdsSession_t winSDSSession = nullptr;
+
+    qint64 historyRow = -1;
+    QElapsedTimer attemptClock;
+    qint64 bytesSent = 0;
+    int lastState = -1;
+    QString lastMessage; // the error shown (or due) to the user
 };

@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Options.h"
+#include "UpdateHistory.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
 #include "UtilsGui.h"
@@ -68,6 +69,13 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         dialog->portNumber = portNumber;
         dialog->callsForHelp = brickedUpdate;
         dialog->timings = dialogTimings;
+        // The history names the microphone as the device manager knows it now; the version after the
+        // update shows once it is back, which the dialog does not wait for.
+        const TDeviceManager& manager = deviceManager();
+        dialog->microphone.serialNumber = manager.serialNumber();
+        dialog->microphone.versionBefore = manager.firmwareVersion();
+        if (manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
+            dialog->microphone.product = manager.currentDevice()->productId();
         updateDialog = dialog.get();
         return dialog->exec();
     };
@@ -82,6 +90,8 @@ TFirmwareUpdater::~TFirmwareUpdater() = default;
 
 void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
     checkStarted = true;
+    // Attempts left "running" by a program that died end as "interrupted" before anything is added.
+    TUpdateHistory().markInterrupted();
     if (!check.checkKeySetFile()) {
         errorBox(msgKeySetMissing);
         // The remaining steps still run; the program ends when control is back in the event loop.

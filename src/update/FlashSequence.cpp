@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString msgFileNotAccessible =
@@ -45,8 +47,27 @@ TFlashSequence::TFlashSequence(TUpdateDeviceAccess access, QObject* parent)
 }
 
 TFlashSequence::~TFlashSequence() {
-    if (running)
+    if (running) {
         endSession();
+        completeHistory(TUpdateHistory::resultInterrupted, QStringLiteral("The update was abandoned."));
+    }
+}
+
+void TFlashSequence::recordHistory(TUpdateHistory* target, const TAttemptStart& microphone) {
+    history = target;
+    historyStart = microphone;
+}
+
+void TFlashSequence::completeHistory(const QString& result, const QString& message) {
+    if (!history || historyRow < 0)
+        return;
+    TAttemptEnd end;
+    end.result = result;
+    end.sessionState = lastState;
+    end.message = message;
+    end.durationMs = attemptClock.elapsed();
+    end.bytesSent = bytesSent;
+    history->completeAttempt(historyRow, end);
 }
 
 bool TFlashSequence::micPresent() const { return device.numConnectedMics && device.numConnectedMics() > 0; }
@@ -57,6 +78,15 @@ bool TFlashSequence::start(const QString& path, int portNumber) {
     running = true;
     port = portNumber;
     const QFileInfo info(path);
+    historyRow = -1;
+    bytesSent = 0;
+    lastState = -1;
+    attemptClock.start();
+    if (history) {
+        TAttemptStart attempt = historyStart;
+        attempt.filePath = info.absoluteFilePath();
+        historyRow = history->beginAttempt(attempt);
+    }
     if (!isFlashableFile(path)) {
         TLogger::error(QStringLiteral("Not a firmware file: \"") + path + QLatin1Char('"'));
         fail(msgInvalidFile);
@@ -147,6 +177,7 @@ void TFlashSequence::tick() {
             return;
         stepClock.restart();
         const quint8 state = WinSDS::sessionStatus(session, QStringLiteral("statusTimerTimer"));
+        lastState = state;
         switch (state) {
         case WinSDS::stateIdle:
         case WinSDS::stateWaiting:
@@ -156,10 +187,12 @@ void TFlashSequence::tick() {
         case WinSDS::stateTransferring:
             debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(session));
             emit statusChanged(QStringLiteral("Transferring..."));
-            emit progress(WinSDS::progressDone(session), WinSDS::progressTotal(session));
+            bytesSent = WinSDS::progressDone(session);
+            emit progress(bytesSent, WinSDS::progressTotal(session));
             return;
         case WinSDS::stateSucceeded:
             debugLog(QStringLiteral("Update Succeeded"));
+            bytesSent = std::max<qint64>(bytesSent, WinSDS::progressDone(session));
             emit progress(WinSDS::progressTotal(session), WinSDS::progressTotal(session));
             succeed();
             return;
@@ -224,6 +257,7 @@ void TFlashSequence::succeed() {
     running = false;
     if (device.resume)
         device.resume();
+    completeHistory(TUpdateHistory::resultSucceeded, msgSucceeded);
     emit finished(true, msgSucceeded);
 }
 
@@ -235,5 +269,6 @@ void TFlashSequence::fail(const QString& message) {
     TLogger::error(QStringLiteral("Error Msg: ") + message);
     if (wasSuspended && device.resume)
         device.resume();
+    completeHistory(TUpdateHistory::resultFailed, message);
     emit finished(false, message);
 }

@@ -6,6 +6,7 @@
 // dialog's.
 
 #include "DistributionServer.h"
+#include "UpdateHistory.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,6 +55,13 @@ public:
     bool start(const QString& path, int portNumber);
     bool isRunning() const { return running; }
 
+    // Records each start in history (not owned, may be null): the row is written as "running" before
+    // anything is sent and completed when the update ends. microphone says what the caller knows of
+    // it (serial number, product, version); the file comes from start().
+    void recordHistory(TUpdateHistory* history, const TAttemptStart& microphone);
+    // The row of the last start, -1 when none was written.
+    qint64 historyId() const { return historyRow; }
+
 signals:
     // "Initializing...", "Waiting for microphone...", "Waiting for request...", "Transferring...".
     void statusChanged(const QString& text);
@@ -72,6 +80,7 @@ private:
     bool startSession(QString& message);
     void endSession();
     bool micPresent() const;
+    void completeHistory(const QString& result, const QString& message);
 
     TUpdateDeviceAccess device;
     int port = 0;
@@ -82,4 +91,11 @@ private:
     QElapsedTimer overallClock;
     pwsdsSession_t session = nullptr;
     bool serverStarted = false;
+
+    TUpdateHistory* history = nullptr;
+    TAttemptStart historyStart;
+    qint64 historyRow = -1;
+    QElapsedTimer attemptClock;
+    qint64 bytesSent = 0;
+    int lastState = -1;
 };

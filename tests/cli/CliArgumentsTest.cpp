@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"support-bundle a.zip --json", "unknown option --json"},
                       TBadCase{"list extra", "unexpected argument"},
                       TBadCase{"--timeout 0 list", "--timeout takes"},
-                      TBadCase{"list --json=yes", "takes no value"}),
+                      TBadCase{"list --json=yes", "takes no value"},
+                      TBadCase{"history --all", "unknown option --all for history"},
+                      TBadCase{"history --port 3", "unknown option --port for history"},
+                      TBadCase{"history --serial", "needs a value"},
+                      TBadCase{"history HL1", "unexpected argument"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(CliArguments, ReadsEachCommandsValues) {
@@ -88,6 +92,16 @@ TEST(CliArguments, ReadsEachCommandsValues) {
     ASSERT_EQ(parseCliArguments(split("update --all --file f.uld"), args), QString());
     EXPECT_TRUE(args.all);
     EXPECT_EQ(args.file, QStringLiteral("f.uld"));
+
+    // history lists everything without a selection; --serial narrows it to one microphone.
+    ASSERT_EQ(parseCliArguments(split("history"), args), QString());
+    EXPECT_EQ(args.command, TCommand::History);
+    EXPECT_TRUE(args.serial.isEmpty());
+    ASSERT_EQ(parseCliArguments(split("history --json --serial HL7"), args), QString());
+    EXPECT_EQ(args.command, TCommand::History);
+    EXPECT_TRUE(args.json);
+    EXPECT_EQ(args.serial, QStringLiteral("HL7"));
+    EXPECT_TRUE(cliUsage().contains(QStringLiteral("padmist-cli history [--json] [--serial S]")));
 
     ASSERT_EQ(parseCliArguments(split("set --help"), args), QString());
     EXPECT_EQ(args.command, TCommand::Help);

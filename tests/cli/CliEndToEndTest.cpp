@@ -3,6 +3,7 @@
 #include "PortLock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -109,6 +112,15 @@ protected:
         for (const QJsonValue& v : doc.object().value(QStringLiteral("microphones")).toArray())
             byPort[v.toObject().value(QStringLiteral("port")).toInt()] = v.toObject();
         return byPort;
+    }
+
+    // The attempts of `history --json`, newest first.
+    QJsonArray historyJson(const QStringList& extra = {}) {
+        const TRun r = cli(QStringList{QStringLiteral("history"), QStringLiteral("--json")} + extra);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(doc.value(QStringLiteral("version")).toInt(), 1) << r.out.toStdString();
+        return doc.value(QStringLiteral("attempts")).toArray();
     }
 
     QTemporaryDir root;
@@ -255,6 +267,95 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     const TRun again = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("5")});
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(again.out.contains(QStringLiteral("already has firmware 1.23"))) << again.out.toStdString();
+
+    // Each flash is in the history; the silent microphone and the one left alone were not flashed.
+    const QJsonArray attempts = historyJson();
+    ASSERT_EQ(attempts.size(), 2) << QJsonDocument(attempts).toJson().toStdString();
+    const QJsonObject chunks =
+        historyJson({QStringLiteral("--serial"), QStringLiteral("HLCHUNKS")}).at(0).toObject();
+    EXPECT_EQ(chunks.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
+    EXPECT_EQ(chunks.value(QStringLiteral("product")).toString(), QStringLiteral("PID_5081"));
+    EXPECT_EQ(chunks.value(QStringLiteral("versionBefore")).toString(), QStringLiteral("1.20"));
+    EXPECT_EQ(chunks.value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.23"));
+    EXPECT_EQ(chunks.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_1_23.bin.uld"));
+    QFile image(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        chunks.value(QStringLiteral("fileSha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_GE(chunks.value(QStringLiteral("bytesSent")).toInteger(), image.size());
+    EXPECT_GT(chunks.value(QStringLiteral("durationMs")).toInteger(), 0);
+    EXPECT_FALSE(chunks.value(QStringLiteral("sessionState")).isNull());
+    // The one that needed an update could not say who it was before.
+    const QJsonObject bricked = attempts.at(0).toObject().value(QStringLiteral("fileName")).toString() ==
+                                        QStringLiteral("5081T.BIN.uld")
+                                    ? attempts.at(0).toObject()
+                                    : attempts.at(1).toObject();
+    EXPECT_EQ(bricked.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081T.BIN.uld"));
+    EXPECT_EQ(bricked.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
+    EXPECT_EQ(bricked.value(QStringLiteral("versionBefore")).toString(), QString());
+    EXPECT_EQ(bricked.value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.0"));
+}
+
+TEST_F(CliEndToEndTest, AnUpdateKilledMidTransferIsRecordedAsInterrupted) {
+    const QString control = path("mic6.ctl");
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLKILLED"), QStringLiteral("--control"), control});
+    QProcess update;
+    // A pause after the load command long enough for a busy simulator to have left for its loader: a
+    // session started on the microphone it still was fails before any transfer.
+    QProcessEnvironment slower = env;
+    slower.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("50"));
+    update.setProcessEnvironment(slower);
+    update.start(QStringLiteral(CLI_EXE),
+                 {QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
+                  QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
+    ASSERT_TRUE(update.waitForStarted());
+    QByteArray output;
+    // Waits for one of the status lines; false when the program ended or the time ran out.
+    const auto waitForOutput = [&](std::initializer_list<const char*> texts) {
+        const auto seen = [&] {
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const char* text) { return output.contains(text); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!seen() && update.state() == QProcess::Running && clock.elapsed() < 60000) {
+            update.waitForReadyRead(20);
+            output += update.readAllStandardOutput();
+        }
+        return seen();
+    };
+    // Once the microphone is back as its loader, the line slows down (1 MB at 20 kB/s), so that the
+    // transfer is still running when the program is killed. Paced earlier, the simulator would still
+    // hold the load command when the program closes the port, which drops it.
+    ASSERT_TRUE(waitForOutput({"Waiting for request...", "Transferring..."})) << output.toStdString();
+    {
+        QFile fifo(control);
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write("pace 20000\n");
+    }
+    ASSERT_TRUE(waitForOutput({"Transferring..."})) << output.toStdString();
+
+    // Another program looking meanwhile leaves the live row alone.
+    QJsonArray attempts = historyJson();
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts.at(0).toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("running"));
+    ASSERT_EQ(update.state(), QProcess::Running)
+        << "the transfer ended before the kill; slow the line further";
+
+    update.kill(); // SIGKILL: nothing of the program runs any more
+    ASSERT_TRUE(update.waitForFinished(10000));
+    attempts = historyJson({QStringLiteral("--serial"), QStringLiteral("HLKILLED")});
+    ASSERT_EQ(attempts.size(), 1);
+    const QJsonObject row = attempts.at(0).toObject();
+    EXPECT_EQ(row.value(QStringLiteral("result")).toString(), QStringLiteral("interrupted"));
+    EXPECT_EQ(row.value(QStringLiteral("versionBefore")).toString(), QStringLiteral("1.20"));
+    EXPECT_EQ(row.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_2_0.bin.uld"));
+
+    const TRun table = cli({QStringLiteral("history")});
+    EXPECT_TRUE(table.out.contains(QStringLiteral("HLKILLED"))) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("interrupted")));
 }
 
 TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {

@@ -57,7 +57,7 @@ if [ "${3-}" = "--table" ]; then
         fi
     }
 
-    commands="list|set|restore-defaults|update|check-update|apply|support-bundle|help"
+    commands="list|set|restore-defaults|update|check-update|apply|support-bundle|history|help"
     globals="--timeout|--help|--version"
     cd "$scratch/files"
     export PADMIST_VIRTUAL_BUS=$scratch/bus
@@ -75,6 +75,8 @@ if [ "${3-}" = "--table" ]; then
     check "padmist-cli update --" "--file|--port|--serial|--all|--yes|$globals"
     check "padmist-cli check-update --" "--json|$globals"
     check "padmist-cli apply --" "--dry-run|--json|--yes|$globals"
+    check "padmist-cli history --" "--json|--serial|$globals"
+    check "padmist-cli hi" "history"
     check "padmist-cli --timeout 5 apply plan.ini --d" "--dry-run"
     check "padmist-cli set --talk-range " "1|2|3|4|5"
     check "padmist-cli set --talk-range 4" "4"

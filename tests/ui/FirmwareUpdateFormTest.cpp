@@ -8,8 +8,10 @@
 #include "SlipTftpClient.h"
 #include "TestFolder.h"
 #include "UpdateCheck.h"
+#include "UpdateHistory.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -206,6 +208,42 @@ TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
     EXPECT_EQ(wSDS_Session_Start("com:COM7:9600:N81", 0), nullptr);
 }
 
+TEST_F(FirmwareUpdateFormTest, TheAttemptIsRecordedInTheHistory) {
+    form.quiet = true;
+    form.microphone.serialNumber = QStringLiteral("HM1");
+    form.microphone.product = QStringLiteral("PID_5081");
+    form.microphone.versionBefore = QStringLiteral("1.2");
+    TUpdateHistory history;
+    std::vector<THistoryRow> seenDuringTheFlash;
+    loaderBehaviour = [&](SlipTftpClient& c) {
+        keyset = c.download("keyset1.txt");
+        image = c.download(firmwareName.toStdString());
+    };
+    // The row is there, running, before anything reaches the microphone.
+    form.device.connectToDevice = [&](int port) {
+        seenDuringTheFlash = history.rows();
+        connectedPort = port;
+        return true;
+    };
+    EXPECT_EQ(run(), mrOK);
+    ASSERT_EQ(seenDuringTheFlash.size(), 1u);
+    EXPECT_EQ(seenDuringTheFlash[0].result, TUpdateHistory::resultRunning);
+
+    const std::vector<THistoryRow> rows = history.rows(QStringLiteral("HM1"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, form.historyId());
+    EXPECT_EQ(rows[0].result, TUpdateHistory::resultSucceeded);
+    EXPECT_EQ(rows[0].product, QStringLiteral("PID_5081"));
+    EXPECT_EQ(rows[0].versionBefore, QStringLiteral("1.2"));
+    EXPECT_EQ(rows[0].fileName, firmwareName);
+    EXPECT_EQ(rows[0].fileSha256,
+              QString::fromLatin1(QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(rows[0].bytesSent, firmware.size());
+    EXPECT_GE(rows[0].sessionState, 0);
+    EXPECT_EQ(rows[0].message, QStringLiteral("The microphone has been successfully updated."));
+    EXPECT_GT(rows[0].durationMs, 0);
+}
+
 TEST_F(FirmwareUpdateFormTest, QuietSuccessShowsNoMessage) {
     form.quiet = true;
     loaderBehaviour = [this](SlipTftpClient& c) {
@@ -259,6 +297,12 @@ TEST_F(FirmwareUpdateFormTest, TransferFailingMidwayEndsWithTheFailureMessage) {
     EXPECT_EQ(errors, QStringList{msgUpdateFailed});
     EXPECT_TRUE(infos.isEmpty());
     EXPECT_EQ(resumes, 1);
+    // The history has the failure with the message the user saw and the session's last state.
+    const std::vector<THistoryRow> rows = TUpdateHistory().rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].result, TUpdateHistory::resultFailed);
+    EXPECT_EQ(rows[0].message, msgUpdateFailed);
+    EXPECT_GE(rows[0].sessionState, 0);
 }
 
 TEST_F(FirmwareUpdateFormTest, SilentLoaderRunsIntoTheOverallTimeOut) {

@@ -7,6 +7,7 @@
 #include "Options.h"
 #include "TestHttpServer.h"
 #include "UpdateCheck.h"
+#include "UpdateHistory.h"
 #include "WindowsFixture.h"
 
 #include <QDir>
@@ -126,6 +127,16 @@ TEST_F(UpdateEndToEndTest, NewerFirmwareOnTheServerIsDownloadedAndUpdateNowFlash
     EXPECT_EQ(dialogFile, TUpdateCheck::dataFolder() + QStringLiteral("5081_T_AB_1_30.bin.uld"));
     EXPECT_EQ(dialogPort, port);
     EXPECT_TRUE(received.contains(QStringLiteral("uload 5081_T_AB_1_30.bin.uld")));
+    // The history names the microphone as the window knew it before the flash.
+    const std::vector<THistoryRow> history = TUpdateHistory().rows();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].result, TUpdateHistory::resultSucceeded);
+    EXPECT_EQ(history[0].serialNumber, mic.values().serialNumber);
+    EXPECT_FALSE(history[0].serialNumber.isEmpty());
+    EXPECT_EQ(history[0].product, QStringLiteral("PID_5081"));
+    EXPECT_EQ(history[0].versionBefore, QStringLiteral("1.20"));
+    EXPECT_EQ(history[0].fileName, QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_GT(history[0].bytesSent, 0);
     // The microphone now runs the newest firmware there is.
     EXPECT_EQ(ui().updateInfoLabel->text(), notAvailable);
     EXPECT_FALSE(ui().updateNowBttn->isEnabled());

@@ -1,0 +1,100 @@
+#include "HistoryCommand.h"
+
+#include "CliArguments.h"
+#include "FlashSequence.h"
+#include "MicFleet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+QJsonObject rowJson(const THistoryRow& r) {
+    return {{QStringLiteral("id"), r.id},
+            {QStringLiteral("started"), r.startedUtc},
+            {QStringLiteral("serialNumber"), r.serialNumber},
+            {QStringLiteral("product"), r.product},
+            {QStringLiteral("versionBefore"), r.versionBefore},
+            {QStringLiteral("versionAfter"), r.versionAfter},
+            {QStringLiteral("fileName"), r.fileName},
+            {QStringLiteral("fileSha256"), r.fileSha256},
+            {QStringLiteral("result"), r.result},
+            {QStringLiteral("sessionState"), r.sessionState >= 0 ? QJsonValue(r.sessionState) : QJsonValue()},
+            {QStringLiteral("message"), r.message},
+            {QStringLiteral("durationMs"), r.durationMs},
+            {QStringLiteral("bytesSent"), r.bytesSent},
+            {QStringLiteral("settingsRestored"), r.settingsRestored}};
+}
+
+} // namespace
+
+int historyCommand(const TCliArguments& args) {
+    QTextStream out(stdout);
+    const std::vector<THistoryRow> rows = TUpdateHistory().rows(args.serial);
+    if (args.json) {
+        QJsonArray list;
+        for (const THistoryRow& r : rows)
+            list.append(rowJson(r));
+        out << QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("attempts"), list}})
+                   .toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    if (rows.empty()) {
+        out << "No update recorded.\n";
+        return 0;
+    }
+    const QString dash = QStringLiteral("-");
+    const auto orDash = [&dash](const QString& text) {
+        return text.isEmpty() ? dash : text;
+    };
+    QList<QStringList> table{{QStringLiteral("STARTED (UTC)"), QStringLiteral("SERIAL"),
+                              QStringLiteral("PRODUCT"), QStringLiteral("BEFORE"), QStringLiteral("AFTER"),
+                              QStringLiteral("FILE"), QStringLiteral("RESULT"), QStringLiteral("BYTES"),
+                              QStringLiteral("SECONDS")}};
+    for (const THistoryRow& r : rows)
+        table.append({r.startedUtc, orDash(r.serialNumber), orDash(r.product), orDash(r.versionBefore),
+                      orDash(r.versionAfter), orDash(r.fileName), r.result, QString::number(r.bytesSent),
+                      QString::number(double(r.durationMs) / 1000.0, 'f', 1)});
+    QList<int> widths(table.first().size(), 0);
+    for (const QStringList& row : table)
+        for (qsizetype c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], int(row.at(c).size()));
+    for (const QStringList& row : table) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row.at(c).leftJustified(widths[c] + 2) : row.at(c);
+        out << line << '\n';
+    }
+    return 0;
+}
+
+TCliHistoryRecorder::TCliHistoryRecorder(TFlashSequence& flash, const TMicrophone& microphone)
+    : sequence(flash), mic(microphone) {
+    const bool known = mic.state == TMicrophone::TState::Ok;
+    TAttemptStart attempt;
+    attempt.serialNumber = known ? mic.manager().serialNumber() : QString();
+    // As the window records it: "PID_5081".
+    attempt.product = mic.productId.isEmpty() ? QString() : QStringLiteral("PID_") + mic.productId;
+    attempt.versionBefore = known ? mic.manager().firmwareVersion() : QString();
+    sequence.recordHistory(&history, attempt);
+    connection = QObject::connect(&sequence, &TFlashSequence::finished,
+                                  [this](bool ok, const QString&) { succeeded = ok; });
+}
+
+TCliHistoryRecorder::~TCliHistoryRecorder() {
+    QObject::disconnect(connection);
+    if (sequence.isRunning()) {
+        // Given up on before its end: the sequence outlives this object, so the row is ended here.
+        TAttemptEnd end;
+        end.result = TUpdateHistory::resultInterrupted;
+        end.message = QStringLiteral("The update did not end.");
+        history.completeAttempt(sequence.historyId(), end);
+    }
+    sequence.recordHistory(nullptr, {});
+    if (succeeded && mic.state == TMicrophone::TState::Ok)
+        history.setVersionAfter(sequence.historyId(), mic.manager().firmwareVersion());
+}

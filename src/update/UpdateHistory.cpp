@@ -166,6 +166,9 @@ private:
 
     bool migrate() {
         int version = userVersion();
+        // A new file is made at the first version and brought up like any other; only a file that
+        // was there before is worth a log line.
+        const int found = version;
         if (version < 0)
             return false;
         if (version > TUpdateHistory::schemaVersion) {
@@ -184,7 +187,8 @@ private:
                     return false;
             if (!exec(QStringLiteral("PRAGMA user_version = 2")))
                 return false;
-            TLogger::info(QStringLiteral("Update history: schema brought to version 2"));
+            if (found > 0)
+                TLogger::info(QStringLiteral("Update history: schema brought to version 2"));
         }
         return true;
     }

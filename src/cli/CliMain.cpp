@@ -10,6 +10,7 @@
 #include "SettingRules.h"
 #include "SupportBundleCommand.h"
 #include "UpdateCheck.h"
+#include "UpdateHistory.h"
 #include "UpdateReadiness.h"
 #include "Options.h"
 #include "Utils.h"
@@ -386,7 +387,8 @@ TFlashSequence::TTimings flashTimings() {
 // How long a microphone may take to leave USB for its restart after its new firmware is in.
 constexpr int rebootWaitMs = 5000;
 
-bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& message, int timeoutMs) {
+bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& message, int timeoutMs,
+              qint64& historyId) {
     TUpdateDeviceAccess access{
         [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
         [&mic](const QString& text, int tag) { return mic.manager().comms() && mic.manager().comms()->sendString(text, tag); },
@@ -446,6 +448,7 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& 
         }
     }
     mic.updating = false;
+    historyId = sequence.historyId();
     return success;
 }
 
@@ -585,7 +588,8 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         }
         QString message;
         const QString before = mic->manager().firmwareVersion();
-        if (flashOne(fleet, *mic, file, message, 5000)) {
+        qint64 historyId = -1;
+        if (flashOne(fleet, *mic, file, message, 5000, historyId)) {
             out() << label << ": updated" << (before.isEmpty() ? QString() : QStringLiteral(" from ") + before)
                   << (mic->state == TMicrophone::TState::Ok ? QStringLiteral(" to ") + mic->manager().firmwareVersion()
                                                            : QString())
@@ -593,6 +597,8 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
             if (kept) {
                 const QString settings = keepSettings(fleet, *mic, *kept);
                 out() << label << ": " << settings << '\n';
+                if (historyId >= 0)
+                    TUpdateHistory().setSettingsRestored(historyId, settings);
                 if (!settings.startsWith(QStringLiteral("Settings kept")))
                     anyFailed = true;
             }

@@ -77,7 +77,9 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         if (manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
             dialog->microphone.product = manager.currentDevice()->productId();
         updateDialog = dialog.get();
-        return dialog->exec();
+        const int result = dialog->exec();
+        lastHistoryId = dialog->historyId();
+        return result;
     };
     outsideHandOver = [this](std::function<void()> work) {
         deviceMonitor().afterHandOver(this, std::move(work));
@@ -206,6 +208,7 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     const std::optional<TKeptSettings> kept =
         !brickedUpdate && device.keptSettings ? device.keptSettings() : std::nullopt;
     settingsKeeper.reset();
+    lastHistoryId = -1;
     int result = mrCancel;
     try {
         result = showUpdateDialog(portNumber, fileName);
@@ -227,6 +230,17 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     if (kept && result == mrOK && device.keepSettings)
         settingsKeeper = device.keepSettings(*kept);
     if (settingsKeeper) {
+        // The attempt's row learns what came of the settings, and the version the microphone came back
+        // with.
+        connect(settingsKeeper.get(), &TSettingsKeeper::finished, this,
+                [historyId = lastHistoryId, keeper = settingsKeeper.get()](bool, const QString& text) {
+                    if (historyId < 0)
+                        return;
+                    TUpdateHistory history;
+                    history.setSettingsRestored(historyId, text);
+                    if (!keeper->firmwareVersionAfter().isEmpty())
+                        history.setVersionAfter(historyId, keeper->firmwareVersionAfter());
+                });
         connect(settingsKeeper.get(), &TSettingsKeeper::finished, this, [this](bool ok, const QString& text) {
             // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
             if (!ok)

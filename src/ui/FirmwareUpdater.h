@@ -111,6 +111,8 @@ private:
     bool brickedUpdate = false;
     // After a successful update: brings back what the new firmware reset.
     std::unique_ptr<TSettingsKeeper> settingsKeeper;
+    // The history row of the last update dialog; -1 when it wrote none.
+    qint64 lastHistoryId = -1;
 
 public:
     // The keeper of the last update while it works (tests).

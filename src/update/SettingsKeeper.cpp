@@ -136,6 +136,8 @@ void TSettingsKeeper::finish(bool ok, const QString& text) {
     done = true;
     phase = TPhase::Done;
     limit.stop();
+    if (manager.isDeviceConnected() && manager.serialNumber() == kept.serialNumber)
+        versionAfter = manager.firmwareVersion();
     TLogger::info(text);
     emit finished(ok, text);
 }

@@ -40,6 +40,8 @@ public:
     ~TSettingsKeeper() override;
 
     bool isDone() const { return done; }
+    // The firmware version the microphone reported when the keeper ended; empty when it never came back.
+    QString firmwareVersionAfter() const { return versionAfter; }
     // Something had to be written back.
     bool wroteBack() const { return !written.isEmpty(); }
 
@@ -68,4 +70,5 @@ private:
     std::vector<int> toSend; // command tags still to send
     QStringList written;
     bool done = false;
+    QString versionAfter;
 };

@@ -374,6 +374,14 @@ TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {
     QFile log(path("home") + QStringLiteral("/Harlune/Padmist/diagnostic.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("COM6: Settings kept: name \"Room 6\""));
+    // The attempt's row in the history says so too.
+    const TRun history = cli({QStringLiteral("history"), QStringLiteral("--json")});
+    const QJsonArray attempts = QJsonDocument::fromJson(history.out.toUtf8()).object().value(QStringLiteral("attempts")).toArray();
+    ASSERT_EQ(attempts.size(), 1) << history.out.toStdString();
+    EXPECT_TRUE(attempts.first().toObject().value(QStringLiteral("settingsRestored")).toString().startsWith(
+        QStringLiteral("Settings kept: name \"Room 6\"")))
+        << history.out.toStdString();
+    EXPECT_EQ(attempts.first().toObject().value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.23"));
 }
 
 TEST_F(CliEndToEndTest, AFailedReadinessCheckSendsNothingAndSaysTheFix) {

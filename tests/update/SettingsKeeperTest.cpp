@@ -74,6 +74,7 @@ TEST_F(SettingsKeeperTest, WhatTheFirmwareResetIsWrittenBackAndReadBack) {
     EXPECT_EQ(message, QStringLiteral("Settings kept: name \"Room 9\", channels C,A, TalkRange 5 (written back after the "
                                       "update: name, TalkRange)"));
     EXPECT_TRUE(keeper->wroteBack());
+    EXPECT_EQ(keeper->firmwareVersionAfter(), QStringLiteral("1.20"));
     EXPECT_EQ(manager->name(), QStringLiteral("Room 9"));
     EXPECT_EQ(manager->talkRange(), 5);
     EXPECT_EQ(mic->values().name, QStringLiteral("Room 9"));
@@ -92,6 +93,7 @@ TEST_F(SettingsKeeperTest, AMicrophoneThatDoesNotComeBackIsReported) {
     EXPECT_FALSE(result);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Settings not restored: the microphone did not come back in time")))
         << message.toStdString();
+    EXPECT_TRUE(keeper->firmwareVersionAfter().isEmpty());
 }
 
 } // namespace

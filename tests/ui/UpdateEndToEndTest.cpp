@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -216,8 +217,8 @@ TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
     EXPECT_TRUE(QFile::exists(TUpdateCheck::dataFolder() + QStringLiteral("5081T.BIN.uld")));
 }
 
-// The same microphone found as real hardware: the sample base file is refused before the microphone is
-// sent to its loader, and the message says why.
+// The same microphone found as real hardware: the sample base file fails the update's checks, so Start
+// stays disabled with the reason and nothing reaches the microphone.
 class UpdateOnRealHardwareTest : public UpdateEndToEndTest {
 protected:
     UpdateOnRealHardwareTest() { portsLookReal = true; }
@@ -226,23 +227,24 @@ protected:
 TEST_F(UpdateOnRealHardwareTest, SampleBaseFileIsNeverFlashedIntoARealMicrophone) {
     server.set("/updates/firmware/lst", {200, "nothing new"});
     SimulatedMicrophone* mic = nullptr;
+    bool startEnabled = true;
+    QString checklist;
     driver.answer(QMessageBox::Ok); // "needs to be updated ... Click OK to start the update."
-    driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
-        dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
-    });
-    driver.on<QMessageBox>([&](QMessageBox& box) {
-        driver.messages.append(box.text());
+    driver.on<TFirmwareUpdateForm>([&](TFirmwareUpdateForm& dialog) {
+        startEnabled = dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->isEnabled();
+        if (const auto* label = dialog.findChild<QLabel*>(QStringLiteral("readinessLabel")))
+            checklist = label->text();
         // Repaired by other means meanwhile, so the resumed device manager finds a working microphone.
         mic->setNeedsUpdate(false);
-        box.accept();
+        dialog.findChild<QPushButton*>(QStringLiteral("cancelBttn"))->click();
     });
     mic = &plugQuickLoader(true);
     ASSERT_TRUE(waitFor([&] { return driver.done() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
-    EXPECT_EQ(driver.messages,
-              (QStringList{QStringLiteral("The connected microphone needs to be updated to operate correctly. Click OK "
-                                          "to start the update."),
-                           QStringLiteral("This is a sample firmware file for demonstrations. It cannot be flashed "
-                                          "into a real microphone.")}));
+    EXPECT_EQ(driver.messages, (QStringList{QStringLiteral("The connected microphone needs to be updated to operate "
+                                                           "correctly. Click OK to start the update.")}));
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(checklist.contains(QStringLiteral("Firmware file: 5081T.BIN.uld is a sample file for demonstrations.")))
+        << checklist.toStdString();
     EXPECT_FALSE(received.contains(QStringLiteral("uload 5081T.BIN.uld")));
     EXPECT_EQ(mic->mode(), SimulatedMicrophone::Mode::Normal);
     EXPECT_EQ(window->appState(), TAppState::Editing);

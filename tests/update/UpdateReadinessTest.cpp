@@ -38,13 +38,13 @@ protected:
         return path;
     }
 
-    const TReadinessItem& item(const std::vector<TReadinessItem>& items, const char* title) {
+    // A copy: the list is often a temporary.
+    TReadinessItem item(const std::vector<TReadinessItem>& items, const char* title) {
         for (const TReadinessItem& i : items)
             if (i.title == QLatin1String(title))
                 return i;
-        static const TReadinessItem none;
         ADD_FAILURE() << "no item " << title;
-        return none;
+        return {};
     }
 
     QTemporaryDir folder;
@@ -85,7 +85,7 @@ TEST_F(UpdateReadinessTest, EachFaultFailsItsOwnItemWithAFix) {
         c.spoil(in);
         const auto items = UpdateReadiness::check(in);
         EXPECT_FALSE(UpdateReadiness::allPassed(items)) << c.detail;
-        const TReadinessItem& failed = item(items, c.title);
+        const TReadinessItem failed = item(items, c.title);
         EXPECT_EQ(failed.outcome, TOutcome::Failed) << c.detail;
         EXPECT_TRUE(failed.detail.contains(QString::fromLatin1(c.detail))) << failed.detail.toStdString();
         EXPECT_FALSE(failed.fix.isEmpty()) << c.detail;
@@ -122,7 +122,7 @@ TEST_F(UpdateReadinessTest, AnotherProgramOnThePortIsNamed) {
     holder.setStandardInputFile(input.devicePath);
     holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(holder.waitForStarted());
-    const TReadinessItem& held = item(UpdateReadiness::check(input), "Port free");
+    const TReadinessItem held = item(UpdateReadiness::check(input), "Port free");
     EXPECT_EQ(held.outcome, TOutcome::Failed);
     EXPECT_TRUE(held.detail.contains(QStringLiteral("sleep (process %1)").arg(holder.processId()))) << held.detail.toStdString();
     holder.kill();

@@ -9,6 +9,8 @@ runtime_pkgs=(
     libpcre2-dev libcurl4-openssl-dev libarchive-dev libudev-dev libfontconfig-dev libxcb1-dev
     python3 librsvg2-bin
     libqt6sql6-sqlite # the update history's database driver
+    qt6-l10n-tools # lrelease builds the translations
+    qt6-translations-l10n # the toolkit's own texts (standard buttons, file dialogs) in the user's language
 )
 package_pkgs=(dpkg-dev)
 test_pkgs=(

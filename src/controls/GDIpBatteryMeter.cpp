@@ -1,5 +1,9 @@
 #include "GDIpBatteryMeter.h"
 
+#include "BatteryMeterAccessible.h"
+
+#include <QAccessible>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
@@ -107,6 +111,7 @@ QString batteryHintText(int position) {
 }
 
 TGDIpBatteryMeter::TGDIpBatteryMeter(QWidget* owner) : QWidget(owner) {
+    TBatteryMeterAccessible::installFactory();
     resize(width(), defaultHeight);
     updateTimer.setInterval(defaultUpdateInterval);
     connect(&updateTimer, &QTimer::timeout, this, &TGDIpBatteryMeter::onUpdateTimer);
@@ -186,6 +191,8 @@ void TGDIpBatteryMeter::setIsCharging(bool value) {
     fIsCharging = value;
     chargingAnimFrame = fPosition;
     update();
+    QAccessibleValueChangeEvent changed(this, fPosition); // the value's text says whether it charges
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TGDIpBatteryMeter::setPosition(int value) {
@@ -193,6 +200,8 @@ void TGDIpBatteryMeter::setPosition(int value) {
         return;
     fPosition = value;
     update();
+    QAccessibleValueChangeEvent changed(this, value);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TGDIpBatteryMeter::setUpdateInterval(int milliseconds) {

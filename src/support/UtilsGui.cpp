@@ -1,5 +1,6 @@
 #include "UtilsGui.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -37,8 +38,14 @@ void applySystemFontToControls(QWidget* control) {
     control->setFont(font);
 }
 
+QString localizedMessage(const QString& text) {
+    // Messages are kept in English for the log and the update history, and looked up when shown.
+    const QByteArray source = text.toUtf8();
+    return QCoreApplication::translate("Messages", source.constData());
+}
+
 QString displayText(const QString& text) {
-    QString shown = text;
+    QString shown = localizedMessage(text);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown.at(i) == u'\r' && (i + 1 == shown.size() || shown.at(i + 1) != u'\n'))
             shown[i] = u'\n';
@@ -63,15 +70,15 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& capti
 } // namespace
 
 void showError(const QString& message) {
-    showBox(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Error"))), message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void showInfo(const QString& message) {
-    showBox(QMessageBox::Information, QStringLiteral("Information"), message, QMessageBox::Ok,
+    showBox(QMessageBox::Information, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Information"))), message, QMessageBox::Ok,
             QMessageBox::Ok);
 }
 
 bool askYesNo(const QString& message) {
-    return showBox(QMessageBox::Question, QStringLiteral("Confirm"), message,
+    return showBox(QMessageBox::Question, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Confirm"))), message,
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }

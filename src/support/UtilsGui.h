@@ -16,8 +16,12 @@ void applySystemFontToControls(QWidget* control);
 
 // A program text as a label or message box shows it. The texts break their lines with a carriage return of
 // its own ("\r\r" ends a paragraph), which the toolkit would draw as a blank; each becomes a line feed. A
-// "\r\n" pair is one break already and stays as it is.
+// "\r\n" pair is one break already and stays as it is. The text is translated first (localizedMessage).
 QString displayText(const QString& text);
+
+// The user's language's form of a message marked with QT_TRANSLATE_NOOP("Messages", ...); any other text
+// comes back as it is.
+QString localizedMessage(const QString& text);
 
 // Modal boxes centred by the toolkit; the message is shown as plain text (displayText).
 void showError(const QString& message); // "Error", error icon, OK

@@ -29,8 +29,7 @@ TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
     connect(form->viewLogBttn, &QToolButton::clicked, this, &TDiagnosticOptionsForm::viewLogBttnClick);
     connect(form->saveBundleBttn, &QPushButton::clicked, this, &TDiagnosticOptionsForm::saveBundleBttnClick);
     chooseBundleFile = [this](const QString& suggested) {
-        QFileDialog dialog(this, QStringLiteral("Save Support Bundle"), suggested,
-                           QStringLiteral("Zip Archive (*.zip)"));
+        QFileDialog dialog(this, tr("Save Support Bundle"), suggested, tr("Zip Archive (*.zip)"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("zip"));
@@ -98,8 +97,7 @@ void TDiagnosticOptionsForm::saveBundleBttnClick() {
     const bool written = TSupportBundle::write(path, error);
     QGuiApplication::restoreOverrideCursor();
     if (written)
-        infoBox(QStringLiteral("The support bundle was saved to\n") + QDir::toNativeSeparators(path));
+        infoBox(tr("The support bundle was saved to\n%1").arg(QDir::toNativeSeparators(path)));
     else
-        errorBox(QStringLiteral("The support bundle could not be saved to\n") +
-                 QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + error);
+        errorBox(tr("The support bundle could not be saved to\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
 }

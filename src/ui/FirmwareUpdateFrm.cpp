@@ -25,31 +25,31 @@
 
 namespace {
 
-const QString readyTitle = QStringLiteral("Ready to update your microphone. \r\n\r\nClick Start Update to begin.");
-const QString replugTitle = QStringLiteral(
-    "Disconnect the microphone from the computer, then reconnect the microphone to continue the update.");
-const QString runningTitle = QStringLiteral("Update in progress, please wait...\r\rDo not disconnect the microphone.");
+const QString readyTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","Ready to update your microphone. \r\n\r\nClick Start Update to begin."));
+const QString replugTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "Disconnect the microphone from the computer, then reconnect the microphone to continue the update."));
+const QString runningTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","Update in progress, please wait...\r\rDo not disconnect the microphone."));
 
 const QString msgFileNotAccessible =
-    QStringLiteral("The update could not be completed because the update file could not by accessed.");
-const QString msgServerError = QStringLiteral("An error occurred and the update could not be completed.");
-const QString msgContactLost = QStringLiteral(
+    QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The update could not be completed because the update file could not by accessed."));
+const QString msgServerError = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","An error occurred and the update could not be completed."));
+const QString msgContactLost = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
     "The update could not be completed because contact with the microphone has been lost. Please connect the "
-    "microphone to your computer with the USB cable and restart the update.");
-const QString msgCommandNotSent = QStringLiteral(
-    "The update could not be completed because the update command could not be sent to the device.");
-const QString msgUpdateFailed = QStringLiteral(
+    "microphone to your computer with the USB cable and restart the update."));
+const QString msgCommandNotSent = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "The update could not be completed because the update command could not be sent to the device."));
+const QString msgUpdateFailed = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
     "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
-    "the microphone, and try again.");
-const QString msgSessionNotStarted = QStringLiteral(
+    "the microphone, and try again."));
+const QString msgSessionNotStarted = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
     "The update could not be completed. Please connect the microphone to your computer with the USB cable and "
-    "restart the update.");
-const QString msgTimedOut = QStringLiteral(
-    "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again.");
-const QString msgSucceeded = QStringLiteral("The microphone has been successfully updated.");
-const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
-const QString msgSampleFile = QStringLiteral(
-    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.");
+    "restart the update."));
+const QString msgTimedOut = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again."));
+const QString msgSucceeded = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The microphone has been successfully updated."));
+const QString msgInvalidFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The file you selected is not a valid Harlune microphone firmware file."));
+const QString msgSampleFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone."));
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
 
@@ -184,12 +184,11 @@ bool TFirmwareUpdateForm::checkReadiness(QString& message) {
     for (const TReadinessItem& item : items) {
         if (item.outcome != TReadinessItem::TOutcome::Failed)
             continue;
-        if (item.title == QLatin1String("Firmware file") && message.isEmpty())
+        if (item.title == UpdateReadiness::firmwareFileTitle() && message.isEmpty())
             message = isFlashableFile(filename) ? msgSampleFile : msgInvalidFile;
-        lines << item.title + QStringLiteral(": ") + item.detail + QStringLiteral(".\r    Fix: ") + item.fix +
-                     QLatin1Char('.');
+        lines << tr("%1: %2.\r    Fix: %3.").arg(item.title, item.detail, item.fix);
     }
-    const QString listed = QStringLiteral("The microphone is not ready for an update:\r\r") +
+    const QString listed = tr("The microphone is not ready for an update:") + QStringLiteral("\r\r") +
                            lines.join(QStringLiteral("\r"));
     if (message.isEmpty() || lines.size() > 1)
         message = listed;
@@ -350,7 +349,7 @@ void TFirmwareUpdateForm::startBttnClick() {
         if (device.suspend)
             device.suspend();
         form->progressBar->setRange(0, 0); // the marquee moves from now on
-        setStatus(QStringLiteral("Initializing..."));
+        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Initializing...")));
         timeoutTimer->start(timings.overallTimeoutMs);
 
         const auto micPresent = [this] { return device.numConnectedMics && device.numConnectedMics() > 0; };
@@ -359,7 +358,7 @@ void TFirmwareUpdateForm::startBttnClick() {
             return;
         if (quitting)
             return abandonStart();
-        setStatus(QStringLiteral("Waiting for microphone..."));
+        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for microphone...")));
         debugLog(QStringLiteral("Wait for device to appear."));
         if (!waitWhileHandlingMessages(timings.firstWaitMs, micPresent) && !finished && !quitting)
             TLogger::error(QStringLiteral("Timeout Waiting for device to appear."));
@@ -467,11 +466,11 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     case WinSDS::stateIdle:
     case WinSDS::stateWaiting:
         debugLog(QStringLiteral("Update Idle: ") + QString::number(state));
-        setStatus(QStringLiteral("Waiting for request..."));
+        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for request...")));
         break;
     case WinSDS::stateTransferring:
         debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(winSDSSession));
-        setStatus(QStringLiteral("Transferring..."));
+        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Transferring...")));
         bytesSent = WinSDS::progressDone(winSDSSession);
         form->progressBar->setRange(0, WinSDS::progressTotal(winSDSSession));
         form->progressBar->setValue(int(bytesSent));

@@ -22,12 +22,12 @@
 namespace {
 
 const QString msgKeySetMissing =
-    QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
-const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
-const QString msgNeedsUpdate = QStringLiteral(
-    "The connected microphone needs to be updated to operate correctly. Click OK to start the update.");
-const QString msgBaseFileMissing = QStringLiteral(
-    "The base update file is missing. Please reinstall this application to restore the missing file.");
+    QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The update could not be completed.  Please contact customer care for assistance."));
+const QString msgInvalidFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The file you selected is not a valid Harlune microphone firmware file."));
+const QString msgNeedsUpdate = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "The connected microphone needs to be updated to operate correctly. Click OK to start the update."));
+const QString msgBaseFileMissing = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+    "The base update file is missing. Please reinstall this application to restore the missing file."));
 
 TFirmwareUpdater::TDevice deviceManagerAccess() {
     return {
@@ -51,8 +51,8 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
       programFolder(getExecutableFolder()), closeAfterUpdate(hasCommandLineSwitch(updateSwitch)),
       quiet(hasCommandLineSwitch(quietSwitch)), window(std::move(window)) {
     chooseFile = [this](const QString& folder, const QString& name) {
-        QFileDialog dialog(this->window.owner, QStringLiteral("Select Microphone Update File"), folder,
-                           QStringLiteral("Update File (*.uld)"));
+        QFileDialog dialog(this->window.owner, tr("Select Microphone Update File"), folder,
+                           tr("Update File (*.uld)"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setDefaultSuffix(QStringLiteral("uld"));

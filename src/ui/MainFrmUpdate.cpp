@@ -5,6 +5,7 @@
 
 #include "FirmwareUpdater.h"
 #include "Options.h"
+#include "UtilsGui.h"
 #include "ui_MainFrm.h"
 
 #include <QMetaObject>
@@ -17,7 +18,7 @@ void TMainForm::createUpdater() {
         // The updater enables the controls when a microphone is connected; they only count on the
         // microphone page: on the error page or while the summary is awaited they stay disabled.
         [this](bool enabled) { enableControls(enabled && state == TAppState::Editing); },
-        [this](const QString& text) { form->updateInfoLabel->setText(text); },
+        [this](const QString& text) { form->updateInfoLabel->setText(displayText(text)); },
         // Queued: the update may have been started from inside the device manager's notification,
         // and closing stops the device manager.
         [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); },

@@ -4,6 +4,7 @@
 #include "MainFrm.h"
 #include "ResourceStrings.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 #include "Utils.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     TPadmistApplication app(argc, argv);
     TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
     TPadmistApplication::setApplicationVersion(getAppVersion());
+    Translations::install();
     const QStringList args = TPadmistApplication::arguments();
     if (args.size() >= 2 && args.at(1) == CrashReporter::ShowReportArgument)
         return CrashReporter::showReportDialog(CrashReporter::reportFilePath(), args.mid(2));

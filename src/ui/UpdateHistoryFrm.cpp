@@ -62,19 +62,19 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     : TBaseForm(owner), history(source ? std::move(source) : std::make_shared<TUpdateHistory>()),
       model(new QStandardItemModel(0, columnCount, this)), proxy(new TSortProxy(this)),
       view(new QTableView(this)), filterEdit(new QLineEdit(this)),
-      exportBttn(new QPushButton(QStringLiteral("Export CSV..."), this)),
-      closeBttn(new QPushButton(QStringLiteral("Close"), this)) {
-    setWindowTitle(QStringLiteral("Update History"));
+      exportBttn(new QPushButton(tr("Export CSV..."), this)),
+      closeBttn(new QPushButton(tr("Close"), this)) {
+    setWindowTitle(tr("Update History"));
     setWindowIcon(Pictures::appIcon());
     setSizeGripEnabled(true);
     resize(900, 420);
 
     model->setHorizontalHeaderLabels(
-        {QStringLiteral("Started (UTC)"), QStringLiteral("Serial Number"), QStringLiteral("Product"),
-         QStringLiteral("Version Before"), QStringLiteral("Version After"), QStringLiteral("File"),
-         QStringLiteral("Result"), QStringLiteral("Bytes Sent"), QStringLiteral("Duration (s)"),
-         QStringLiteral("Session State"), QStringLiteral("Message"), QStringLiteral("Settings Restored"),
-         QStringLiteral("File SHA-256")});
+        {tr("Started (UTC)"), tr("Serial Number"), tr("Product"),
+         tr("Version Before"), tr("Version After"), tr("File"),
+         tr("Result"), tr("Bytes Sent"), tr("Duration (s)"),
+         tr("Session State"), tr("Message"), tr("Settings Restored"),
+         tr("File SHA-256")});
     proxy->setSourceModel(model);
     proxy->setFilterKeyColumn(colSerial);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -87,9 +87,9 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     view->setWordWrap(false);
 
     filterEdit->setObjectName(QStringLiteral("serialFilter"));
-    filterEdit->setPlaceholderText(QStringLiteral("Serial number"));
+    filterEdit->setPlaceholderText(tr("Serial number"));
     filterEdit->setClearButtonEnabled(true);
-    auto* filterLabel = new QLabel(QStringLiteral("&Filter by serial number:"), this);
+    auto* filterLabel = new QLabel(tr("&Filter by serial number:"), this);
     filterLabel->setBuddy(filterEdit);
 
     auto* top = new QHBoxLayout;
@@ -106,8 +106,8 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     formCreated();
 
     chooseCsvFile = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Update History"), suggested,
-                                            QStringLiteral("CSV File (*.csv)"));
+        return QFileDialog::getSaveFileName(this, tr("Export Update History"), suggested,
+                                            tr("CSV File (*.csv)"));
     };
     errorBox = showError;
     connect(filterEdit, &QLineEdit::textChanged, proxy, &QSortFilterProxyModel::setFilterFixedString);
@@ -162,6 +162,5 @@ void TUpdateHistoryForm::exportCsvClick() {
         return;
     QString problem;
     if (!TUpdateHistory::writeCsv(shownRows(), path, &problem))
-        errorBox(QStringLiteral("The update history could not be saved to \"") +
-                 QDir::toNativeSeparators(path) + QStringLiteral("\": ") + problem);
+        errorBox(tr("The update history could not be saved to \"%1\": %2").arg(QDir::toNativeSeparators(path), problem));
 }

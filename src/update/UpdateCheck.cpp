@@ -413,7 +413,8 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
     target.cancelWriting();
     TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
                    QStringLiteral("\". Error: ") + error);
-    outMessage = QStringLiteral("The update could not be completed.  Please contact customer care for assistance.");
+    outMessage = QStringLiteral(
+        QT_TRANSLATE_NOOP("Messages", "The update could not be completed.  Please contact customer care for assistance."));
     return false;
 }
 
@@ -424,10 +425,10 @@ TUpdateCheck::TServerOffer TUpdateCheck::serverOffer() const {
 
 QString TUpdateCheck::updateLabelText(bool checkInProgress, bool updateAvailable) {
     if (checkInProgress)
-        return QStringLiteral("Checking for update...");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Checking for update..."));
     if (updateAvailable)
-        return QStringLiteral("An update for the microphone is available.");
-    return QStringLiteral("No update is available.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "An update for the microphone is available."));
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "No update is available."));
 }
 
 bool TUpdateCheck::isPlainFirmwareName(const QString& name) {

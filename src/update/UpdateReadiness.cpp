@@ -20,98 +20,98 @@ namespace {
 
 using TOutcome = TReadinessItem::TOutcome;
 
+// The window shows the checklist in the user's language; the command line installs no translation.
+QString tr(const char* text) { return QCoreApplication::translate("UpdateReadiness", text); }
+
 TReadinessItem item(const QString& title, TOutcome outcome, const QString& detail, const QString& fix = {}) {
     return {title, outcome, detail, outcome == TOutcome::Failed ? fix : QString()};
 }
 
 TReadinessItem deviceAccess(const TReadinessInput& in) {
-    const QString title = QStringLiteral("Access to the device");
+    const QString title = tr("Access to the device");
 #ifdef Q_OS_UNIX
     if (::access(QFile::encodeName(in.devicePath).constData(), R_OK | W_OK) == 0)
-        return item(title, TOutcome::Passed, in.devicePath + QStringLiteral(" can be read and written"));
-    return item(title, TOutcome::Failed, in.devicePath + QStringLiteral(" cannot be read and written by this user"),
-                QStringLiteral("install the package's device rule (70-padmist.rules), log in at the computer "
-                               "itself, then unplug and plug in the microphone"));
+        return item(title, TOutcome::Passed, tr("%1 can be read and written").arg(in.devicePath));
+    return item(title, TOutcome::Failed, tr("%1 cannot be read and written by this user").arg(in.devicePath),
+                tr("install the package's device rule (70-padmist.rules), log in at the computer itself, then "
+                   "unplug and plug in the microphone"));
 #else
     return item(title, TOutcome::Passed, in.devicePath);
 #endif
 }
 
 TReadinessItem portHolders(const TReadinessInput& in) {
-    const QString title = QStringLiteral("Port free");
+    const QString title = tr("Port free");
     std::vector<TPortHolder> holders = findPortHolders(in.devicePath);
     const qint64 lockHolder = TPortLock::holderOf(in.devicePath);
     if (lockHolder != 0 && lockHolder != QCoreApplication::applicationPid()) {
         const bool listed = std::any_of(holders.begin(), holders.end(),
                                         [&](const TPortHolder& h) { return h.processId == lockHolder; });
         if (!listed)
-            holders.push_back({lockHolder, lockHolder > 0 ? QStringLiteral("padmist") : QStringLiteral("a program")});
+            holders.push_back({lockHolder, lockHolder > 0 ? QStringLiteral("padmist") : tr("a program")});
     }
     if (holders.empty())
-        return item(title, TOutcome::Passed, QStringLiteral("no other program has the port open"));
-    return item(title, TOutcome::Failed, QStringLiteral("in use by ") + describePortHolders(holders),
-                QStringLiteral("close that program (or end that process), then try again"));
+        return item(title, TOutcome::Passed, tr("no other program has the port open"));
+    return item(title, TOutcome::Failed, tr("in use by %1").arg(describePortHolders(holders)),
+                tr("close that program (or end that process), then try again"));
 }
 
 TReadinessItem modemManager(const TReadinessInput& in) {
-    const QString title = QStringLiteral("ModemManager");
+    const QString title = tr("ModemManager");
     if (!isProcessRunning(QStringLiteral("ModemManager")))
-        return item(title, TOutcome::Passed, QStringLiteral("not running"));
+        return item(title, TOutcome::Passed, tr("not running"));
     if (udevNodeProperty(in.devicePath, "ID_MM_DEVICE_IGNORE").value_or(QString()) == QLatin1String("1"))
-        return item(title, TOutcome::Passed, QStringLiteral("running, ignores this microphone"));
+        return item(title, TOutcome::Passed, tr("running, ignores this microphone"));
     if (in.simulated)
-        return item(title, TOutcome::Skipped, QStringLiteral("running; a simulated microphone is not probed"));
-    return item(title, TOutcome::Failed, QStringLiteral("running, and it may probe the microphone during the update"),
-                QStringLiteral("install the package's device rule (70-padmist.rules, which tells ModemManager to "
-                               "ignore the microphone) and replug the microphone, or stop ModemManager: "
-                               "sudo systemctl stop ModemManager"));
+        return item(title, TOutcome::Skipped, tr("running; a simulated microphone is not probed"));
+    return item(title, TOutcome::Failed, tr("running, and it may probe the microphone during the update"),
+                tr("install the package's device rule (70-padmist.rules, which tells ModemManager to ignore "
+                   "the microphone) and replug the microphone, or stop ModemManager: "
+                   "sudo systemctl stop ModemManager"));
 }
 
 TReadinessItem battery(const TReadinessInput& in) {
-    const QString title = QStringLiteral("Battery");
+    const QString title = tr("Battery");
     if (in.callsForHelp)
-        return item(title, TOutcome::Skipped, QStringLiteral("a microphone that needs an update cannot tell"));
+        return item(title, TOutcome::Skipped, tr("a microphone that needs an update cannot tell"));
     if (in.battery < 0)
-        return item(title, TOutcome::Skipped, QStringLiteral("not reported"));
+        return item(title, TOutcome::Skipped, tr("not reported"));
     if (in.battery >= minimumBattery)
-        return item(title, TOutcome::Passed, QString::number(in.battery) + QStringLiteral(" %"));
+        return item(title, TOutcome::Passed, tr("%1 %").arg(in.battery));
     return item(title, TOutcome::Failed,
-                QString::number(in.battery) + QStringLiteral(" %, less than ") + QString::number(minimumBattery) +
-                    QStringLiteral(" %"),
-                QStringLiteral("leave the microphone connected to charge until it shows at least %1 %")
+                tr("%1 %, less than %2 %").arg(in.battery).arg(minimumBattery),
+                tr("leave the microphone connected to charge until it shows at least %1 %")
                     .arg(minimumBattery));
 }
 
 TReadinessItem freeSpace(const TReadinessInput& in) {
-    const QString title = QStringLiteral("Free space");
+    const QString title = tr("Free space");
     const qint64 size = QFileInfo(in.firmwareFile).size();
     const QStorageInfo storage(in.dataFolder);
     if (!storage.isValid())
-        return item(title, TOutcome::Skipped, QStringLiteral("the data folder's disk cannot be asked"));
+        return item(title, TOutcome::Skipped, tr("the data folder's disk cannot be asked"));
     const qint64 available = storage.bytesAvailable();
-    const auto mib = [](qint64 bytes) -> QString { return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB"); };
+    const auto mib = [](qint64 bytes) -> QString { return tr("%1 MiB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1)); };
     if (available >= 2 * size)
-        return item(title, TOutcome::Passed, mib(available) + QStringLiteral(" free"));
+        return item(title, TOutcome::Passed, tr("%1 free").arg(mib(available)));
     return item(title, TOutcome::Failed,
-                mib(available) + QStringLiteral(" free in ") + in.dataFolder + QStringLiteral(", ") + mib(2 * size) +
-                    QStringLiteral(" needed"),
-                QStringLiteral("free at least %1 on that disk").arg(mib(2 * size - available)));
+                tr("%1 free in %2, %3 needed").arg(mib(available), in.dataFolder, mib(2 * size)),
+                tr("free at least %1 on that disk").arg(mib(2 * size - available)));
 }
 
 TReadinessItem firmwareFile(const TReadinessInput& in) {
-    const QString title = QStringLiteral("Firmware file");
+    const QString title = tr("Firmware file");
     const QString name = QFileInfo(in.firmwareFile).fileName();
     if (!QFileInfo(in.firmwareFile).isFile())
-        return item(title, TOutcome::Failed, name + QStringLiteral(" does not exist"),
-                    QStringLiteral("choose a Harlune firmware file (*.uld)"));
+        return item(title, TOutcome::Failed, tr("%1 does not exist").arg(name),
+                    tr("choose a Harlune firmware file (*.uld)"));
     if (!isFlashableFile(in.firmwareFile))
         return item(title, TOutcome::Failed,
-                    name + QStringLiteral(" is not a valid Harlune microphone firmware file"),
-                    QStringLiteral("choose a Harlune firmware file (*.uld) as the update service or Harlune gave it"));
+                    tr("%1 is not a valid Harlune microphone firmware file").arg(name),
+                    tr("choose a Harlune firmware file (*.uld) as the update service or Harlune gave it"));
     if (isSampleFirmwareFile(in.firmwareFile) && !in.simulated)
-        return item(title, TOutcome::Failed, name + QStringLiteral(" is a sample file for demonstrations"),
-                    QStringLiteral("install the package built with Harlune's firmware files, or choose a real "
-                                   "firmware file"));
+        return item(title, TOutcome::Failed, tr("%1 is a sample file for demonstrations").arg(name),
+                    tr("install the package built with Harlune's firmware files, or choose a real firmware file"));
     return item(title, TOutcome::Passed, name);
 }
 
@@ -126,6 +126,8 @@ bool allPassed(const std::vector<TReadinessItem>& items) {
     return std::none_of(items.begin(), items.end(),
                         [](const TReadinessItem& i) { return i.outcome == TOutcome::Failed; });
 }
+
+QString firmwareFileTitle() { return tr("Firmware file"); }
 
 QString describe(const std::vector<TReadinessItem>& items) {
     QStringList lines;

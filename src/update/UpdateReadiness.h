@@ -33,6 +33,9 @@ bool allPassed(const std::vector<TReadinessItem>& items);
 // One line per item: "[ok] title: detail", "[FAILED] title: detail. Fix: ...", "[skipped] ...".
 QString describe(const std::vector<TReadinessItem>& items);
 
+// The file check's title, as the items carry it.
+QString firmwareFileTitle();
+
 // The least battery charge an update starts with.
 constexpr int minimumBattery = 10;
 

@@ -6,8 +6,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
     TFontWarmUp::wait();
@@ -17,6 +23,40 @@ TBaseForm::TBaseForm(QWidget* owner, TWaitForFontsLater) : QDialog(owner) {}
 
 void TBaseForm::formCreated() {
     applySystemFontToControls(this);
+    fitButtonTexts(this);
+}
+
+int TBaseForm::neededButtonWidth(const QPushButton* button) {
+    QString shown = button->text();
+    shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    int width = button->fontMetrics().horizontalAdvance(shown) +
+                button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    return width;
+}
+
+void TBaseForm::fitButtonTexts(QWidget* form) {
+    // Buttons placed by hand, not by a layout, keep the design's sizes while their texts fit. A longer
+    // text (a translation, a larger font) widens its button; the buttons of its row move left to make
+    // room, as the rows end at the window's right edge.
+    QMap<std::pair<QWidget*, int>, QList<QPushButton*>> rows;
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        QWidget* parent = button->parentWidget();
+        if (parent && !parent->layout() && !button->text().isEmpty())
+            rows[{parent, button->y()}].append(button);
+    }
+    for (QList<QPushButton*>& row : rows) {
+        std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) { return a->x() > b->x(); });
+        int shift = 0;
+        for (QPushButton* button : row) {
+            const int extra = std::max(0, neededButtonWidth(button) - button->width());
+            shift += extra;
+            if (shift > 0)
+                button->setGeometry(button->x() - shift, button->y(), button->width() + extra, button->height());
+        }
+    }
 }
 
 bool TBaseForm::isOutsideWorkArea(const QRect& form, const QRect& workArea) {

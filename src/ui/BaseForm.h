@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 class TBaseForm : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
     static QPoint ensureOnScreenPosition(const QRect& form, const QList<QRect>& workAreas);
     // True when the form lies outside the work area by the rule's four tests.
     static bool isOutsideWorkArea(const QRect& form, const QRect& workArea);
+
+    // The width a push button needs to show its whole text (and icon) in its style.
+    static int neededButtonWidth(const QPushButton* button);
+    // Widens the hand-placed buttons of `form` whose texts do not fit, moving the rest of their row left.
+    static void fitButtonTexts(QWidget* form);
 
 protected:
     // For a window with work to do before its first text: it calls TFontWarmUp::wait() itself before it.

@@ -103,6 +103,14 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     layout->addLayout(top);
     layout->addWidget(view, 1);
     layout->addLayout(buttons);
+    view->setObjectName(QStringLiteral("historyTable"));
+    view->setAccessibleName(tr("Update attempts"));
+    exportBttn->setObjectName(QStringLiteral("exportBttn"));
+    closeBttn->setObjectName(QStringLiteral("closeBttn"));
+    // Reading order: the filter above the table, the buttons below it.
+    setTabOrder(filterEdit, view);
+    setTabOrder(view, exportBttn);
+    setTabOrder(exportBttn, closeBttn);
     formCreated();
 
     chooseCsvFile = [this](const QString& suggested) {

@@ -14,6 +14,7 @@
 #include "ResourceStrings.h"
 #include "SimulatedMicrophone.h"
 #include "TalkRangeFrm.h"
+#include "Translations.h"
 #include "Utils.h"
 #include "UtilsGui.h"
 #include "VirtualBusPortSource.h"
@@ -111,7 +112,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(ResourceStrings::appTitle());
     QApplication::setApplicationVersion(getAppVersion());
     if (argc < 3) {
-        QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix>\n";
+        QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix> [language]\n";
+        return 2;
+    }
+    if (argc > 3 && !Translations::install(QLocale(QString::fromLocal8Bit(argv[3])))) {
+        QTextStream(stderr) << "no translation for " << argv[3] << '\n';
         return 2;
     }
     // A home folder of its own, so the paths the windows show look like a user's.
@@ -196,7 +201,7 @@ int main(int argc, char** argv) {
         // The three kinds of message box, each with a text the program shows in it.
         shooter.shootModal([] { showError(ResourceStrings::failureMessageForTag(TDeviceManager::tagSetName)); },
                            QStringLiteral("message-error"));
-        shooter.shootModal([] { showInfo(QStringLiteral("The microphone has been successfully updated.")); },
+        shooter.shootModal([] { showInfo(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The microphone has been successfully updated."))); },
                            QStringLiteral("message-information"));
         shooter.shootModal([] { askYesNo(ResourceStrings::restoreDefaultsQuestion()); },
                            QStringLiteral("message-confirm"));

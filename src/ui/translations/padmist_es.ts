@@ -7,945 +7,955 @@
         <source>Ready to update your microphone. <byte value="xd"/>
 <byte value="xd"/>
 Click Start Update to begin.</source>
-        <translation type="unfinished"></translation>
+        <translation>Todo listo para actualizar el micrófono. <byte value="xd"/>
+<byte value="xd"/>
+Haga clic en Iniciar para comenzar.</translation>
     </message>
     <message>
         <source>Disconnect the microphone from the computer, then reconnect the microphone to continue the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconecte el micrófono del equipo y vuelva a conectarlo para continuar con la actualización.</translation>
     </message>
     <message>
         <source>Update in progress, please wait...<byte value="xd"/><byte value="xd"/>Do not disconnect the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualización en curso. Espere...<byte value="xd"/><byte value="xd"/>No desconecte el micrófono.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update file could not by accessed.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la actualización porque no se pudo acceder al archivo de actualización.</translation>
     </message>
     <message>
         <source>An error occurred and the update could not be completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha producido un error y no se pudo completar la actualización.</translation>
     </message>
     <message>
         <source>The update could not be completed because contact with the microphone has been lost. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la actualización porque se perdió la comunicación con el micrófono. Conecte el micrófono al equipo con el cable USB y vuelva a iniciar la actualización.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la actualización porque no se pudo enviar la orden de actualización al dispositivo.</translation>
     </message>
     <message>
         <source>An error occurred and the microphone could not be updated.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha producido un error y no se pudo actualizar el micrófono.<byte value="xd"/><byte value="xd"/>Cierre este mensaje, desconecte y vuelva a conectar el micrófono e inténtelo de nuevo.</translation>
     </message>
     <message>
         <source>The update could not be completed. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la actualización. Conecte el micrófono al equipo con el cable USB y vuelva a iniciar la actualización.</translation>
     </message>
     <message>
         <source>The microphone update failed.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error al actualizar el micrófono.<byte value="xd"/><byte value="xd"/>Cierre este mensaje, desconecte y vuelva a conectar el micrófono e inténtelo de nuevo.</translation>
     </message>
     <message>
         <source>The microphone has been successfully updated.</source>
-        <translation type="unfinished"></translation>
+        <translation>El micrófono se ha actualizado correctamente.</translation>
     </message>
     <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
-        <translation type="unfinished"></translation>
+        <translation>El archivo seleccionado no es un archivo de firmware válido para micrófonos Harlune.</translation>
     </message>
     <message>
         <source>This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Este es un archivo de firmware de muestra para demostraciones. No se puede instalar en un micrófono real.</translation>
     </message>
     <message>
         <source>Initializing...</source>
-        <translation type="unfinished"></translation>
+        <translation>Inicializando...</translation>
     </message>
     <message>
         <source>Waiting for microphone...</source>
-        <translation type="unfinished"></translation>
+        <translation>Esperando al micrófono...</translation>
     </message>
     <message>
         <source>Waiting for request...</source>
-        <translation type="unfinished"></translation>
+        <translation>Esperando solicitud...</translation>
     </message>
     <message>
         <source>Transferring...</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfiriendo...</translation>
     </message>
     <message>
         <source>The update could not be completed.  Please contact customer care for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la actualización. Póngase en contacto con el servicio de atención al cliente.</translation>
     </message>
     <message>
         <source>The connected microphone needs to be updated to operate correctly. Click OK to start the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es necesario actualizar el micrófono conectado para que funcione correctamente. Haga clic en Aceptar para iniciar la actualización.</translation>
     </message>
     <message>
         <source>The base update file is missing. Please reinstall this application to restore the missing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Falta el archivo de actualización base. Vuelva a instalar esta aplicación para restaurar el archivo que falta.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscando actualizaciones...</translation>
     </message>
     <message>
         <source>An update for the microphone is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay una actualización disponible para el micrófono.</translation>
     </message>
     <message>
         <source>No update is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay actualizaciones disponibles.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Información</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmar</translation>
     </message>
 </context>
 <context>
     <name>ResourceStrings</name>
     <message>
         <source>Harlune Microphone Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración del micrófono Harlune</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes del micrófono Harlune</translation>
     </message>
     <message>
         <source>Multiple microphones are connected to your computer and/or Ostra Tower that is connected to your computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay varios micrófonos conectados al equipo o a la torre Ostra conectada al equipo.</translation>
     </message>
     <message>
         <source>There was an error communicating with the Harlune microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha producido un error de comunicación con el micrófono Harlune.</translation>
     </message>
     <message>
         <source>No access to the port %1: install the program&apos;s package, whose device rule gives you the microphone&apos;s port, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay acceso al puerto %1: instale el paquete del programa, cuya regla de dispositivo le da acceso al puerto del micrófono, y después desconecte el micrófono y vuelva a conectarlo.</translation>
     </message>
     <message>
         <source>The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>El puerto %1 está en uso por %2: cierre ese programa y después desconecte el micrófono y vuelva a conectarlo.</translation>
     </message>
     <message>
         <source>The port %1 is in use by another program: close it, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>El puerto %1 está en uso por otro programa: ciérrelo y después desconecte el micrófono y vuelva a conectarlo.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscando actualizaciones...</translation>
     </message>
     <message>
         <source>% charge</source>
-        <translation type="unfinished"></translation>
+        <translation>% de carga</translation>
     </message>
     <message>
         <source>Disconnect the microphone and reconnect to try again. If the problem persists please contact Harlune Customer Care.</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconecte el micrófono y vuelva a conectarlo para intentarlo de nuevo. Si el problema continúa, póngase en contacto con el servicio de atención al cliente de Harlune.</translation>
     </message>
     <message>
         <source>The new name could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el nuevo nombre en el micrófono.</translation>
     </message>
     <message>
         <source>The TalkRange setting could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el ajuste de TalkRange en el micrófono.</translation>
     </message>
     <message>
         <source>The channel settings could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudieron guardar los ajustes de canales en el micrófono.</translation>
     </message>
     <message>
         <source>The microphone settings could not be restored to their defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudieron restablecer los valores predeterminados del micrófono.</translation>
     </message>
     <message>
         <source>Communications with the microphone could not be established.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo establecer la comunicación con el micrófono.</translation>
     </message>
     <message>
         <source>This will restore the following settings to their factory defaults:<byte value="xd"/><byte value="xd"/>    Microphone Name<byte value="xd"/>    Channel Assignments<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Are you sure you want to proceed?</source>
-        <translation type="unfinished"></translation>
+        <translation>Se restablecerán los valores de fábrica de los siguientes ajustes:<byte value="xd"/><byte value="xd"/>    Nombre del micrófono<byte value="xd"/>    Asignación de canales<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>¿Seguro que desea continuar?</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Quedan 12 caracteres</translation>
     </message>
     <message>
         <source>%1 Character Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Queda %1 carácter</translation>
     </message>
     <message>
         <source>%1 Characters Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Quedan %1 caracteres</translation>
     </message>
     <message>
         <source>Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal A</translation>
     </message>
     <message>
         <source>Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal B</translation>
     </message>
     <message>
         <source>Channel C</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal C</translation>
     </message>
     <message>
         <source>Channel D</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal D</translation>
     </message>
     <message>
         <source>Channel E</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal E</translation>
     </message>
     <message>
         <source>Legacy Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal antiguo A</translation>
     </message>
     <message>
         <source>Legacy Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal antiguo B</translation>
     </message>
     <message>
         <source>You cannot assign the same channel to both switch positions on your microphone.  Please assign a unique channel to each microphone channel switch position.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede asignar el mismo canal a las dos posiciones del interruptor del micrófono. Asigne un canal distinto a cada posición del interruptor de canal.</translation>
     </message>
     <message>
         <source>A channel you have selected (Legacy A or Legacy B) will not function with the Harlune Ostra System. These channels are for use with other Harlune Systems.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Uno de los canales seleccionados (antiguo A o antiguo B) no funcionará con el sistema Harlune Ostra. Estos canales son para otros sistemas Harlune.<byte value="xd"/><byte value="xd"/>¿Desea continuar?</translation>
     </message>
     <message>
         <source>A channel you have selected (C, D or E) will not function without the optional Ostra Channel Expansion Module installed.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Uno de los canales seleccionados (C, D o E) no funcionará si no está instalado el módulo opcional de expansión de canales Ostra.<byte value="xd"/><byte value="xd"/>¿Desea continuar?</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión:</translation>
     </message>
     <message>
         <source>Copyright © Harlune. All rights reserved.
 This program is protected by copyright law and international treaties.</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright © Harlune. Todos los derechos reservados.
+Este programa está protegido por las leyes de derechos de autor y los tratados internacionales.</translation>
     </message>
     <message>
         <source>Online Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ayuda en línea</translation>
     </message>
     <message>
         <source>Demonstration build: sample firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión de demostración: firmware de muestra</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Información</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmar</translation>
     </message>
     <message>
         <source>Harlune Microphone Configuration - Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración del micrófono Harlune - Error</translation>
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha producido un error inesperado y el programa no puede continuar de forma segura. Se ha añadido un informe a «%1». No se ha enviado nada a ningún sitio.</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar detalles</translation>
     </message>
     <message>
         <source>Hide Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Ocultar detalles</translation>
     </message>
     <message>
         <source>Save Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar informe...</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Reiniciar</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source>Save Error Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar informe de errores</translation>
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el informe en «%1».</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes del micrófono Harlune</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;diagnostics&quot;&gt;Diagnóstico&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Historial...</translation>
     </message>
 </context>
 <context>
     <name>TChangeNameForm</name>
     <message>
         <source>Change Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar nombre del micrófono</translation>
     </message>
     <message>
         <source>This name will appear on your Ostra Tower LCD for easy identification.</source>
-        <translation type="unfinished"></translation>
+        <translation>Este nombre aparecerá en la pantalla LCD de la torre Ostra para identificarlo fácilmente.</translation>
     </message>
     <message>
         <source>Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del micrófono</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Quedan 12 caracteres</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Microphone &amp;Name</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nombre del micrófono</translation>
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hasta 12 letras, cifras, espacios y los caracteres - _ . , &apos; ( ) #.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsForm</name>
     <message>
         <source>Channel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Asignación de canales</translation>
     </message>
     <message>
         <source>Choose which channels are assigned to the microphone.
 
 Channels C, D and E are only available on Ostra Towers with a channel expansion board installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Elija los canales asignados al micrófono.
+
+Los canales C, D y E solo están disponibles en torres Ostra con una placa de expansión de canales instalada.</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;info&quot;&gt;Más información&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Posición del interruptor 1</translation>
     </message>
     <message>
         <source>Switch Position 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Posición del interruptor 2</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Switch Position &amp;1</source>
-        <translation type="unfinished"></translation>
+        <translation>Posición del interruptor &amp;1</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 1.</source>
-        <translation type="unfinished"></translation>
+        <translation>El canal que usa el micrófono con el interruptor en la posición 1.</translation>
     </message>
     <message>
         <source>Switch Position &amp;2</source>
-        <translation type="unfinished"></translation>
+        <translation>Posición del interruptor &amp;2</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 2.</source>
-        <translation type="unfinished"></translation>
+        <translation>El canal que usa el micrófono con el interruptor en la posición 2.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsInfoForm</name>
     <message>
         <source>Channel Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Información de canales</translation>
     </message>
     <message>
         <source>If you have two microphones using the same channel, neither will operate properly when used simultaneously. We recommend only modifying the microphone channel assignments when you have the channel expansion module installed. Consult your user guide for setup configuration when using three or more microphones in one room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si dos micrófonos usan el mismo canal, ninguno de los dos funcionará correctamente cuando se utilicen a la vez. Recomendamos modificar la asignación de canales del micrófono solo si tiene instalado el módulo de expansión de canales. Consulte la guía del usuario para configurar el sistema con tres o más micrófonos en un aula.</translation>
     </message>
     <message>
         <source>The channel selector switch is located in the battery compartment.</source>
-        <translation type="unfinished"></translation>
+        <translation>El selector de canal se encuentra en el compartimento de la batería.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
 </context>
 <context>
     <name>TCrashReportForm</name>
     <message>
         <source>Error details</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalles del error</translation>
     </message>
 </context>
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
         <source>Diagnostic Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones de diagnóstico</translation>
     </message>
     <message>
         <source>Save the logs, options and a description of this computer in one .zip for support; serial numbers, your user name and home folder are taken out</source>
-        <translation type="unfinished"></translation>
+        <translation>Guarda los registros, las opciones y una descripción de este equipo en un único .zip para el servicio técnico; se eliminan los números de serie, su nombre de usuario y su carpeta personal</translation>
     </message>
     <message>
         <source>Open log file in default editor for .log files</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir el archivo de registro en el editor predeterminado para archivos .log</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Save Support Bundle</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar paquete de soporte</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo ZIP (*.zip)</translation>
     </message>
     <message>
         <source>The support bundle was saved to
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>El paquete de soporte se ha guardado en
+%1</translation>
     </message>
     <message>
         <source>The support bundle could not be saved to
 %1
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el paquete de soporte en
+%1
+
+%2</translation>
     </message>
     <message>
         <source>Log types</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipos de registro</translation>
     </message>
     <message>
         <source>The kinds of events written to the diagnostic file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Los tipos de eventos que se escriben en el archivo de diagnóstico.</translation>
     </message>
     <message>
         <source>Check &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>Marcar &amp;todo</translation>
     </message>
     <message>
         <source>Save Support &amp;Bundle...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar &amp;paquete...</translation>
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo de &amp;diagnóstico:</translation>
     </message>
     <message>
         <source>Diagnostic File</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo de diagnóstico</translation>
     </message>
     <message>
         <source>View diagnostic file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ver archivo de diagnóstico</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdateForm</name>
     <message>
         <source>Microphone Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualización del micrófono</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>%1: %2.<byte value="xd"/>    Fix: %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2.<byte value="xd"/>    Solución: %3.</translation>
     </message>
     <message>
         <source>The microphone is not ready for an update:</source>
-        <translation type="unfinished"></translation>
+        <translation>El micrófono no está listo para una actualización:</translation>
     </message>
     <message>
         <source>Update progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Progreso de la actualización</translation>
     </message>
     <message>
         <source>&amp;Start Update</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Iniciar</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdater</name>
     <message>
         <source>Select Microphone Update File</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar archivo de actualización del micrófono</translation>
     </message>
     <message>
         <source>Update File (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo de actualización (*.uld)</translation>
     </message>
 </context>
 <context>
     <name>TGDIpBatteryMeter</name>
     <message>
         <source>%1 %, charging</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, cargando</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes del micrófono Harlune</translation>
     </message>
     <message>
         <source>Connect a Harlune Microphone to your computer’s USB port to change settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Conecte un micrófono Harlune a un puerto USB del equipo para cambiar los ajustes.</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre:</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de serie:</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Batería:</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones</translation>
     </message>
     <message>
         <source>Program the operating channels for the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Programa los canales de funcionamiento del micrófono.</translation>
     </message>
     <message>
         <source>Set the microphone power to balance range and battery life.</source>
-        <translation type="unfinished"></translation>
+        <translation>Equilibra el alcance y la autonomía del micrófono.</translation>
     </message>
     <message>
         <source>Restore the microphone settings to factory defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablece los valores de fábrica del micrófono.</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualización</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscando actualizaciones...</translation>
     </message>
     <message>
         <source>Update the microphone using a file received from Harlune.</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualiza el micrófono con un archivo recibido de Harlune.</translation>
     </message>
     <message>
         <source>Please disconnect all Harlune microphones from the computer and 
 reconnect the microphone that you want to configure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconecte todos los micrófonos Harlune del equipo y 
+vuelva a conectar el micrófono que desea configurar.</translation>
     </message>
     <message>
         <source>Microphone update is in progress.</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualización del micrófono en curso.</translation>
     </message>
     <message>
         <source>Please do not disconnect the microphone from the computer unless prompted to do so.</source>
-        <translation type="unfinished"></translation>
+        <translation>No desconecte el micrófono del equipo a menos que se le indique.</translation>
     </message>
     <message>
         <source>About and Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Acerca de y ayuda</translation>
     </message>
     <message>
         <source>Shows the program version, the online help and the diagnostic options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Muestra la versión del programa, la ayuda en línea y las opciones de diagnóstico.</translation>
     </message>
     <message>
         <source>About and Help (F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Acerca de y ayuda (F1)</translation>
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Reading the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Leyendo el micrófono</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>Change name</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar nombre</translation>
     </message>
     <message>
         <source>Give the microphone a new name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Asigna un nuevo nombre al micrófono.</translation>
     </message>
     <message>
         <source>&amp;Change</source>
-        <translation type="unfinished"></translation>
+        <translation>Ca&amp;mbiar</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de serie</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batería</translation>
     </message>
     <message>
         <source>C&amp;hannel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Asignación de ca&amp;nales</translation>
     </message>
     <message>
         <source>&amp;TalkRange</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;TalkRange</translation>
     </message>
     <message>
         <source>&amp;Restore Defaults...</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer &amp;valores...</translation>
     </message>
     <message>
         <source>Install the newest firmware from Harlune in the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Instala en el micrófono el firmware más reciente de Harlune.</translation>
     </message>
     <message>
         <source>Update &amp;Now</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizar a&amp;hora</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizar desde a&amp;rchivo</translation>
     </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>
     <message>
         <source>TalkRange - Microphone Power Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>TalkRange - Ajuste de potencia del micrófono</translation>
     </message>
     <message>
         <source>Talk longer</source>
-        <translation type="unfinished"></translation>
+        <translation>Más autonomía</translation>
     </message>
     <message>
         <source>Talk from farther away</source>
-        <translation type="unfinished"></translation>
+        <translation>Más alcance</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>TalkRange level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de TalkRange</translation>
     </message>
     <message>
         <source>Lower levels let the microphone talk longer, higher levels let it be heard from farther away.</source>
-        <translation type="unfinished"></translation>
+        <translation>Los niveles bajos alargan la autonomía del micrófono; los altos permiten oírlo desde más lejos.</translation>
     </message>
 </context>
 <context>
     <name>TUpdateHistoryForm</name>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar CSV...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source>Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial de actualizaciones</translation>
     </message>
     <message>
         <source>Started (UTC)</source>
-        <translation type="unfinished"></translation>
+        <translation>Inicio (UTC)</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de serie</translation>
     </message>
     <message>
         <source>Product</source>
-        <translation type="unfinished"></translation>
+        <translation>Producto</translation>
     </message>
     <message>
         <source>Version Before</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión anterior</translation>
     </message>
     <message>
         <source>Version After</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión posterior</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Resultado</translation>
     </message>
     <message>
         <source>Bytes Sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Bytes enviados</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Duración (s)</translation>
     </message>
     <message>
         <source>Session State</source>
-        <translation type="unfinished"></translation>
+        <translation>Estado de la sesión</translation>
     </message>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Mensaje</translation>
     </message>
     <message>
         <source>Settings Restored</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes restaurados</translation>
     </message>
     <message>
         <source>File SHA-256</source>
-        <translation type="unfinished"></translation>
+        <translation>SHA-256 del archivo</translation>
     </message>
     <message>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de serie</translation>
     </message>
     <message>
         <source>&amp;Filter by serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Filtrar por número de serie:</translation>
     </message>
     <message>
         <source>Export Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar historial de actualizaciones</translation>
     </message>
     <message>
         <source>CSV File (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo CSV (*.csv)</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo guardar el historial de actualizaciones en «%1»: %2</translation>
     </message>
 </context>
 <context>
     <name>UpdateReadiness</name>
     <message>
         <source>Access to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Acceso al dispositivo</translation>
     </message>
     <message>
         <source>%1 can be read and written</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 se puede leer y escribir</translation>
     </message>
     <message>
         <source>%1 cannot be read and written by this user</source>
-        <translation type="unfinished"></translation>
+        <translation>este usuario no puede leer ni escribir en %1</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules), log in at the computer itself, then unplug and plug in the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>instale la regla de dispositivo del paquete (70-padmist.rules), inicie sesión directamente en el equipo y desconecte y vuelva a conectar el micrófono</translation>
     </message>
     <message>
         <source>Port free</source>
-        <translation type="unfinished"></translation>
+        <translation>Puerto libre</translation>
     </message>
     <message>
         <source>a program</source>
-        <translation type="unfinished"></translation>
+        <translation>un programa</translation>
     </message>
     <message>
         <source>no other program has the port open</source>
-        <translation type="unfinished"></translation>
+        <translation>ningún otro programa tiene abierto el puerto</translation>
     </message>
     <message>
         <source>in use by %1</source>
-        <translation type="unfinished"></translation>
+        <translation>en uso por %1</translation>
     </message>
     <message>
         <source>close that program (or end that process), then try again</source>
-        <translation type="unfinished"></translation>
+        <translation>cierre ese programa (o finalice ese proceso) e inténtelo de nuevo</translation>
     </message>
     <message>
         <source>ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>ModemManager</translation>
     </message>
     <message>
         <source>not running</source>
-        <translation type="unfinished"></translation>
+        <translation>no se está ejecutando</translation>
     </message>
     <message>
         <source>running, ignores this microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>en ejecución, ignora este micrófono</translation>
     </message>
     <message>
         <source>running; a simulated microphone is not probed</source>
-        <translation type="unfinished"></translation>
+        <translation>en ejecución; un micrófono simulado no se sondea</translation>
     </message>
     <message>
         <source>running, and it may probe the microphone during the update</source>
-        <translation type="unfinished"></translation>
+        <translation>en ejecución, y puede sondear el micrófono durante la actualización</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules, which tells ModemManager to ignore the microphone) and replug the microphone, or stop ModemManager: sudo systemctl stop ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>instale la regla de dispositivo del paquete (70-padmist.rules, que indica a ModemManager que ignore el micrófono) y vuelva a conectar el micrófono, o detenga ModemManager: sudo systemctl stop ModemManager</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batería</translation>
     </message>
     <message>
         <source>a microphone that needs an update cannot tell</source>
-        <translation type="unfinished"></translation>
+        <translation>un micrófono que necesita una actualización no puede indicarlo</translation>
     </message>
     <message>
         <source>not reported</source>
-        <translation type="unfinished"></translation>
+        <translation>no indicado</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
     <message>
         <source>%1 %, less than %2 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, menos del %2 %</translation>
     </message>
     <message>
         <source>leave the microphone connected to charge until it shows at least %1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>deje el micrófono conectado para que se cargue hasta que indique al menos un %1 %</translation>
     </message>
     <message>
         <source>Free space</source>
-        <translation type="unfinished"></translation>
+        <translation>Espacio libre</translation>
     </message>
     <message>
         <source>the data folder&apos;s disk cannot be asked</source>
-        <translation type="unfinished"></translation>
+        <translation>no se puede consultar el disco de la carpeta de datos</translation>
     </message>
     <message>
         <source>%1 MiB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MiB</translation>
     </message>
     <message>
         <source>%1 free</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 libres</translation>
     </message>
     <message>
         <source>%1 free in %2, %3 needed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 libres en %2, se necesitan %3</translation>
     </message>
     <message>
         <source>free at least %1 on that disk</source>
-        <translation type="unfinished"></translation>
+        <translation>libere al menos %1 en ese disco</translation>
     </message>
     <message>
         <source>Firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo de firmware</translation>
     </message>
     <message>
         <source>%1 does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no existe</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>elija un archivo de firmware de Harlune (*.uld)</translation>
     </message>
     <message>
         <source>%1 is not a valid Harlune microphone firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no es un archivo de firmware válido para micrófonos Harlune</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld) as the update service or Harlune gave it</source>
-        <translation type="unfinished"></translation>
+        <translation>elija un archivo de firmware de Harlune (*.uld) tal como lo entregó el servicio de actualizaciones o Harlune</translation>
     </message>
     <message>
         <source>%1 is a sample file for demonstrations</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 es un archivo de muestra para demostraciones</translation>
     </message>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>instale el paquete compilado con los archivos de firmware de Harlune o elija un archivo de firmware real</translation>
     </message>
 </context>
 </TS>

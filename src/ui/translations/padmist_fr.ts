@@ -7,945 +7,955 @@
         <source>Ready to update your microphone. <byte value="xd"/>
 <byte value="xd"/>
 Click Start Update to begin.</source>
-        <translation type="unfinished"></translation>
+        <translation>Prêt pour la mise à jour. <byte value="xd"/>
+<byte value="xd"/>
+Cliquez sur Démarrer.</translation>
     </message>
     <message>
         <source>Disconnect the microphone from the computer, then reconnect the microphone to continue the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déconnectez le microphone de l&apos;ordinateur, puis reconnectez-le pour poursuivre la mise à jour.</translation>
     </message>
     <message>
         <source>Update in progress, please wait...<byte value="xd"/><byte value="xd"/>Do not disconnect the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour en cours, veuillez patienter...<byte value="xd"/><byte value="xd"/>Ne déconnectez pas le microphone.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update file could not by accessed.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour n&apos;a pas pu être effectuée, car le fichier de mise à jour est inaccessible.</translation>
     </message>
     <message>
         <source>An error occurred and the update could not be completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une erreur s&apos;est produite et la mise à jour n&apos;a pas pu être effectuée.</translation>
     </message>
     <message>
         <source>The update could not be completed because contact with the microphone has been lost. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour n&apos;a pas pu être effectuée, car la communication avec le microphone a été perdue. Connectez le microphone à l&apos;ordinateur avec le câble USB et relancez la mise à jour.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour n&apos;a pas pu être effectuée, car la commande de mise à jour n&apos;a pas pu être envoyée au périphérique.</translation>
     </message>
     <message>
         <source>An error occurred and the microphone could not be updated.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une erreur s&apos;est produite et le microphone n&apos;a pas pu être mis à jour.<byte value="xd"/><byte value="xd"/>Fermez ce message, déconnectez puis reconnectez le microphone, et réessayez.</translation>
     </message>
     <message>
         <source>The update could not be completed. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour n&apos;a pas pu être effectuée. Connectez le microphone à l&apos;ordinateur avec le câble USB et relancez la mise à jour.</translation>
     </message>
     <message>
         <source>The microphone update failed.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour du microphone a échoué.<byte value="xd"/><byte value="xd"/>Fermez ce message, déconnectez puis reconnectez le microphone, et réessayez.</translation>
     </message>
     <message>
         <source>The microphone has been successfully updated.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le microphone a bien été mis à jour.</translation>
     </message>
     <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier sélectionné n&apos;est pas un fichier de micrologiciel valide pour microphone Harlune.</translation>
     </message>
     <message>
         <source>This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce fichier est un exemple de micrologiciel destiné aux démonstrations. Il ne peut pas être installé sur un vrai microphone.</translation>
     </message>
     <message>
         <source>Initializing...</source>
-        <translation type="unfinished"></translation>
+        <translation>Initialisation...</translation>
     </message>
     <message>
         <source>Waiting for microphone...</source>
-        <translation type="unfinished"></translation>
+        <translation>En attente du microphone...</translation>
     </message>
     <message>
         <source>Waiting for request...</source>
-        <translation type="unfinished"></translation>
+        <translation>En attente de la demande...</translation>
     </message>
     <message>
         <source>Transferring...</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfert en cours...</translation>
     </message>
     <message>
         <source>The update could not be completed.  Please contact customer care for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour n&apos;a pas pu être effectuée. Veuillez contacter le service client pour obtenir de l&apos;aide.</translation>
     </message>
     <message>
         <source>The connected microphone needs to be updated to operate correctly. Click OK to start the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le microphone connecté doit être mis à jour pour fonctionner correctement. Cliquez sur OK pour lancer la mise à jour.</translation>
     </message>
     <message>
         <source>The base update file is missing. Please reinstall this application to restore the missing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier de mise à jour de base est introuvable. Réinstallez cette application pour restaurer le fichier manquant.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche de mise à jour...</translation>
     </message>
     <message>
         <source>An update for the microphone is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une mise à jour est disponible pour le microphone.</translation>
     </message>
     <message>
         <source>No update is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune mise à jour disponible.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
 </context>
 <context>
     <name>ResourceStrings</name>
     <message>
         <source>Harlune Microphone Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration des microphones Harlune</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres des microphones Harlune</translation>
     </message>
     <message>
         <source>Multiple microphones are connected to your computer and/or Ostra Tower that is connected to your computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plusieurs microphones sont connectés à l&apos;ordinateur et/ou à l&apos;Ostra Tower reliée à l&apos;ordinateur.</translation>
     </message>
     <message>
         <source>There was an error communicating with the Harlune microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une erreur s&apos;est produite lors de la communication avec le microphone Harlune.</translation>
     </message>
     <message>
         <source>No access to the port %1: install the program&apos;s package, whose device rule gives you the microphone&apos;s port, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas d&apos;accès au port %1 : installez le paquet du programme, dont la règle de périphérique vous donne accès au port du microphone, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le port %1 est utilisé par %2 : fermez ce programme, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>The port %1 is in use by another program: close it, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le port %1 est utilisé par un autre programme : fermez-le, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche de mise à jour...</translation>
     </message>
     <message>
         <source>% charge</source>
-        <translation type="unfinished"></translation>
+        <translation> % de charge</translation>
     </message>
     <message>
         <source>Disconnect the microphone and reconnect to try again. If the problem persists please contact Harlune Customer Care.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déconnectez puis reconnectez le microphone pour réessayer. Si le problème persiste, contactez le service client Harlune.</translation>
     </message>
     <message>
         <source>The new name could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nouveau nom n&apos;a pas pu être enregistré dans le microphone.</translation>
     </message>
     <message>
         <source>The TalkRange setting could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le paramètre TalkRange n&apos;a pas pu être enregistré dans le microphone.</translation>
     </message>
     <message>
         <source>The channel settings could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les paramètres des canaux n&apos;ont pas pu être enregistrés dans le microphone.</translation>
     </message>
     <message>
         <source>The microphone settings could not be restored to their defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les paramètres par défaut du microphone n&apos;ont pas pu être rétablis.</translation>
     </message>
     <message>
         <source>Communications with the microphone could not be established.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;établir la communication avec le microphone.</translation>
     </message>
     <message>
         <source>This will restore the following settings to their factory defaults:<byte value="xd"/><byte value="xd"/>    Microphone Name<byte value="xd"/>    Channel Assignments<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Are you sure you want to proceed?</source>
-        <translation type="unfinished"></translation>
+        <translation>Les paramètres suivants vont être rétablis à leurs valeurs d&apos;usine :<byte value="xd"/><byte value="xd"/>    Nom du microphone<byte value="xd"/>    Affectation des canaux<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Voulez-vous vraiment continuer ?</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>12 caractères restants</translation>
     </message>
     <message>
         <source>%1 Character Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 caractère restant</translation>
     </message>
     <message>
         <source>%1 Characters Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 caractères restants</translation>
     </message>
     <message>
         <source>Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal A</translation>
     </message>
     <message>
         <source>Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal B</translation>
     </message>
     <message>
         <source>Channel C</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal C</translation>
     </message>
     <message>
         <source>Channel D</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal D</translation>
     </message>
     <message>
         <source>Channel E</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal E</translation>
     </message>
     <message>
         <source>Legacy Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Ancien canal A</translation>
     </message>
     <message>
         <source>Legacy Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Ancien canal B</translation>
     </message>
     <message>
         <source>You cannot assign the same channel to both switch positions on your microphone.  Please assign a unique channel to each microphone channel switch position.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous ne pouvez pas affecter le même canal aux deux positions du sélecteur du microphone. Affectez un canal différent à chaque position du sélecteur.</translation>
     </message>
     <message>
         <source>A channel you have selected (Legacy A or Legacy B) will not function with the Harlune Ostra System. These channels are for use with other Harlune Systems.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Un canal sélectionné (ancien canal A ou ancien canal B) ne fonctionnera pas avec le système Harlune Ostra. Ces canaux sont destinés à d&apos;autres systèmes Harlune.<byte value="xd"/><byte value="xd"/>Voulez-vous continuer ?</translation>
     </message>
     <message>
         <source>A channel you have selected (C, D or E) will not function without the optional Ostra Channel Expansion Module installed.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Un canal sélectionné (C, D ou E) ne fonctionnera pas sans le module d&apos;extension de canaux Ostra (en option).<byte value="xd"/><byte value="xd"/>Voulez-vous continuer ?</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Version :</translation>
     </message>
     <message>
         <source>Copyright © Harlune. All rights reserved.
 This program is protected by copyright law and international treaties.</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright © Harlune. Tous droits réservés.
+Ce programme est protégé par les lois sur le droit d&apos;auteur et les traités internationaux.</translation>
     </message>
     <message>
         <source>Online Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide en ligne</translation>
     </message>
     <message>
         <source>Demonstration build: sample firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>Version de démonstration : micrologiciel d&apos;exemple</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
     <message>
         <source>Harlune Microphone Configuration - Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration des microphones Harlune - Erreur</translation>
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une erreur inattendue s&apos;est produite et le programme ne peut pas continuer en toute sécurité. Un rapport a été ajouté à « %1 ». Aucune donnée n&apos;a été envoyée.</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les détails</translation>
     </message>
     <message>
         <source>Hide Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer les détails</translation>
     </message>
     <message>
         <source>Save Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer...</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Redémarrer</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Save Error Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le rapport d&apos;erreur</translation>
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le rapport n&apos;a pas pu être enregistré dans « %1 ».</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres des microphones Harlune</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostic&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Historique des mises à jour...</translation>
     </message>
 </context>
 <context>
     <name>TChangeNameForm</name>
     <message>
         <source>Change Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer le microphone</translation>
     </message>
     <message>
         <source>This name will appear on your Ostra Tower LCD for easy identification.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce nom s&apos;affichera sur l&apos;écran LCD de l&apos;Ostra Tower pour identifier facilement le microphone.</translation>
     </message>
     <message>
         <source>Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du microphone</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>12 caractères restants</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Microphone &amp;Name</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nom du microphone</translation>
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jusqu&apos;à 12 lettres, chiffres, espaces et les caractères - _ . , &apos; ( ) #.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsForm</name>
     <message>
         <source>Channel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Affectation des canaux</translation>
     </message>
     <message>
         <source>Choose which channels are assigned to the microphone.
 
 Channels C, D and E are only available on Ostra Towers with a channel expansion board installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez les canaux affectés au microphone.
+
+Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&apos;une carte d&apos;extension de canaux.</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;info&quot;&gt;Plus d&apos;informations&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Position 1 du sélecteur</translation>
     </message>
     <message>
         <source>Switch Position 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Position 2 du sélecteur</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Switch Position &amp;1</source>
-        <translation type="unfinished"></translation>
+        <translation>Position &amp;1 du sélecteur</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal utilisé par le microphone lorsque son sélecteur est en position 1.</translation>
     </message>
     <message>
         <source>Switch Position &amp;2</source>
-        <translation type="unfinished"></translation>
+        <translation>Position &amp;2 du sélecteur</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal utilisé par le microphone lorsque son sélecteur est en position 2.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsInfoForm</name>
     <message>
         <source>Channel Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informations sur les canaux</translation>
     </message>
     <message>
         <source>If you have two microphones using the same channel, neither will operate properly when used simultaneously. We recommend only modifying the microphone channel assignments when you have the channel expansion module installed. Consult your user guide for setup configuration when using three or more microphones in one room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si deux microphones utilisent le même canal, aucun des deux ne fonctionnera correctement lorsqu&apos;ils sont utilisés simultanément. Nous vous recommandons de ne modifier l&apos;affectation des canaux du microphone que si le module d&apos;extension de canaux est installé. Pour utiliser trois microphones ou plus dans une même salle, consultez le guide de l&apos;utilisateur.</translation>
     </message>
     <message>
         <source>The channel selector switch is located in the battery compartment.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le sélecteur de canal se trouve dans le compartiment de la batterie.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
 </context>
 <context>
     <name>TCrashReportForm</name>
     <message>
         <source>Error details</source>
-        <translation type="unfinished"></translation>
+        <translation>Détails de l&apos;erreur</translation>
     </message>
 </context>
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
         <source>Diagnostic Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options de diagnostic</translation>
     </message>
     <message>
         <source>Save the logs, options and a description of this computer in one .zip for support; serial numbers, your user name and home folder are taken out</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistre les journaux, les options et une description de cet ordinateur dans un fichier .zip destiné à l&apos;assistance ; les numéros de série, votre nom d&apos;utilisateur et votre dossier personnel en sont retirés</translation>
     </message>
     <message>
         <source>Open log file in default editor for .log files</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir le fichier journal dans l&apos;éditeur par défaut des fichiers .log</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Save Support Bundle</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l&apos;archive d&apos;assistance</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archive ZIP (*.zip)</translation>
     </message>
     <message>
         <source>The support bundle was saved to
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;archive d&apos;assistance a été enregistrée dans
+%1</translation>
     </message>
     <message>
         <source>The support bundle could not be saved to
 %1
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;archive d&apos;assistance n&apos;a pas pu être enregistrée dans
+%1
+
+%2</translation>
     </message>
     <message>
         <source>Log types</source>
-        <translation type="unfinished"></translation>
+        <translation>Types de journaux</translation>
     </message>
     <message>
         <source>The kinds of events written to the diagnostic file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Types d&apos;événements consignés dans le fichier de diagnostic.</translation>
     </message>
     <message>
         <source>Check &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Tout cocher</translation>
     </message>
     <message>
         <source>Save Support &amp;Bundle...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Enregistrer l&apos;archive...</translation>
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier de &amp;diagnostic :</translation>
     </message>
     <message>
         <source>Diagnostic File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier de diagnostic</translation>
     </message>
     <message>
         <source>View diagnostic file</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher le fichier de diagnostic</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdateForm</name>
     <message>
         <source>Microphone Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour du microphone</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>%1: %2.<byte value="xd"/>    Fix: %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 : %2.<byte value="xd"/>    Solution : %3.</translation>
     </message>
     <message>
         <source>The microphone is not ready for an update:</source>
-        <translation type="unfinished"></translation>
+        <translation>Le microphone n&apos;est pas prêt pour une mise à jour :</translation>
     </message>
     <message>
         <source>Update progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Progression de la mise à jour</translation>
     </message>
     <message>
         <source>&amp;Start Update</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Démarrer</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdater</name>
     <message>
         <source>Select Microphone Update File</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionner le fichier de mise à jour du microphone</translation>
     </message>
     <message>
         <source>Update File (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier de mise à jour (*.uld)</translation>
     </message>
 </context>
 <context>
     <name>TGDIpBatteryMeter</name>
     <message>
         <source>%1 %, charging</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, en charge</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres des microphones Harlune</translation>
     </message>
     <message>
         <source>Connect a Harlune Microphone to your computer’s USB port to change settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Connectez un microphone Harlune à un port USB de l&apos;ordinateur pour modifier ses paramètres.</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microphone</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro de série :</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Version :</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterie :</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Program the operating channels for the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Programmer les canaux de fonctionnement du microphone.</translation>
     </message>
     <message>
         <source>Set the microphone power to balance range and battery life.</source>
-        <translation type="unfinished"></translation>
+        <translation>Équilibrer la portée et l’autonomie du microphone.</translation>
     </message>
     <message>
         <source>Restore the microphone settings to factory defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir les paramètres d&apos;usine du microphone.</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche de mise à jour...</translation>
     </message>
     <message>
         <source>Update the microphone using a file received from Harlune.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour le microphone à l&apos;aide d&apos;un fichier fourni par Harlune.</translation>
     </message>
     <message>
         <source>Please disconnect all Harlune microphones from the computer and 
 reconnect the microphone that you want to configure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déconnectez tous les microphones Harlune de l&apos;ordinateur et 
+reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>Microphone update is in progress.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour du microphone en cours.</translation>
     </message>
     <message>
         <source>Please do not disconnect the microphone from the computer unless prompted to do so.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ne déconnectez pas le microphone de l&apos;ordinateur, sauf si vous y êtes invité.</translation>
     </message>
     <message>
         <source>About and Help</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos et aide</translation>
     </message>
     <message>
         <source>Shows the program version, the online help and the diagnostic options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Affiche la version du programme, l&apos;aide en ligne et les options de diagnostic.</translation>
     </message>
     <message>
         <source>About and Help (F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos et aide (F1)</translation>
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Reading the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Lecture du microphone</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom</translation>
     </message>
     <message>
         <source>Change name</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier le nom</translation>
     </message>
     <message>
         <source>Give the microphone a new name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Donner un nouveau nom au microphone.</translation>
     </message>
     <message>
         <source>&amp;Change</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Modifier</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro de série</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterie</translation>
     </message>
     <message>
         <source>C&amp;hannel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Affectation des &amp;canaux</translation>
     </message>
     <message>
         <source>&amp;TalkRange</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;TalkRange</translation>
     </message>
     <message>
         <source>&amp;Restore Defaults...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Réinitialiser...</translation>
     </message>
     <message>
         <source>Install the newest firmware from Harlune in the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Installer le dernier micrologiciel Harlune sur le microphone.</translation>
     </message>
     <message>
         <source>Update &amp;Now</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à &amp;jour</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>Depuis un &amp;fichier</translation>
     </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>
     <message>
         <source>TalkRange - Microphone Power Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>TalkRange - Réglage de la puissance du microphone</translation>
     </message>
     <message>
         <source>Talk longer</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus d&apos;autonomie</translation>
     </message>
     <message>
         <source>Talk from farther away</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus de portée</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>TalkRange level</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau TalkRange</translation>
     </message>
     <message>
         <source>Lower levels let the microphone talk longer, higher levels let it be heard from farther away.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les niveaux bas prolongent l&apos;autonomie du microphone ; les niveaux élevés permettent de l&apos;entendre de plus loin.</translation>
     </message>
 </context>
 <context>
     <name>TUpdateHistoryForm</name>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter en CSV...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Historique des mises à jour</translation>
     </message>
     <message>
         <source>Started (UTC)</source>
-        <translation type="unfinished"></translation>
+        <translation>Début (UTC)</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro de série</translation>
     </message>
     <message>
         <source>Product</source>
-        <translation type="unfinished"></translation>
+        <translation>Produit</translation>
     </message>
     <message>
         <source>Version Before</source>
-        <translation type="unfinished"></translation>
+        <translation>Version avant</translation>
     </message>
     <message>
         <source>Version After</source>
-        <translation type="unfinished"></translation>
+        <translation>Version après</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat</translation>
     </message>
     <message>
         <source>Bytes Sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Octets envoyés</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Durée (s)</translation>
     </message>
     <message>
         <source>Session State</source>
-        <translation type="unfinished"></translation>
+        <translation>État de la session</translation>
     </message>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Message</translation>
     </message>
     <message>
         <source>Settings Restored</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres rétablis</translation>
     </message>
     <message>
         <source>File SHA-256</source>
-        <translation type="unfinished"></translation>
+        <translation>SHA-256 du fichier</translation>
     </message>
     <message>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro de série</translation>
     </message>
     <message>
         <source>&amp;Filter by serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtrer par numéro de &amp;série :</translation>
     </message>
     <message>
         <source>Export Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter l&apos;historique des mises à jour</translation>
     </message>
     <message>
         <source>CSV File (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier CSV (*.csv)</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;historique des mises à jour n&apos;a pas pu être enregistré dans « %1 » : %2</translation>
     </message>
 </context>
 <context>
     <name>UpdateReadiness</name>
     <message>
         <source>Access to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Accès au périphérique</translation>
     </message>
     <message>
         <source>%1 can be read and written</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 est accessible en lecture et en écriture</translation>
     </message>
     <message>
         <source>%1 cannot be read and written by this user</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n&apos;est pas accessible en lecture et en écriture pour cet utilisateur</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules), log in at the computer itself, then unplug and plug in the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>installez la règle de périphérique du paquet (70-padmist.rules), ouvrez une session directement sur l&apos;ordinateur (pas à distance), puis débranchez et rebranchez le microphone</translation>
     </message>
     <message>
         <source>Port free</source>
-        <translation type="unfinished"></translation>
+        <translation>Port libre</translation>
     </message>
     <message>
         <source>a program</source>
-        <translation type="unfinished"></translation>
+        <translation>un programme</translation>
     </message>
     <message>
         <source>no other program has the port open</source>
-        <translation type="unfinished"></translation>
+        <translation>aucun autre programme n&apos;utilise le port</translation>
     </message>
     <message>
         <source>in use by %1</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisé par %1</translation>
     </message>
     <message>
         <source>close that program (or end that process), then try again</source>
-        <translation type="unfinished"></translation>
+        <translation>fermez ce programme (ou arrêtez ce processus), puis réessayez</translation>
     </message>
     <message>
         <source>ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>ModemManager</translation>
     </message>
     <message>
         <source>not running</source>
-        <translation type="unfinished"></translation>
+        <translation>inactif</translation>
     </message>
     <message>
         <source>running, ignores this microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>actif, ignore ce microphone</translation>
     </message>
     <message>
         <source>running; a simulated microphone is not probed</source>
-        <translation type="unfinished"></translation>
+        <translation>actif ; un microphone simulé n&apos;est pas interrogé</translation>
     </message>
     <message>
         <source>running, and it may probe the microphone during the update</source>
-        <translation type="unfinished"></translation>
+        <translation>actif, et peut interroger le microphone pendant la mise à jour</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules, which tells ModemManager to ignore the microphone) and replug the microphone, or stop ModemManager: sudo systemctl stop ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>installez la règle de périphérique du paquet (70-padmist.rules, qui indique à ModemManager d&apos;ignorer le microphone) et rebranchez le microphone, ou arrêtez ModemManager : sudo systemctl stop ModemManager</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterie</translation>
     </message>
     <message>
         <source>a microphone that needs an update cannot tell</source>
-        <translation type="unfinished"></translation>
+        <translation>un microphone qui doit être mis à jour ne peut pas l&apos;indiquer</translation>
     </message>
     <message>
         <source>not reported</source>
-        <translation type="unfinished"></translation>
+        <translation>non communiqué</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
     <message>
         <source>%1 %, less than %2 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, moins de %2 %</translation>
     </message>
     <message>
         <source>leave the microphone connected to charge until it shows at least %1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>laissez le microphone connecté pour le recharger jusqu&apos;à ce qu&apos;il indique au moins %1 %</translation>
     </message>
     <message>
         <source>Free space</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace libre</translation>
     </message>
     <message>
         <source>the data folder&apos;s disk cannot be asked</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible d&apos;interroger le disque du dossier de données</translation>
     </message>
     <message>
         <source>%1 MiB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Mio</translation>
     </message>
     <message>
         <source>%1 free</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 libres</translation>
     </message>
     <message>
         <source>%1 free in %2, %3 needed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 libres dans %2, %3 nécessaires</translation>
     </message>
     <message>
         <source>free at least %1 on that disk</source>
-        <translation type="unfinished"></translation>
+        <translation>libérez au moins %1 sur ce disque</translation>
     </message>
     <message>
         <source>Firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier de micrologiciel</translation>
     </message>
     <message>
         <source>%1 does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n&apos;existe pas</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>choisissez un fichier de micrologiciel Harlune (*.uld)</translation>
     </message>
     <message>
         <source>%1 is not a valid Harlune microphone firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n&apos;est pas un fichier de micrologiciel valide pour microphone Harlune</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld) as the update service or Harlune gave it</source>
-        <translation type="unfinished"></translation>
+        <translation>choisissez un fichier de micrologiciel Harlune (*.uld) tel que fourni par le service de mise à jour ou par Harlune</translation>
     </message>
     <message>
         <source>%1 is a sample file for demonstrations</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 est un fichier d&apos;exemple destiné aux démonstrations</translation>
     </message>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>installez le paquet compilé avec les fichiers de micrologiciel Harlune, ou choisissez un vrai fichier de micrologiciel</translation>
     </message>
 </context>
 </TS>

@@ -7,945 +7,955 @@
         <source>Ready to update your microphone. <byte value="xd"/>
 <byte value="xd"/>
 Click Start Update to begin.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoon kan nu worden bijgewerkt. <byte value="xd"/>
+<byte value="xd"/>
+Klik op 'Starten' om te beginnen.</translation>
     </message>
     <message>
         <source>Disconnect the microphone from the computer, then reconnect the microphone to continue the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Koppel de microfoon los van de computer en sluit deze weer aan om door te gaan met de update.</translation>
     </message>
     <message>
         <source>Update in progress, please wait...<byte value="xd"/><byte value="xd"/>Do not disconnect the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Update wordt uitgevoerd, even geduld...<byte value="xd"/><byte value="xd"/>Koppel de microfoon niet los.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update file could not by accessed.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update kon niet worden voltooid omdat het updatebestand niet toegankelijk was.</translation>
     </message>
     <message>
         <source>An error occurred and the update could not be completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een fout opgetreden en de update kon niet worden voltooid.</translation>
     </message>
     <message>
         <source>The update could not be completed because contact with the microphone has been lost. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update kon niet worden voltooid omdat de verbinding met de microfoon is verbroken. Sluit de microfoon met de USB-kabel aan op de computer en start de update opnieuw.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update kon niet worden voltooid omdat de updateopdracht niet naar het apparaat kon worden verzonden.</translation>
     </message>
     <message>
         <source>An error occurred and the microphone could not be updated.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een fout opgetreden en de microfoon kon niet worden bijgewerkt.<byte value="xd"/><byte value="xd"/>Sluit dit bericht, koppel de microfoon los, sluit deze weer aan en probeer het opnieuw.</translation>
     </message>
     <message>
         <source>The update could not be completed. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update kon niet worden voltooid. Sluit de microfoon met de USB-kabel aan op de computer en start de update opnieuw.</translation>
     </message>
     <message>
         <source>The microphone update failed.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update van de microfoon is mislukt.<byte value="xd"/><byte value="xd"/>Sluit dit bericht, koppel de microfoon los, sluit deze weer aan en probeer het opnieuw.</translation>
     </message>
     <message>
         <source>The microphone has been successfully updated.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoon is bijgewerkt.</translation>
     </message>
     <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het geselecteerde bestand is geen geldig firmwarebestand voor Harlune-microfoons.</translation>
     </message>
     <message>
         <source>This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dit is een voorbeeldbestand met firmware voor demonstraties. Het kan niet op een echte microfoon worden geïnstalleerd.</translation>
     </message>
     <message>
         <source>Initializing...</source>
-        <translation type="unfinished"></translation>
+        <translation>Initialiseren...</translation>
     </message>
     <message>
         <source>Waiting for microphone...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wachten op microfoon...</translation>
     </message>
     <message>
         <source>Waiting for request...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wachten op aanvraag...</translation>
     </message>
     <message>
         <source>Transferring...</source>
-        <translation type="unfinished"></translation>
+        <translation>Overdragen...</translation>
     </message>
     <message>
         <source>The update could not be completed.  Please contact customer care for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>De update kon niet worden voltooid. Neem contact op met de klantenservice voor hulp.</translation>
     </message>
     <message>
         <source>The connected microphone needs to be updated to operate correctly. Click OK to start the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>De aangesloten microfoon moet worden bijgewerkt om goed te werken. Klik op OK om de update te starten.</translation>
     </message>
     <message>
         <source>The base update file is missing. Please reinstall this application to restore the missing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het basisupdatebestand ontbreekt. Installeer dit programma opnieuw om het ontbrekende bestand te herstellen.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoeken naar update...</translation>
     </message>
     <message>
         <source>An update for the microphone is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een update voor de microfoon beschikbaar.</translation>
     </message>
     <message>
         <source>No update is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is geen update beschikbaar.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informatie</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bevestigen</translation>
     </message>
 </context>
 <context>
     <name>ResourceStrings</name>
     <message>
         <source>Harlune Microphone Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Harlune-microfoonconfiguratie</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Harlune-microfooninstellingen</translation>
     </message>
     <message>
         <source>Multiple microphones are connected to your computer and/or Ostra Tower that is connected to your computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er zijn meerdere microfoons aangesloten op uw computer en/of op een Ostra Tower die met uw computer is verbonden.</translation>
     </message>
     <message>
         <source>There was an error communicating with the Harlune microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een fout opgetreden bij de communicatie met de Harlune-microfoon.</translation>
     </message>
     <message>
         <source>No access to the port %1: install the program&apos;s package, whose device rule gives you the microphone&apos;s port, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen toegang tot poort %1: installeer het pakket van het programma, waarvan de apparaatregel u toegang geeft tot de poort van de microfoon, en koppel daarna de microfoon los en sluit deze weer aan.</translation>
     </message>
     <message>
         <source>The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poort %1 wordt gebruikt door %2: sluit dat programma af en koppel daarna de microfoon los en sluit deze weer aan.</translation>
     </message>
     <message>
         <source>The port %1 is in use by another program: close it, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poort %1 wordt gebruikt door een ander programma: sluit dat programma af en koppel daarna de microfoon los en sluit deze weer aan.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoeken naar update...</translation>
     </message>
     <message>
         <source>% charge</source>
-        <translation type="unfinished"></translation>
+        <translation>% opgeladen</translation>
     </message>
     <message>
         <source>Disconnect the microphone and reconnect to try again. If the problem persists please contact Harlune Customer Care.</source>
-        <translation type="unfinished"></translation>
+        <translation>Koppel de microfoon los en sluit deze weer aan om het opnieuw te proberen. Neem contact op met de klantenservice van Harlune als het probleem zich blijft voordoen.</translation>
     </message>
     <message>
         <source>The new name could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>De nieuwe naam kon niet op de microfoon worden opgeslagen.</translation>
     </message>
     <message>
         <source>The TalkRange setting could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>De TalkRange-instelling kon niet op de microfoon worden opgeslagen.</translation>
     </message>
     <message>
         <source>The channel settings could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>De kanaalinstellingen konden niet op de microfoon worden opgeslagen.</translation>
     </message>
     <message>
         <source>The microphone settings could not be restored to their defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfooninstellingen konden niet worden teruggezet naar de standaardwaarden.</translation>
     </message>
     <message>
         <source>Communications with the microphone could not be established.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er kon geen verbinding met de microfoon worden gemaakt.</translation>
     </message>
     <message>
         <source>This will restore the following settings to their factory defaults:<byte value="xd"/><byte value="xd"/>    Microphone Name<byte value="xd"/>    Channel Assignments<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Are you sure you want to proceed?</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiermee worden de volgende instellingen teruggezet naar de fabrieksinstellingen:<byte value="xd"/><byte value="xd"/>    Microfoonnaam<byte value="xd"/>    Kanaaltoewijzingen<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Weet u zeker dat u wilt doorgaan?</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Nog 12 tekens</translation>
     </message>
     <message>
         <source>%1 Character Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Nog %1 teken</translation>
     </message>
     <message>
         <source>%1 Characters Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Nog %1 tekens</translation>
     </message>
     <message>
         <source>Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaal A</translation>
     </message>
     <message>
         <source>Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaal B</translation>
     </message>
     <message>
         <source>Channel C</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaal C</translation>
     </message>
     <message>
         <source>Channel D</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaal D</translation>
     </message>
     <message>
         <source>Channel E</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaal E</translation>
     </message>
     <message>
         <source>Legacy Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Legacy-kanaal A</translation>
     </message>
     <message>
         <source>Legacy Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Legacy-kanaal B</translation>
     </message>
     <message>
         <source>You cannot assign the same channel to both switch positions on your microphone.  Please assign a unique channel to each microphone channel switch position.</source>
-        <translation type="unfinished"></translation>
+        <translation>U kunt niet hetzelfde kanaal aan beide schakelaarstanden van de microfoon toewijzen. Wijs aan elke schakelaarstand een eigen kanaal toe.</translation>
     </message>
     <message>
         <source>A channel you have selected (Legacy A or Legacy B) will not function with the Harlune Ostra System. These channels are for use with other Harlune Systems.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Een geselecteerd kanaal (Legacy A of Legacy B) werkt niet met het Harlune Ostra-systeem. Deze kanalen zijn bedoeld voor andere Harlune-systemen.<byte value="xd"/><byte value="xd"/>Wilt u doorgaan?</translation>
     </message>
     <message>
         <source>A channel you have selected (C, D or E) will not function without the optional Ostra Channel Expansion Module installed.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Een geselecteerd kanaal (C, D of E) werkt alleen als de optionele Ostra-kanaaluitbreidingsmodule is geïnstalleerd.<byte value="xd"/><byte value="xd"/>Wilt u doorgaan?</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Versie:</translation>
     </message>
     <message>
         <source>Copyright © Harlune. All rights reserved.
 This program is protected by copyright law and international treaties.</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright © Harlune. Alle rechten voorbehouden.
+Dit programma wordt beschermd door het auteursrecht en internationale verdragen.</translation>
     </message>
     <message>
         <source>Online Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Online-help</translation>
     </message>
     <message>
         <source>Demonstration build: sample firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>Demoversie: voorbeeldfirmware</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informatie</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bevestigen</translation>
     </message>
     <message>
         <source>Harlune Microphone Configuration - Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Harlune-microfoonconfiguratie - Fout</translation>
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een onverwachte fout opgetreden en het programma kan niet veilig verdergaan. Er is een rapport toegevoegd aan "%1". Er is niets verzonden.</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Details weergeven</translation>
     </message>
     <message>
         <source>Hide Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Details verbergen</translation>
     </message>
     <message>
         <source>Save Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rapport opslaan...</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Herstarten</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Sluiten</translation>
     </message>
     <message>
         <source>Save Error Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Foutrapport opslaan</translation>
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het rapport kon niet worden opgeslagen in "%1".</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Info</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Harlune-microfooninstellingen</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href="diagnostics"&gt;Diagnose&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
-        <translation type="unfinished"></translation>
+        <translation>Update&amp;geschiedenis...</translation>
     </message>
 </context>
 <context>
     <name>TChangeNameForm</name>
     <message>
         <source>Change Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonnaam wijzigen</translation>
     </message>
     <message>
         <source>This name will appear on your Ostra Tower LCD for easy identification.</source>
-        <translation type="unfinished"></translation>
+        <translation>Deze naam verschijnt ter herkenning op het display van de Ostra Tower.</translation>
     </message>
     <message>
         <source>Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonnaam</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Nog 12 tekens</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Microphone &amp;Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon&amp;naam</translation>
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximaal 12 letters, cijfers, spaties en de tekens - _ . , ' ( ) #.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsForm</name>
     <message>
         <source>Channel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaaltoewijzingen</translation>
     </message>
     <message>
         <source>Choose which channels are assigned to the microphone.
 
 Channels C, D and E are only available on Ostra Towers with a channel expansion board installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kies welke kanalen aan de microfoon worden toegewezen.
+
+De kanalen C, D en E zijn alleen beschikbaar op een Ostra Tower met een geïnstalleerde kanaaluitbreidingsmodule.</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href="info"&gt;Meer informatie&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Schakelaarstand 1</translation>
     </message>
     <message>
         <source>Switch Position 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Schakelaarstand 2</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Switch Position &amp;1</source>
-        <translation type="unfinished"></translation>
+        <translation>Schakelaarstand &amp;1</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het kanaal dat de microfoon gebruikt in schakelaarstand 1.</translation>
     </message>
     <message>
         <source>Switch Position &amp;2</source>
-        <translation type="unfinished"></translation>
+        <translation>Schakelaarstand &amp;2</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het kanaal dat de microfoon gebruikt in schakelaarstand 2.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsInfoForm</name>
     <message>
         <source>Channel Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanaalinformatie</translation>
     </message>
     <message>
         <source>If you have two microphones using the same channel, neither will operate properly when used simultaneously. We recommend only modifying the microphone channel assignments when you have the channel expansion module installed. Consult your user guide for setup configuration when using three or more microphones in one room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Als twee microfoons hetzelfde kanaal gebruiken, werkt geen van beide goed wanneer ze tegelijk worden gebruikt. We raden aan de kanaaltoewijzingen van de microfoon alleen te wijzigen als de kanaaluitbreidingsmodule is geïnstalleerd. Raadpleeg de gebruikershandleiding voor de configuratie als u drie of meer microfoons in één ruimte gebruikt.</translation>
     </message>
     <message>
         <source>The channel selector switch is located in the battery compartment.</source>
-        <translation type="unfinished"></translation>
+        <translation>De kanaalschakelaar bevindt zich in het batterijvak.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Sluiten</translation>
     </message>
 </context>
 <context>
     <name>TCrashReportForm</name>
     <message>
         <source>Error details</source>
-        <translation type="unfinished"></translation>
+        <translation>Foutdetails</translation>
     </message>
 </context>
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
         <source>Diagnostic Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Diagnoseopties</translation>
     </message>
     <message>
         <source>Save the logs, options and a description of this computer in one .zip for support; serial numbers, your user name and home folder are taken out</source>
-        <translation type="unfinished"></translation>
+        <translation>De logbestanden, opties en een beschrijving van deze computer voor ondersteuning opslaan in één .zip-bestand; serienummers, uw gebruikersnaam en thuismap worden verwijderd</translation>
     </message>
     <message>
         <source>Open log file in default editor for .log files</source>
-        <translation type="unfinished"></translation>
+        <translation>Logbestand openen in de standaardeditor voor .log-bestanden</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Save Support Bundle</source>
-        <translation type="unfinished"></translation>
+        <translation>Supportpakket opslaan</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zip-archief (*.zip)</translation>
     </message>
     <message>
         <source>The support bundle was saved to
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Het supportpakket is opgeslagen in
+%1</translation>
     </message>
     <message>
         <source>The support bundle could not be saved to
 %1
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Het supportpakket kon niet worden opgeslagen in
+%1
+
+%2</translation>
     </message>
     <message>
         <source>Log types</source>
-        <translation type="unfinished"></translation>
+        <translation>Logtypen</translation>
     </message>
     <message>
         <source>The kinds of events written to the diagnostic file.</source>
-        <translation type="unfinished"></translation>
+        <translation>De soorten gebeurtenissen die naar het diagnosebestand worden geschreven.</translation>
     </message>
     <message>
         <source>Check &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alles &amp;selecteren</translation>
     </message>
     <message>
         <source>Save Support &amp;Bundle...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Pakket opslaan...</translation>
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Diagnosebestand:</translation>
     </message>
     <message>
         <source>Diagnostic File</source>
-        <translation type="unfinished"></translation>
+        <translation>Diagnosebestand</translation>
     </message>
     <message>
         <source>View diagnostic file</source>
-        <translation type="unfinished"></translation>
+        <translation>Diagnosebestand weergeven</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdateForm</name>
     <message>
         <source>Microphone Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonupdate</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>%1: %2.<byte value="xd"/>    Fix: %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2.<byte value="xd"/>    Oplossing: %3.</translation>
     </message>
     <message>
         <source>The microphone is not ready for an update:</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoon is niet klaar voor een update:</translation>
     </message>
     <message>
         <source>Update progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Voortgang van update</translation>
     </message>
     <message>
         <source>&amp;Start Update</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Starten</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdater</name>
     <message>
         <source>Select Microphone Update File</source>
-        <translation type="unfinished"></translation>
+        <translation>Updatebestand voor microfoon selecteren</translation>
     </message>
     <message>
         <source>Update File (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>Updatebestand (*.uld)</translation>
     </message>
 </context>
 <context>
     <name>TGDIpBatteryMeter</name>
     <message>
         <source>%1 %, charging</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, laadt op</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Harlune-microfooninstellingen</translation>
     </message>
     <message>
         <source>Connect a Harlune Microphone to your computer’s USB port to change settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sluit een Harlune-microfoon aan op een USB-poort van uw computer om de instellingen te wijzigen.</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam:</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Serienummer:</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Versie:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterij:</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opties</translation>
     </message>
     <message>
         <source>Program the operating channels for the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>De kanalen instellen waarop de microfoon werkt.</translation>
     </message>
     <message>
         <source>Set the microphone power to balance range and battery life.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het zendvermogen van de microfoon afstemmen op bereik en batterijduur.</translation>
     </message>
     <message>
         <source>Restore the microphone settings to factory defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfooninstellingen terugzetten naar de fabrieksinstellingen.</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoeken naar update...</translation>
     </message>
     <message>
         <source>Update the microphone using a file received from Harlune.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoon bijwerken met een bestand dat u van Harlune hebt ontvangen.</translation>
     </message>
     <message>
         <source>Please disconnect all Harlune microphones from the computer and 
 reconnect the microphone that you want to configure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Koppel alle Harlune-microfoons los van de computer en 
+sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     </message>
     <message>
         <source>Microphone update is in progress.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoonupdate wordt uitgevoerd.</translation>
     </message>
     <message>
         <source>Please do not disconnect the microphone from the computer unless prompted to do so.</source>
-        <translation type="unfinished"></translation>
+        <translation>Koppel de microfoon niet los van de computer, tenzij daarom wordt gevraagd.</translation>
     </message>
     <message>
         <source>About and Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Info en help</translation>
     </message>
     <message>
         <source>Shows the program version, the online help and the diagnostic options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Toont de programmaversie, de online-help en de diagnoseopties.</translation>
     </message>
     <message>
         <source>About and Help (F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Info en help (F1)</translation>
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Reading the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon wordt uitgelezen</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam</translation>
     </message>
     <message>
         <source>Change name</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam wijzigen</translation>
     </message>
     <message>
         <source>Give the microphone a new name.</source>
-        <translation type="unfinished"></translation>
+        <translation>De microfoon een nieuwe naam geven.</translation>
     </message>
     <message>
         <source>&amp;Change</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Wijzigen</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Serienummer</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Versie</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterij</translation>
     </message>
     <message>
         <source>C&amp;hannel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kanaaltoewijzingen</translation>
     </message>
     <message>
         <source>&amp;TalkRange</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;TalkRange</translation>
     </message>
     <message>
         <source>&amp;Restore Defaults...</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard &amp;herstellen...</translation>
     </message>
     <message>
         <source>Install the newest firmware from Harlune in the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>De nieuwste firmware van Harlune op de microfoon installeren.</translation>
     </message>
     <message>
         <source>Update &amp;Now</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nu bijwerken</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>Update uit &amp;bestand</translation>
     </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>
     <message>
         <source>TalkRange - Microphone Power Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>TalkRange - Zendvermogen van de microfoon</translation>
     </message>
     <message>
         <source>Talk longer</source>
-        <translation type="unfinished"></translation>
+        <translation>Meer spreektijd</translation>
     </message>
     <message>
         <source>Talk from farther away</source>
-        <translation type="unfinished"></translation>
+        <translation>Meer bereik</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>TalkRange level</source>
-        <translation type="unfinished"></translation>
+        <translation>TalkRange-niveau</translation>
     </message>
     <message>
         <source>Lower levels let the microphone talk longer, higher levels let it be heard from farther away.</source>
-        <translation type="unfinished"></translation>
+        <translation>Met een lager niveau heeft de microfoon meer spreektijd, met een hoger niveau is hij van verder weg te horen.</translation>
     </message>
 </context>
 <context>
     <name>TUpdateHistoryForm</name>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV exporteren...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Sluiten</translation>
     </message>
     <message>
         <source>Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Updategeschiedenis</translation>
     </message>
     <message>
         <source>Started (UTC)</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestart (UTC)</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Serienummer</translation>
     </message>
     <message>
         <source>Product</source>
-        <translation type="unfinished"></translation>
+        <translation>Product</translation>
     </message>
     <message>
         <source>Version Before</source>
-        <translation type="unfinished"></translation>
+        <translation>Versie vóór</translation>
     </message>
     <message>
         <source>Version After</source>
-        <translation type="unfinished"></translation>
+        <translation>Versie na</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestand</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Resultaat</translation>
     </message>
     <message>
         <source>Bytes Sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Verzonden bytes</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Duur (s)</translation>
     </message>
     <message>
         <source>Session State</source>
-        <translation type="unfinished"></translation>
+        <translation>Sessiestatus</translation>
     </message>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Bericht</translation>
     </message>
     <message>
         <source>Settings Restored</source>
-        <translation type="unfinished"></translation>
+        <translation>Instellingen hersteld</translation>
     </message>
     <message>
         <source>File SHA-256</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestands-SHA-256</translation>
     </message>
     <message>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Serienummer</translation>
     </message>
     <message>
         <source>&amp;Filter by serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Filteren op serienummer:</translation>
     </message>
     <message>
         <source>Export Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Updategeschiedenis exporteren</translation>
     </message>
     <message>
         <source>CSV File (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV-bestand (*.csv)</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>De updategeschiedenis kon niet worden opgeslagen in "%1": %2</translation>
     </message>
 </context>
 <context>
     <name>UpdateReadiness</name>
     <message>
         <source>Access to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Toegang tot het apparaat</translation>
     </message>
     <message>
         <source>%1 can be read and written</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kan worden gelezen en beschreven</translation>
     </message>
     <message>
         <source>%1 cannot be read and written by this user</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kan door deze gebruiker niet worden gelezen en beschreven</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules), log in at the computer itself, then unplug and plug in the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>installeer de apparaatregel van het pakket (70-padmist.rules), meld u aan op de computer zelf en koppel daarna de microfoon los en sluit deze weer aan</translation>
     </message>
     <message>
         <source>Port free</source>
-        <translation type="unfinished"></translation>
+        <translation>Poort vrij</translation>
     </message>
     <message>
         <source>a program</source>
-        <translation type="unfinished"></translation>
+        <translation>een programma</translation>
     </message>
     <message>
         <source>no other program has the port open</source>
-        <translation type="unfinished"></translation>
+        <translation>geen ander programma heeft de poort geopend</translation>
     </message>
     <message>
         <source>in use by %1</source>
-        <translation type="unfinished"></translation>
+        <translation>in gebruik door %1</translation>
     </message>
     <message>
         <source>close that program (or end that process), then try again</source>
-        <translation type="unfinished"></translation>
+        <translation>sluit dat programma af (of beëindig dat proces) en probeer het opnieuw</translation>
     </message>
     <message>
         <source>ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>ModemManager</translation>
     </message>
     <message>
         <source>not running</source>
-        <translation type="unfinished"></translation>
+        <translation>niet actief</translation>
     </message>
     <message>
         <source>running, ignores this microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>actief, negeert deze microfoon</translation>
     </message>
     <message>
         <source>running; a simulated microphone is not probed</source>
-        <translation type="unfinished"></translation>
+        <translation>actief; een gesimuleerde microfoon wordt niet benaderd</translation>
     </message>
     <message>
         <source>running, and it may probe the microphone during the update</source>
-        <translation type="unfinished"></translation>
+        <translation>actief en kan de microfoon tijdens de update benaderen</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules, which tells ModemManager to ignore the microphone) and replug the microphone, or stop ModemManager: sudo systemctl stop ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>installeer de apparaatregel van het pakket (70-padmist.rules, die ModemManager opdraagt de microfoon te negeren) en koppel de microfoon los en weer aan, of stop ModemManager: sudo systemctl stop ModemManager</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Batterij</translation>
     </message>
     <message>
         <source>a microphone that needs an update cannot tell</source>
-        <translation type="unfinished"></translation>
+        <translation>een microfoon die een update nodig heeft, kan de laadstatus niet melden</translation>
     </message>
     <message>
         <source>not reported</source>
-        <translation type="unfinished"></translation>
+        <translation>niet gemeld</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %</translation>
     </message>
     <message>
         <source>%1 %, less than %2 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %, minder dan %2 %</translation>
     </message>
     <message>
         <source>leave the microphone connected to charge until it shows at least %1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>laat de microfoon aangesloten om op te laden tot deze minstens %1 % aangeeft</translation>
     </message>
     <message>
         <source>Free space</source>
-        <translation type="unfinished"></translation>
+        <translation>Vrije ruimte</translation>
     </message>
     <message>
         <source>the data folder&apos;s disk cannot be asked</source>
-        <translation type="unfinished"></translation>
+        <translation>de schijf van de gegevensmap kan niet worden opgevraagd</translation>
     </message>
     <message>
         <source>%1 MiB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MiB</translation>
     </message>
     <message>
         <source>%1 free</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 vrij</translation>
     </message>
     <message>
         <source>%1 free in %2, %3 needed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 vrij in %2, %3 nodig</translation>
     </message>
     <message>
         <source>free at least %1 on that disk</source>
-        <translation type="unfinished"></translation>
+        <translation>maak minstens %1 vrij op die schijf</translation>
     </message>
     <message>
         <source>Firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmwarebestand</translation>
     </message>
     <message>
         <source>%1 does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bestaat niet</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>kies een Harlune-firmwarebestand (*.uld)</translation>
     </message>
     <message>
         <source>%1 is not a valid Harlune microphone firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is geen geldig firmwarebestand voor Harlune-microfoons</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld) as the update service or Harlune gave it</source>
-        <translation type="unfinished"></translation>
+        <translation>kies een ongewijzigd Harlune-firmwarebestand (*.uld), zoals geleverd door de updateservice of Harlune</translation>
     </message>
     <message>
         <source>%1 is a sample file for demonstrations</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is een voorbeeldbestand voor demonstraties</translation>
     </message>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>installeer het pakket dat met de firmwarebestanden van Harlune is gebouwd, of kies een echt firmwarebestand</translation>
     </message>
 </context>
 </TS>

@@ -7,945 +7,955 @@
         <source>Ready to update your microphone. <byte value="xd"/>
 <byte value="xd"/>
 Click Start Update to begin.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon jest gotowy do aktualizacji. <byte value="xd"/>
+<byte value="xd"/>
+Aby rozpocząć, należy kliknąć przycisk Start.</translation>
     </message>
     <message>
         <source>Disconnect the microphone from the computer, then reconnect the microphone to continue the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby kontynuować aktualizację, należy odłączyć mikrofon od komputera, a następnie podłączyć go ponownie.</translation>
     </message>
     <message>
         <source>Update in progress, please wait...<byte value="xd"/><byte value="xd"/>Do not disconnect the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Trwa aktualizacja, proszę czekać...<byte value="xd"/><byte value="xd"/>Proszę nie odłączać mikrofonu.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update file could not by accessed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można ukończyć aktualizacji, ponieważ nie udało się uzyskać dostępu do pliku aktualizacji.</translation>
     </message>
     <message>
         <source>An error occurred and the update could not be completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wystąpił błąd i nie można ukończyć aktualizacji.</translation>
     </message>
     <message>
         <source>The update could not be completed because contact with the microphone has been lost. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można ukończyć aktualizacji, ponieważ utracono połączenie z mikrofonem. Należy podłączyć mikrofon do komputera kablem USB i ponownie rozpocząć aktualizację.</translation>
     </message>
     <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można ukończyć aktualizacji, ponieważ nie udało się wysłać polecenia aktualizacji do urządzenia.</translation>
     </message>
     <message>
         <source>An error occurred and the microphone could not be updated.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wystąpił błąd i nie można zaktualizować mikrofonu.<byte value="xd"/><byte value="xd"/>Należy zamknąć ten komunikat, odłączyć i ponownie podłączyć mikrofon, a następnie spróbować jeszcze raz.</translation>
     </message>
     <message>
         <source>The update could not be completed. Please connect the microphone to your computer with the USB cable and restart the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można ukończyć aktualizacji. Należy podłączyć mikrofon do komputera kablem USB i ponownie rozpocząć aktualizację.</translation>
     </message>
     <message>
         <source>The microphone update failed.<byte value="xd"/><byte value="xd"/>Close this message, disconnect and reconnect the microphone, and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja mikrofonu nie powiodła się.<byte value="xd"/><byte value="xd"/>Należy zamknąć ten komunikat, odłączyć i ponownie podłączyć mikrofon, a następnie spróbować jeszcze raz.</translation>
     </message>
     <message>
         <source>The microphone has been successfully updated.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon został pomyślnie zaktualizowany.</translation>
     </message>
     <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybrany plik nie jest prawidłowym plikiem firmware mikrofonu Harlune.</translation>
     </message>
     <message>
         <source>This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>To jest przykładowy plik firmware do celów demonstracyjnych. Nie można go wgrać do prawdziwego mikrofonu.</translation>
     </message>
     <message>
         <source>Initializing...</source>
-        <translation type="unfinished"></translation>
+        <translation>Inicjowanie...</translation>
     </message>
     <message>
         <source>Waiting for microphone...</source>
-        <translation type="unfinished"></translation>
+        <translation>Oczekiwanie na mikrofon...</translation>
     </message>
     <message>
         <source>Waiting for request...</source>
-        <translation type="unfinished"></translation>
+        <translation>Oczekiwanie na żądanie...</translation>
     </message>
     <message>
         <source>Transferring...</source>
-        <translation type="unfinished"></translation>
+        <translation>Przesyłanie...</translation>
     </message>
     <message>
         <source>The update could not be completed.  Please contact customer care for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można ukończyć aktualizacji. Należy skontaktować się z działem obsługi klienta.</translation>
     </message>
     <message>
         <source>The connected microphone needs to be updated to operate correctly. Click OK to start the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Podłączony mikrofon wymaga aktualizacji, aby działać prawidłowo. Kliknięcie OK rozpocznie aktualizację.</translation>
     </message>
     <message>
         <source>The base update file is missing. Please reinstall this application to restore the missing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak podstawowego pliku aktualizacji. Należy ponownie zainstalować tę aplikację, aby przywrócić brakujący plik.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyszukiwanie aktualizacji...</translation>
     </message>
     <message>
         <source>An update for the microphone is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dostępna jest aktualizacja mikrofonu.</translation>
     </message>
     <message>
         <source>No update is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak dostępnych aktualizacji.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Błąd</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacja</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Potwierdzenie</translation>
     </message>
 </context>
 <context>
     <name>ResourceStrings</name>
     <message>
         <source>Harlune Microphone Configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguracja mikrofonu Harlune</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia mikrofonu Harlune</translation>
     </message>
     <message>
         <source>Multiple microphones are connected to your computer and/or Ostra Tower that is connected to your computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Do komputera lub do podłączonej do niego wieży Ostra jest podłączonych kilka mikrofonów.</translation>
     </message>
     <message>
         <source>There was an error communicating with the Harlune microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wystąpił błąd komunikacji z mikrofonem Harlune.</translation>
     </message>
     <message>
         <source>No access to the port %1: install the program&apos;s package, whose device rule gives you the microphone&apos;s port, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak dostępu do portu %1: należy zainstalować pakiet programu, którego reguła urządzenia daje dostęp do portu mikrofonu, a następnie odłączyć mikrofon i podłączyć go ponownie.</translation>
     </message>
     <message>
         <source>The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 jest używany przez %2: należy zamknąć ten program, a następnie odłączyć mikrofon i podłączyć go ponownie.</translation>
     </message>
     <message>
         <source>The port %1 is in use by another program: close it, then unplug the microphone and plug it in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 jest używany przez inny program: należy go zamknąć, a następnie odłączyć mikrofon i podłączyć go ponownie.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyszukiwanie aktualizacji...</translation>
     </message>
     <message>
         <source>% charge</source>
-        <translation type="unfinished"></translation>
+        <translation>% naładowania</translation>
     </message>
     <message>
         <source>Disconnect the microphone and reconnect to try again. If the problem persists please contact Harlune Customer Care.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby spróbować ponownie, należy odłączyć i ponownie podłączyć mikrofon. Jeśli problem będzie się powtarzał, należy skontaktować się z działem obsługi klienta Harlune.</translation>
     </message>
     <message>
         <source>The new name could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać nowej nazwy w mikrofonie.</translation>
     </message>
     <message>
         <source>The TalkRange setting could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać ustawienia TalkRange w mikrofonie.</translation>
     </message>
     <message>
         <source>The channel settings could not be saved to the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać ustawień kanałów w mikrofonie.</translation>
     </message>
     <message>
         <source>The microphone settings could not be restored to their defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można przywrócić domyślnych ustawień mikrofonu.</translation>
     </message>
     <message>
         <source>Communications with the microphone could not be established.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można nawiązać komunikacji z mikrofonem.</translation>
     </message>
     <message>
         <source>This will restore the following settings to their factory defaults:<byte value="xd"/><byte value="xd"/>    Microphone Name<byte value="xd"/>    Channel Assignments<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Are you sure you want to proceed?</source>
-        <translation type="unfinished"></translation>
+        <translation>Następujące ustawienia zostaną przywrócone do wartości fabrycznych:<byte value="xd"/><byte value="xd"/>    Nazwa mikrofonu<byte value="xd"/>    Przypisanie kanałów<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Czy na pewno kontynuować?</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozostało znaków: 12</translation>
     </message>
     <message>
         <source>%1 Character Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozostał %1 znak</translation>
     </message>
     <message>
         <source>%1 Characters Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozostało znaków: %1</translation>
     </message>
     <message>
         <source>Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał A</translation>
     </message>
     <message>
         <source>Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał B</translation>
     </message>
     <message>
         <source>Channel C</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał C</translation>
     </message>
     <message>
         <source>Channel D</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał D</translation>
     </message>
     <message>
         <source>Channel E</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał E</translation>
     </message>
     <message>
         <source>Legacy Channel A</source>
-        <translation type="unfinished"></translation>
+        <translation>Starszy kanał A</translation>
     </message>
     <message>
         <source>Legacy Channel B</source>
-        <translation type="unfinished"></translation>
+        <translation>Starszy kanał B</translation>
     </message>
     <message>
         <source>You cannot assign the same channel to both switch positions on your microphone.  Please assign a unique channel to each microphone channel switch position.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można przypisać tego samego kanału do obu pozycji przełącznika mikrofonu. Każdej pozycji przełącznika kanałów należy przypisać inny kanał.</translation>
     </message>
     <message>
         <source>A channel you have selected (Legacy A or Legacy B) will not function with the Harlune Ostra System. These channels are for use with other Harlune Systems.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden z wybranych kanałów (starszy A lub starszy B) nie będzie działać z systemem Harlune Ostra. Te kanały są przeznaczone dla innych systemów Harlune.<byte value="xd"/><byte value="xd"/>Czy kontynuować?</translation>
     </message>
     <message>
         <source>A channel you have selected (C, D or E) will not function without the optional Ostra Channel Expansion Module installed.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden z wybranych kanałów (C, D lub E) nie będzie działać bez zainstalowanego opcjonalnego modułu rozszerzenia kanałów Ostra.<byte value="xd"/><byte value="xd"/>Czy kontynuować?</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja:</translation>
     </message>
     <message>
         <source>Copyright © Harlune. All rights reserved.
 This program is protected by copyright law and international treaties.</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright © Harlune. Wszelkie prawa zastrzeżone.
+Ten program jest chroniony prawem autorskim i umowami międzynarodowymi.</translation>
     </message>
     <message>
         <source>Online Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomoc online</translation>
     </message>
     <message>
         <source>Demonstration build: sample firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja demonstracyjna: przykładowy firmware</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Błąd</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacja</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Potwierdzenie</translation>
     </message>
     <message>
         <source>Harlune Microphone Configuration - Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguracja mikrofonu Harlune - błąd</translation>
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wystąpił nieoczekiwany błąd i program nie może bezpiecznie kontynuować pracy. Raport dopisano do pliku „%1”. Nic nie zostało nigdzie wysłane.</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Pokaż szczegóły</translation>
     </message>
     <message>
         <source>Hide Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Ukryj szczegóły</translation>
     </message>
     <message>
         <source>Save Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisz raport...</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Uruchom ponownie</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamknij</translation>
     </message>
     <message>
         <source>Save Error Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisywanie raportu o błędzie</translation>
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać raportu w „%1”.</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>O programie</translation>
     </message>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia mikrofonu Harlune</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostyka&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Historia aktualizacji...</translation>
     </message>
 </context>
 <context>
     <name>TChangeNameForm</name>
     <message>
         <source>Change Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Zmiana nazwy mikrofonu</translation>
     </message>
     <message>
         <source>This name will appear on your Ostra Tower LCD for easy identification.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ta nazwa będzie wyświetlana na ekranie LCD wieży Ostra, co ułatwi rozpoznanie mikrofonu.</translation>
     </message>
     <message>
         <source>Microphone Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nazwa mikrofonu</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozostało znaków: 12</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>Microphone &amp;Name</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nazwa mikrofonu</translation>
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation type="unfinished"></translation>
+        <translation>Do 12 liter, cyfr, spacji oraz znaków - _ . , &apos; ( ) #.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsForm</name>
     <message>
         <source>Channel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Przypisanie kanałów</translation>
     </message>
     <message>
         <source>Choose which channels are assigned to the microphone.
 
 Channels C, D and E are only available on Ostra Towers with a channel expansion board installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybór kanałów przypisanych do mikrofonu.
+
+Kanały C, D i E są dostępne tylko w wieżach Ostra z zainstalowaną płytką rozszerzenia kanałów.</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;a href=&quot;info&quot;&gt;Więcej informacji&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozycja przełącznika 1</translation>
     </message>
     <message>
         <source>Switch Position 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozycja przełącznika 2</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>Switch Position &amp;1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozycja przełącznika &amp;1</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał używany przez mikrofon, gdy przełącznik jest w pozycji 1.</translation>
     </message>
     <message>
         <source>Switch Position &amp;2</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozycja przełącznika &amp;2</translation>
     </message>
     <message>
         <source>The channel the microphone uses with its switch in position 2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanał używany przez mikrofon, gdy przełącznik jest w pozycji 2.</translation>
     </message>
 </context>
 <context>
     <name>TChannelsInfoForm</name>
     <message>
         <source>Channel Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacje o kanałach</translation>
     </message>
     <message>
         <source>If you have two microphones using the same channel, neither will operate properly when used simultaneously. We recommend only modifying the microphone channel assignments when you have the channel expansion module installed. Consult your user guide for setup configuration when using three or more microphones in one room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeśli dwa mikrofony używają tego samego kanału, żaden z nich nie będzie działać prawidłowo podczas jednoczesnego używania. Zalecamy zmienianie przypisania kanałów mikrofonu tylko wtedy, gdy jest zainstalowany moduł rozszerzenia kanałów. Konfigurację dla trzech lub więcej mikrofonów w jednej sali opisano w instrukcji obsługi.</translation>
     </message>
     <message>
         <source>The channel selector switch is located in the battery compartment.</source>
-        <translation type="unfinished"></translation>
+        <translation>Przełącznik wyboru kanału znajduje się w komorze baterii.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamknij</translation>
     </message>
 </context>
 <context>
     <name>TCrashReportForm</name>
     <message>
         <source>Error details</source>
-        <translation type="unfinished"></translation>
+        <translation>Szczegóły błędu</translation>
     </message>
 </context>
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
         <source>Diagnostic Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opcje diagnostyczne</translation>
     </message>
     <message>
         <source>Save the logs, options and a description of this computer in one .zip for support; serial numbers, your user name and home folder are taken out</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisuje dzienniki, opcje i opis tego komputera w jednym pliku .zip dla pomocy technicznej; numery seryjne, nazwa użytkownika i folder domowy są usuwane</translation>
     </message>
     <message>
         <source>Open log file in default editor for .log files</source>
-        <translation type="unfinished"></translation>
+        <translation>Otwiera plik dziennika w domyślnym edytorze plików .log</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>Save Support Bundle</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisywanie pakietu dla pomocy technicznej</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archiwum ZIP (*.zip)</translation>
     </message>
     <message>
         <source>The support bundle was saved to
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pakiet dla pomocy technicznej zapisano w
+%1</translation>
     </message>
     <message>
         <source>The support bundle could not be saved to
 %1
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać pakietu dla pomocy technicznej w
+%1
+
+%2</translation>
     </message>
     <message>
         <source>Log types</source>
-        <translation type="unfinished"></translation>
+        <translation>Typy dziennika</translation>
     </message>
     <message>
         <source>The kinds of events written to the diagnostic file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rodzaje zdarzeń zapisywanych w pliku diagnostycznym.</translation>
     </message>
     <message>
         <source>Check &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaznacz &amp;wszystko</translation>
     </message>
     <message>
         <source>Save Support &amp;Bundle...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisz &amp;pakiet...</translation>
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik &amp;diagnostyczny:</translation>
     </message>
     <message>
         <source>Diagnostic File</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik diagnostyczny</translation>
     </message>
     <message>
         <source>View diagnostic file</source>
-        <translation type="unfinished"></translation>
+        <translation>Podgląd pliku diagnostycznego</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdateForm</name>
     <message>
         <source>Microphone Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja mikrofonu</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>%1: %2.<byte value="xd"/>    Fix: %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2.<byte value="xd"/>    Rozwiązanie: %3.</translation>
     </message>
     <message>
         <source>The microphone is not ready for an update:</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon nie jest gotowy do aktualizacji:</translation>
     </message>
     <message>
         <source>Update progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Postęp aktualizacji</translation>
     </message>
     <message>
         <source>&amp;Start Update</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Start</translation>
     </message>
 </context>
 <context>
     <name>TFirmwareUpdater</name>
     <message>
         <source>Select Microphone Update File</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybór pliku aktualizacji mikrofonu</translation>
     </message>
     <message>
         <source>Update File (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik aktualizacji (*.uld)</translation>
     </message>
 </context>
 <context>
     <name>TGDIpBatteryMeter</name>
     <message>
         <source>%1 %, charging</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%, ładowanie</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Harlune Microphone Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia mikrofonu Harlune</translation>
     </message>
     <message>
         <source>Connect a Harlune Microphone to your computer’s USB port to change settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby zmienić ustawienia, należy podłączyć mikrofon Harlune do portu USB komputera.</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nazwa:</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Numer seryjny:</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bateria:</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opcje</translation>
     </message>
     <message>
         <source>Program the operating channels for the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Programowanie kanałów roboczych mikrofonu.</translation>
     </message>
     <message>
         <source>Set the microphone power to balance range and battery life.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dobór mocy mikrofonu, aby zrównoważyć zasięg i czas pracy baterii.</translation>
     </message>
     <message>
         <source>Restore the microphone settings to factory defaults.</source>
-        <translation type="unfinished"></translation>
+        <translation>Przywrócenie fabrycznych ustawień mikrofonu.</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja</translation>
     </message>
     <message>
         <source>Checking for update...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyszukiwanie aktualizacji...</translation>
     </message>
     <message>
         <source>Update the microphone using a file received from Harlune.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizacja mikrofonu z pliku otrzymanego od firmy Harlune.</translation>
     </message>
     <message>
         <source>Please disconnect all Harlune microphones from the computer and 
 reconnect the microphone that you want to configure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Należy odłączyć od komputera wszystkie mikrofony Harlune i 
+ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
     </message>
     <message>
         <source>Microphone update is in progress.</source>
-        <translation type="unfinished"></translation>
+        <translation>Trwa aktualizacja mikrofonu.</translation>
     </message>
     <message>
         <source>Please do not disconnect the microphone from the computer unless prompted to do so.</source>
-        <translation type="unfinished"></translation>
+        <translation>Proszę nie odłączać mikrofonu od komputera, dopóki program o to nie poprosi.</translation>
     </message>
     <message>
         <source>About and Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacje i pomoc</translation>
     </message>
     <message>
         <source>Shows the program version, the online help and the diagnostic options.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyświetla wersję programu, pomoc online i opcje diagnostyczne.</translation>
     </message>
     <message>
         <source>About and Help (F1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Informacje i pomoc (F1)</translation>
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Reading the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Odczytywanie mikrofonu</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nazwa</translation>
     </message>
     <message>
         <source>Change name</source>
-        <translation type="unfinished"></translation>
+        <translation>Zmiana nazwy</translation>
     </message>
     <message>
         <source>Give the microphone a new name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nadanie mikrofonowi nowej nazwy.</translation>
     </message>
     <message>
         <source>&amp;Change</source>
-        <translation type="unfinished"></translation>
+        <translation>Z&amp;mień</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numer seryjny</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Bateria</translation>
     </message>
     <message>
         <source>C&amp;hannel Assignments</source>
-        <translation type="unfinished"></translation>
+        <translation>Przypisanie &amp;kanałów</translation>
     </message>
     <message>
         <source>&amp;TalkRange</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;TalkRange</translation>
     </message>
     <message>
         <source>&amp;Restore Defaults...</source>
-        <translation type="unfinished"></translation>
+        <translation>Przywróć &amp;domyślne...</translation>
     </message>
     <message>
         <source>Install the newest firmware from Harlune in the microphone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Instalacja w mikrofonie najnowszego firmware firmy Harlune.</translation>
     </message>
     <message>
         <source>Update &amp;Now</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Aktualizuj teraz</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizuj z &amp;pliku</translation>
     </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>
     <message>
         <source>TalkRange - Microphone Power Adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>TalkRange - regulacja mocy mikrofonu</translation>
     </message>
     <message>
         <source>Talk longer</source>
-        <translation type="unfinished"></translation>
+        <translation>Dłuższa praca</translation>
     </message>
     <message>
         <source>Talk from farther away</source>
-        <translation type="unfinished"></translation>
+        <translation>Większy zasięg</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>TalkRange level</source>
-        <translation type="unfinished"></translation>
+        <translation>Poziom TalkRange</translation>
     </message>
     <message>
         <source>Lower levels let the microphone talk longer, higher levels let it be heard from farther away.</source>
-        <translation type="unfinished"></translation>
+        <translation>Niższe poziomy wydłużają czas pracy mikrofonu, wyższe pozwalają słyszeć go z większej odległości.</translation>
     </message>
 </context>
 <context>
     <name>TUpdateHistoryForm</name>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Eksportuj CSV...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamknij</translation>
     </message>
     <message>
         <source>Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Historia aktualizacji</translation>
     </message>
     <message>
         <source>Started (UTC)</source>
-        <translation type="unfinished"></translation>
+        <translation>Początek (UTC)</translation>
     </message>
     <message>
         <source>Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numer seryjny</translation>
     </message>
     <message>
         <source>Product</source>
-        <translation type="unfinished"></translation>
+        <translation>Produkt</translation>
     </message>
     <message>
         <source>Version Before</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja przed</translation>
     </message>
     <message>
         <source>Version After</source>
-        <translation type="unfinished"></translation>
+        <translation>Wersja po</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Wynik</translation>
     </message>
     <message>
         <source>Bytes Sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Wysłane bajty</translation>
     </message>
     <message>
         <source>Duration (s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Czas trwania (s)</translation>
     </message>
     <message>
         <source>Session State</source>
-        <translation type="unfinished"></translation>
+        <translation>Stan sesji</translation>
     </message>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Komunikat</translation>
     </message>
     <message>
         <source>Settings Restored</source>
-        <translation type="unfinished"></translation>
+        <translation>Przywrócone ustawienia</translation>
     </message>
     <message>
         <source>File SHA-256</source>
-        <translation type="unfinished"></translation>
+        <translation>SHA-256 pliku</translation>
     </message>
     <message>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numer seryjny</translation>
     </message>
     <message>
         <source>&amp;Filter by serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Filtr wg numeru seryjnego:</translation>
     </message>
     <message>
         <source>Export Update History</source>
-        <translation type="unfinished"></translation>
+        <translation>Eksport historii aktualizacji</translation>
     </message>
     <message>
         <source>CSV File (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik CSV (*.csv)</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można zapisać historii aktualizacji w „%1”: %2</translation>
     </message>
 </context>
 <context>
     <name>UpdateReadiness</name>
     <message>
         <source>Access to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dostęp do urządzenia</translation>
     </message>
     <message>
         <source>%1 can be read and written</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 można odczytywać i zapisywać</translation>
     </message>
     <message>
         <source>%1 cannot be read and written by this user</source>
-        <translation type="unfinished"></translation>
+        <translation>ten użytkownik nie może odczytywać ani zapisywać %1</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules), log in at the computer itself, then unplug and plug in the microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>zainstalować regułę urządzenia z pakietu (70-padmist.rules), zalogować się bezpośrednio przy komputerze, a następnie odłączyć i ponownie podłączyć mikrofon</translation>
     </message>
     <message>
         <source>Port free</source>
-        <translation type="unfinished"></translation>
+        <translation>Port wolny</translation>
     </message>
     <message>
         <source>a program</source>
-        <translation type="unfinished"></translation>
+        <translation>program</translation>
     </message>
     <message>
         <source>no other program has the port open</source>
-        <translation type="unfinished"></translation>
+        <translation>żaden inny program nie ma otwartego portu</translation>
     </message>
     <message>
         <source>in use by %1</source>
-        <translation type="unfinished"></translation>
+        <translation>używany przez: %1</translation>
     </message>
     <message>
         <source>close that program (or end that process), then try again</source>
-        <translation type="unfinished"></translation>
+        <translation>zamknąć ten program (lub zakończyć ten proces), a następnie spróbować ponownie</translation>
     </message>
     <message>
         <source>ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>ModemManager</translation>
     </message>
     <message>
         <source>not running</source>
-        <translation type="unfinished"></translation>
+        <translation>nie działa</translation>
     </message>
     <message>
         <source>running, ignores this microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>działa, ignoruje ten mikrofon</translation>
     </message>
     <message>
         <source>running; a simulated microphone is not probed</source>
-        <translation type="unfinished"></translation>
+        <translation>działa; symulowany mikrofon nie jest sondowany</translation>
     </message>
     <message>
         <source>running, and it may probe the microphone during the update</source>
-        <translation type="unfinished"></translation>
+        <translation>działa i może sondować mikrofon podczas aktualizacji</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules, which tells ModemManager to ignore the microphone) and replug the microphone, or stop ModemManager: sudo systemctl stop ModemManager</source>
-        <translation type="unfinished"></translation>
+        <translation>zainstalować regułę urządzenia z pakietu (70-padmist.rules, która każe usłudze ModemManager ignorować mikrofon) i ponownie podłączyć mikrofon albo zatrzymać ModemManager: sudo systemctl stop ModemManager</translation>
     </message>
     <message>
         <source>Battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Bateria</translation>
     </message>
     <message>
         <source>a microphone that needs an update cannot tell</source>
-        <translation type="unfinished"></translation>
+        <translation>mikrofon wymagający aktualizacji nie podaje tej informacji</translation>
     </message>
     <message>
         <source>not reported</source>
-        <translation type="unfinished"></translation>
+        <translation>brak danych</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%</translation>
     </message>
     <message>
         <source>%1 %, less than %2 %</source>
-        <translation type="unfinished"></translation>
+        <translation>%1%, mniej niż %2%</translation>
     </message>
     <message>
         <source>leave the microphone connected to charge until it shows at least %1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>pozostawić mikrofon podłączony do ładowania, aż wskaże co najmniej %1%</translation>
     </message>
     <message>
         <source>Free space</source>
-        <translation type="unfinished"></translation>
+        <translation>Wolne miejsce</translation>
     </message>
     <message>
         <source>the data folder&apos;s disk cannot be asked</source>
-        <translation type="unfinished"></translation>
+        <translation>nie można sprawdzić dysku folderu danych</translation>
     </message>
     <message>
         <source>%1 MiB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MiB</translation>
     </message>
     <message>
         <source>%1 free</source>
-        <translation type="unfinished"></translation>
+        <translation>wolne: %1</translation>
     </message>
     <message>
         <source>%1 free in %2, %3 needed</source>
-        <translation type="unfinished"></translation>
+        <translation>wolne w %2: %1, wymagane: %3</translation>
     </message>
     <message>
         <source>free at least %1 on that disk</source>
-        <translation type="unfinished"></translation>
+        <translation>zwolnić co najmniej %1 na tym dysku</translation>
     </message>
     <message>
         <source>Firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik firmware</translation>
     </message>
     <message>
         <source>%1 does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nie istnieje</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld)</source>
-        <translation type="unfinished"></translation>
+        <translation>wybrać plik firmware Harlune (*.uld)</translation>
     </message>
     <message>
         <source>%1 is not a valid Harlune microphone firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nie jest prawidłowym plikiem firmware mikrofonu Harlune</translation>
     </message>
     <message>
         <source>choose a Harlune firmware file (*.uld) as the update service or Harlune gave it</source>
-        <translation type="unfinished"></translation>
+        <translation>wybrać plik firmware Harlune (*.uld) w postaci otrzymanej od serwisu aktualizacji lub firmy Harlune</translation>
     </message>
     <message>
         <source>%1 is a sample file for demonstrations</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 jest przykładowym plikiem do celów demonstracyjnych</translation>
     </message>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
-        <translation type="unfinished"></translation>
+        <translation>zainstalować pakiet zbudowany z plikami firmware firmy Harlune albo wybrać prawdziwy plik firmware</translation>
     </message>
 </context>
 </TS>

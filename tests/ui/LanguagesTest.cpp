@@ -1,0 +1,180 @@
+// The translations: complete, true to the source's placeholders and accelerators, loaded for the
+// system's language, and every window in every language with no text cut off at its fixed size.
+#include "EveryWindow.h"
+#include "Translations.h"
+#include "UtilsGui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStyle>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct TsMessage {
+    QString context;
+    QString source;
+    QString translation;
+    QString type; // "unfinished", "obsolete", "vanished" or empty when done
+    bool numerus = false;
+};
+
+std::vector<TsMessage> readTs(const QString& path, QString& error) {
+    std::vector<TsMessage> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            current = TsMessage{context, {}, {}, {}, xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
+        } else if (xml.name() == QLatin1String("source")) {
+            current.source = xml.readElementText(QXmlStreamReader::IncludeChildElements); // <byte> line breaks
+        } else if (xml.name() == QLatin1String("translation")) {
+            current.type = xml.attributes().value(QLatin1String("type")).toString();
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            messages.push_back(current);
+        }
+    }
+    if (xml.hasError())
+        error = xml.errorString();
+    return messages;
+}
+
+QStringList placeholders(const QString& text) {
+    static const QRegularExpression marker(QStringLiteral("%(\\d+|n)"));
+    QStringList found;
+    for (auto it = marker.globalMatch(text); it.hasNext();)
+        found << it.next().captured(0);
+    found.sort();
+    return found;
+}
+
+int accelerators(const QString& text) {
+    QString plain = text;
+    plain.remove(QStringLiteral("&&"));
+    // Rich text's entities are not accelerators.
+    static const QRegularExpression entity(QStringLiteral("&[a-zA-Z#0-9]+;"));
+    plain.remove(entity);
+    return int(plain.count(u'&'));
+}
+
+QString tsPath(const QString& language) {
+    return QStringLiteral(PADMIST_SOURCE_DIR "/src/ui/translations/padmist_") + language + QStringLiteral(".ts");
+}
+
+// Labels and buttons on show whose text needs more room than they have.
+QStringList cutTexts(QWidget* window) {
+    QStringList cut;
+    for (QWidget* w : EveryWindowFixture::visibleWidgets(window)) {
+        QString text;
+        bool tooSmall = false;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            if (text.isEmpty())
+                continue;
+            tooSmall = label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                                         : label->sizeHint().width() > label->width();
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            // A push button's size hint never goes below the style's least width; what counts is the text.
+            text = push->text();
+            if (text.isEmpty())
+                continue;
+            QString shown = text;
+            shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            int needed = push->fontMetrics().horizontalAdvance(shown) +
+                         push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) +
+                         2 * push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
+            if (!push->icon().isNull())
+                needed += push->iconSize().width() + 4;
+            tooSmall = needed > push->width();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            tooSmall = button->sizeHint().width() > button->width();
+        }
+        if (tooSmall)
+            cut << w->objectName() + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\" (") +
+                       QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height()) + QLatin1Char(')');
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST(TranslationFiles, CompleteAndTrueToTheSource) {
+    for (const QString& language : Translations::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        QString error;
+        const std::vector<TsMessage> messages = readTs(tsPath(language), error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_GT(messages.size(), 150u);
+        for (const TsMessage& m : messages) {
+            const std::string where = QString(m.context + QStringLiteral(": ") + m.source.left(60)).toStdString();
+            EXPECT_TRUE(m.type.isEmpty()) << where << " is " << m.type.toStdString();
+            EXPECT_FALSE(m.translation.trimmed().isEmpty()) << where;
+            EXPECT_EQ(placeholders(m.translation), placeholders(m.source)) << where;
+            EXPECT_EQ(accelerators(m.translation), accelerators(m.source)) << where;
+        }
+    }
+}
+
+TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
+    for (const QString& language : Translations::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        ASSERT_TRUE(Translations::install(QLocale(language)));
+        const QString shown = QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All");
+        EXPECT_NE(shown, QStringLiteral("Check &All")) << "no translation loaded";
+        // Messages kept in English are shown in the language too, and so are the toolkit's own buttons.
+        EXPECT_NE(localizedMessage(QStringLiteral("The microphone has been successfully updated.")),
+                  QStringLiteral("The microphone has been successfully updated."));
+        EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+    Translations::remove();
+    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));
+    // A language the program does not speak leaves every text in English.
+    EXPECT_FALSE(Translations::install(QLocale(QLocale::Japanese)));
+    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));
+}
+
+class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override {
+        // Installed before the windows exist: they take their texts when they are built.
+        if (GetParam() != QLatin1String("en")) {
+            ASSERT_TRUE(Translations::install(QLocale(GetParam())));
+        }
+        EveryWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        EveryWindowFixture::TearDown();
+        Translations::remove();
+    }
+};
+
+TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
+    visitEveryWindow([&](const QString& name, QWidget* w) {
+        const QStringList cut = cutTexts(w);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(mnemonicClashes(w).isEmpty()) << name.toStdString() << ": "
+                                                  << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest,
+                         testing::Values(QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
+                                         QStringLiteral("es"), QStringLiteral("nl"), QStringLiteral("it"),
+                                         QStringLiteral("pl")),
+                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });

@@ -40,15 +40,32 @@ QStringList languages() {
 
 QString installedFolder() { return QDir(getExecutableFolder()).filePath(QStringLiteral("translations")); }
 
+QString chooseLanguage(const QLocale& locale) {
+    // The user's languages in their order of preference (LANGUAGE, then the locale's own): the first one
+    // the program speaks wins, and English, the texts' own language, ends the search.
+    QStringList wanted = locale.uiLanguages();
+    wanted.append(QLocale::languageToCode(locale.language(), QLocale::ISO639Part1));
+    for (const QString& name : wanted) {
+        const QString code = name.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (code == QLatin1String("en"))
+            return {};
+        if (languages().contains(code))
+            return code;
+    }
+    return {};
+}
+
 bool install(const QLocale& locale) {
     remove();
     // Only the languages the program speaks: the toolkit's buttons alone in another language would leave
     // a window half translated.
-    if (!languages().contains(QLocale::languageToCode(locale.language(), QLocale::ISO639Part1)))
+    const QString language = chooseLanguage(locale);
+    if (language.isEmpty())
         return false;
-    if (!load(locale, QStringLiteral("padmist"), {installedFolder(), QStringLiteral(":/i18n")}))
+    const QLocale chosen(language);
+    if (!load(chosen, QStringLiteral("padmist"), {installedFolder(), QStringLiteral(":/i18n")}))
         return false;
-    load(locale, QStringLiteral("qtbase"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+    load(chosen, QStringLiteral("qtbase"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
     return true;
 }
 

@@ -11,6 +11,10 @@ namespace Translations {
 // The languages the program is translated into, as two-letter codes.
 QStringList languages();
 
+// The program's language for `locale`: the first of its user interface languages the program speaks, or
+// empty for English.
+QString chooseLanguage(const QLocale& locale);
+
 // Installs the translations for `locale` on the application, replacing those installed before.
 // Returns false when the program has no translation for that language (English stays).
 bool install(const QLocale& locale = QLocale::system());

@@ -144,6 +144,11 @@ TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
     }
     Translations::remove();
     EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));
+    // The first language the program speaks, by the locale's preference; English stops the search.
+    EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("de_AT"))), QStringLiteral("de"));
+    EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("pl_PL"))), QStringLiteral("pl"));
+    EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("en_GB"))), QString());
+    EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("ja_JP"))), QString());
     // A language the program does not speak leaves every text in English.
     EXPECT_FALSE(Translations::install(QLocale(QLocale::Japanese)));
     EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));

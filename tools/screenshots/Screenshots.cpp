@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix> [language]\n";
         return 2;
     }
-    if (argc > 3 && !Translations::install(QLocale(QString::fromLocal8Bit(argv[3])))) {
+    // "system" follows the environment (LANGUAGE, LC_ALL, LANG) as the program does.
+    const QString language = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (!language.isEmpty() &&
+        !Translations::install(language == QLatin1String("system") ? QLocale::system() : QLocale(language))) {
         QTextStream(stderr) << "no translation for " << argv[3] << '\n';
         return 2;
     }

@@ -16,7 +16,8 @@ QAccessibleInterface* createForMeter(const QString& className, QObject* object) 
 
 } // namespace
 
-TBatteryMeterAccessible::TBatteryMeterAccessible(QWidget* meter) : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
+TBatteryMeterAccessible::TBatteryMeterAccessible(QWidget* meter)
+    : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
 
 const TGDIpBatteryMeter* TBatteryMeterAccessible::meter() const {
     return static_cast<const TGDIpBatteryMeter*>(widget());
@@ -31,17 +32,26 @@ void* TBatteryMeterAccessible::interface_cast(QAccessible::InterfaceType type) {
 QString TBatteryMeterAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value) {
         return meter()->IsCharging()
-                   ? QCoreApplication::translate("TGDIpBatteryMeter", "%1 %, charging").arg(meter()->Position())
+                   ? QCoreApplication::translate("TGDIpBatteryMeter", "%1 %, charging")
+                         .arg(meter()->Position())
                    : QCoreApplication::translate("TGDIpBatteryMeter", "%1 %").arg(meter()->Position());
     }
     return QAccessibleWidget::text(kind);
 }
 
-QVariant TBatteryMeterAccessible::currentValue() const { return meter()->Position(); }
+QVariant TBatteryMeterAccessible::currentValue() const {
+    return meter()->Position();
+}
 void TBatteryMeterAccessible::setCurrentValue(const QVariant&) {}
-QVariant TBatteryMeterAccessible::maximumValue() const { return 100; }
-QVariant TBatteryMeterAccessible::minimumValue() const { return 0; }
-QVariant TBatteryMeterAccessible::minimumStepSize() const { return 1; }
+QVariant TBatteryMeterAccessible::maximumValue() const {
+    return 100;
+}
+QVariant TBatteryMeterAccessible::minimumValue() const {
+    return 0;
+}
+QVariant TBatteryMeterAccessible::minimumStepSize() const {
+    return 1;
+}
 
 void TBatteryMeterAccessible::installFactory() {
     static std::once_flag once;

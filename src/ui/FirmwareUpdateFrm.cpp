@@ -6,9 +6,10 @@
 #include "ModalResult.h"
 #include "Pictures.h"
 #include "PortSource.h"
+#include "UpdateCheck.h"
+#include "UpdateMessages.h"
 #include "UpdateSwitches.h"
 #include "UtilsGui.h"
-#include "UpdateCheck.h"
 #include "WinSDS.h"
 #include "ui_FirmwareUpdateFrm.h"
 
@@ -25,31 +26,13 @@
 
 namespace {
 
-const QString readyTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","Ready to update your microphone. \r\n\r\nClick Start Update to begin."));
-const QString replugTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+const QString readyTitle = QStringLiteral(
+    QT_TRANSLATE_NOOP("Messages", "Ready to update your microphone. \r\n\r\nClick Start Update to begin."));
+const QString replugTitle = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
     "Disconnect the microphone from the computer, then reconnect the microphone to continue the update."));
-const QString runningTitle = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","Update in progress, please wait...\r\rDo not disconnect the microphone."));
-
-const QString msgFileNotAccessible =
-    QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The update could not be completed because the update file could not by accessed."));
-const QString msgServerError = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","An error occurred and the update could not be completed."));
-const QString msgContactLost = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "The update could not be completed because contact with the microphone has been lost. Please connect the "
-    "microphone to your computer with the USB cable and restart the update."));
-const QString msgCommandNotSent = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "The update could not be completed because the update command could not be sent to the device."));
-const QString msgUpdateFailed = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
-    "the microphone, and try again."));
-const QString msgSessionNotStarted = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "The update could not be completed. Please connect the microphone to your computer with the USB cable and "
-    "restart the update."));
-const QString msgTimedOut = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again."));
-const QString msgSucceeded = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The microphone has been successfully updated."));
-const QString msgInvalidFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The file you selected is not a valid Harlune microphone firmware file."));
-const QString msgSampleFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
-    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone."));
+const QString runningTitle = QStringLiteral(
+    QT_TRANSLATE_NOOP("Messages", "Update in progress, please wait...\r\rDo not disconnect the microphone."));
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
 
@@ -122,7 +105,7 @@ void TFirmwareUpdateForm::completeHistory(const QString& result) {
     TAttemptEnd end;
     end.result = result;
     end.sessionState = lastState;
-    end.message = result == TUpdateHistory::resultSucceeded ? msgSucceeded : lastMessage;
+    end.message = result == TUpdateHistory::resultSucceeded ? UpdateMessages::succeeded : lastMessage;
     end.durationMs = attemptClock.elapsed();
     end.bytesSent = bytesSent;
     history->completeAttempt(historyRow, end);
@@ -185,7 +168,7 @@ bool TFirmwareUpdateForm::checkReadiness(QString& message) {
         if (item.outcome != TReadinessItem::TOutcome::Failed)
             continue;
         if (item.title == UpdateReadiness::firmwareFileTitle() && message.isEmpty())
-            message = isFlashableFile(filename) ? msgSampleFile : msgInvalidFile;
+            message = isFlashableFile(filename) ? UpdateMessages::sampleFile : UpdateMessages::invalidFile;
         lines << tr("%1: %2.\r    Fix: %3.").arg(item.title, item.detail, item.fix);
     }
     const QString listed = tr("The microphone is not ready for an update:") + QStringLiteral("\r\r") +
@@ -228,13 +211,13 @@ void TFirmwareUpdateForm::customEvent(QEvent* event) {
         completeHistory(TUpdateHistory::resultSucceeded);
         repaint();
         if (!quiet && !endRequested)
-            infoBox(msgSucceeded);
+            infoBox(UpdateMessages::succeeded);
         done(mrOK);
     } else if (event->type() == eventType(WM_UPDATE_FAILED)) {
         if (finished)
             return;
         endSession();
-        reportError(msgUpdateFailed);
+        reportError(UpdateMessages::updateFailed);
         done(mrAbort);
     } else {
         TBaseForm::customEvent(event);
@@ -327,21 +310,21 @@ void TFirmwareUpdateForm::startBttnClick() {
     if (!ok) {
         // Reported below: a dialog started by itself (-update) ends with the message, as any failed
         // start does.
-        if (message == msgInvalidFile)
+        if (message == UpdateMessages::invalidFile)
             TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
-        else if (message == msgSampleFile)
+        else if (message == UpdateMessages::sampleFile)
             TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + filename +
                            QLatin1Char('"'));
     } else if (!isFlashableFile(filename)) {
         ok = false;
         TLogger::error(QStringLiteral("Not a firmware file: \"") + filename + QLatin1Char('"'));
-        message = msgInvalidFile;
+        message = UpdateMessages::invalidFile;
     } else if (isSampleFirmwareFile(filename) && !(device.isSimulated && device.isSimulated())) {
         // Sample files hold no firmware; only the simulator may take one.
         TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + filename +
                        QLatin1Char('"'));
         ok = false;
-        message = msgSampleFile;
+        message = UpdateMessages::sampleFile;
     }
     ok = ok && StartServer(info.absoluteFilePath(), message) && sendUloadCommand(fileName, message);
     if (ok) {
@@ -349,7 +332,7 @@ void TFirmwareUpdateForm::startBttnClick() {
         if (device.suspend)
             device.suspend();
         form->progressBar->setRange(0, 0); // the marquee moves from now on
-        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Initializing...")));
+        setStatus(UpdateMessages::initializing);
         timeoutTimer->start(timings.overallTimeoutMs);
 
         const auto micPresent = [this] { return device.numConnectedMics && device.numConnectedMics() > 0; };
@@ -358,7 +341,7 @@ void TFirmwareUpdateForm::startBttnClick() {
             return;
         if (quitting)
             return abandonStart();
-        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for microphone...")));
+        setStatus(UpdateMessages::waitingForMicrophone);
         debugLog(QStringLiteral("Wait for device to appear."));
         if (!waitWhileHandlingMessages(timings.firstWaitMs, micPresent) && !finished && !quitting)
             TLogger::error(QStringLiteral("Timeout Waiting for device to appear."));
@@ -391,7 +374,7 @@ void TFirmwareUpdateForm::startBttnClick() {
     }
     debugLog(QStringLiteral("Error starting update."));
     endSession();
-    reportError(message.isEmpty() ? msgUpdateFailed : message);
+    reportError(message.isEmpty() ? UpdateMessages::updateFailed : message);
     done(mrAbort);
 }
 
@@ -412,7 +395,8 @@ bool TFirmwareUpdateForm::StartServer(const QString& updateFile, QString& messag
     debugLog(QStringLiteral("Update Start Server Result: ") + QString::number(result));
     if (result == WinSDS::resultSuccess)
         return true;
-    message = result == WinSDS::resultFileNotAccessible ? msgFileNotAccessible : msgServerError;
+    message = result == WinSDS::resultFileNotAccessible ? UpdateMessages::fileNotAccessible
+                                                        : UpdateMessages::serverError;
     return false;
 }
 
@@ -424,13 +408,13 @@ void TFirmwareUpdateForm::StopServer() {
 bool TFirmwareUpdateForm::sendUloadCommand(const QString& fileName, QString& message) {
     debugLog(QStringLiteral("Update sending uload command"));
     if (!device.connectToDevice || !device.connectToDevice(portNumber)) {
-        message = msgContactLost;
+        message = UpdateMessages::contactLost;
         return false;
     }
     const bool sent = device.sendString &&
                       device.sendString(TDeviceManager::loaderCommand(fileName), TDeviceManager::tagSetName);
     if (!sent)
-        message = msgCommandNotSent;
+        message = UpdateMessages::commandNotSent;
     if (device.disconnectFromDevice)
         device.disconnectFromDevice();
     return sent;
@@ -453,7 +437,7 @@ bool TFirmwareUpdateForm::startSession(QString& message) {
         TLogger::error(QStringLiteral("Update Start Session Error"));
     }
     winSDSSession = nullptr;
-    message = msgSessionNotStarted;
+    message = UpdateMessages::sessionNotStarted;
     return false;
 }
 
@@ -466,11 +450,11 @@ void TFirmwareUpdateForm::statusTimerTimer() {
     case WinSDS::stateIdle:
     case WinSDS::stateWaiting:
         debugLog(QStringLiteral("Update Idle: ") + QString::number(state));
-        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for request...")));
+        setStatus(UpdateMessages::waitingForRequest);
         break;
     case WinSDS::stateTransferring:
         debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(winSDSSession));
-        setStatus(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Transferring...")));
+        setStatus(UpdateMessages::transferring);
         bytesSent = WinSDS::progressDone(winSDSSession);
         form->progressBar->setRange(0, WinSDS::progressTotal(winSDSSession));
         form->progressBar->setValue(int(bytesSent));
@@ -514,7 +498,7 @@ void TFirmwareUpdateForm::terminateSession() {
         return;
     debugLog(QStringLiteral("Update Terminating Session"));
     endSession();
-    reportError(msgTimedOut);
+    reportError(UpdateMessages::timedOut);
     done(mrAbort);
 }
 

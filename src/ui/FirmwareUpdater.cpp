@@ -7,6 +7,7 @@
 #include "ModalResult.h"
 #include "Options.h"
 #include "UpdateHistory.h"
+#include "UpdateMessages.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
 #include "UtilsGui.h"
@@ -21,12 +22,13 @@
 
 namespace {
 
-const QString msgKeySetMissing =
-    QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The update could not be completed.  Please contact customer care for assistance."));
-const QString msgInvalidFile = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages","The file you selected is not a valid Harlune microphone firmware file."));
-const QString msgNeedsUpdate = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+const QString msgKeySetMissing = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages", "The update could not be completed.  Please contact customer care for assistance."));
+const QString msgNeedsUpdate = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
     "The connected microphone needs to be updated to operate correctly. Click OK to start the update."));
-const QString msgBaseFileMissing = QString::fromUtf8(QT_TRANSLATE_NOOP("Messages",
+const QString msgBaseFileMissing = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
     "The base update file is missing. Please reinstall this application to restore the missing file."));
 
 TFirmwareUpdater::TDevice deviceManagerAccess() {
@@ -143,7 +145,7 @@ void TFirmwareUpdater::updateBttnClick() {
     if (chosen.isEmpty())
         return;
     if (!isValidFirmwareFile(chosen)) {
-        errorBox(msgInvalidFile);
+        errorBox(UpdateMessages::invalidFile);
         return;
     }
     if (options()) {

@@ -38,7 +38,9 @@ QStringList languages() {
             QStringLiteral("nl"), QStringLiteral("it"), QStringLiteral("pl")};
 }
 
-QString installedFolder() { return QDir(getExecutableFolder()).filePath(QStringLiteral("translations")); }
+QString installedFolder() {
+    return QDir(getExecutableFolder()).filePath(QStringLiteral("translations"));
+}
 
 QString chooseLanguage(const QLocale& locale) {
     // The user's languages in their order of preference (LANGUAGE, then the locale's own): the first one

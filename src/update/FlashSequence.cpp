@@ -4,6 +4,7 @@
 #include "FirmwareFiles.h"
 #include "Logger.h"
 #include "UpdateCheck.h"
+#include "UpdateMessages.h"
 #include "WinSDS.h"
 
 #include <QFileInfo>
@@ -11,27 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString msgFileNotAccessible =
-    QStringLiteral("The update could not be completed because the update file could not by accessed.");
-const QString msgServerError = QStringLiteral("An error occurred and the update could not be completed.");
-const QString msgContactLost = QStringLiteral(
-    "The update could not be completed because contact with the microphone has been lost. Please connect the "
-    "microphone to your computer with the USB cable and restart the update.");
-const QString msgCommandNotSent = QStringLiteral(
-    "The update could not be completed because the update command could not be sent to the device.");
-const QString msgUpdateFailed = QStringLiteral(
-    "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
-    "the microphone, and try again.");
-const QString msgSessionNotStarted = QStringLiteral(
-    "The update could not be completed. Please connect the microphone to your computer with the USB cable and "
-    "restart the update.");
-const QString msgTimedOut = QStringLiteral(
-    "The microphone update failed.\r\rClose this message, disconnect and reconnect the microphone, and try again.");
-const QString msgSucceeded = QStringLiteral("The microphone has been successfully updated.");
-const QString msgInvalidFile = QStringLiteral("The file you selected is not a valid Harlune microphone firmware file.");
-const QString msgSampleFile = QStringLiteral(
-    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone.");
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
 
@@ -89,13 +69,13 @@ bool TFlashSequence::start(const QString& path, int portNumber) {
     }
     if (!isFlashableFile(path)) {
         TLogger::error(QStringLiteral("Not a firmware file: \"") + path + QLatin1Char('"'));
-        fail(msgInvalidFile);
+        fail(UpdateMessages::invalidFile);
         return false;
     }
     if (isSampleFirmwareFile(path) && !(device.isSimulated && device.isSimulated())) {
         TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + path +
                        QLatin1Char('"'));
-        fail(msgSampleFile);
+        fail(UpdateMessages::sampleFile);
         return false;
     }
     debugLog(QStringLiteral("Update Start Server: ") + info.absoluteFilePath());
@@ -103,14 +83,15 @@ bool TFlashSequence::start(const QString& path, int portNumber) {
                                                 WinSDS::logFilePath(), QStringLiteral("StartServer"));
     debugLog(QStringLiteral("Update Start Server Result: ") + QString::number(result));
     if (result != WinSDS::resultSuccess) {
-        fail(result == WinSDS::resultFileNotAccessible ? msgFileNotAccessible : msgServerError);
+        fail(result == WinSDS::resultFileNotAccessible ? UpdateMessages::fileNotAccessible
+                                                       : UpdateMessages::serverError);
         return false;
     }
     serverStarted = true;
 
     debugLog(QStringLiteral("Update sending uload command"));
     if (!device.connectToDevice || !device.connectToDevice(port)) {
-        fail(msgContactLost);
+        fail(UpdateMessages::contactLost);
         return false;
     }
     const bool sent = device.sendString &&
@@ -118,12 +99,12 @@ bool TFlashSequence::start(const QString& path, int portNumber) {
     if (device.disconnectFromDevice)
         device.disconnectFromDevice();
     if (!sent) {
-        fail(msgCommandNotSent);
+        fail(UpdateMessages::commandNotSent);
         return false;
     }
     if (device.suspend)
         device.suspend();
-    emit statusChanged(QStringLiteral("Initializing..."));
+    emit statusChanged(UpdateMessages::initializing);
     overallClock.start();
     stepClock.start();
     step = TStep::Pause;
@@ -136,7 +117,7 @@ void TFlashSequence::tick() {
         return;
     if (overallClock.elapsed() >= timings.overallTimeoutMs) {
         debugLog(QStringLiteral("Update Terminating Session"));
-        fail(msgTimedOut);
+        fail(UpdateMessages::timedOut);
         return;
     }
     QString message;
@@ -144,7 +125,7 @@ void TFlashSequence::tick() {
     case TStep::Pause:
         if (stepClock.elapsed() < timings.pauseAfterLoadMs)
             return;
-        emit statusChanged(QStringLiteral("Waiting for microphone..."));
+        emit statusChanged(UpdateMessages::waitingForMicrophone);
         debugLog(QStringLiteral("Wait for device to appear."));
         step = TStep::FirstWait;
         stepClock.restart();
@@ -168,7 +149,7 @@ void TFlashSequence::tick() {
                 return;
             TLogger::error(QStringLiteral("Timeout Waiting for device to appear 2nd time."));
             debugLog(QStringLiteral("Error starting update."));
-            fail(msgUpdateFailed);
+            fail(UpdateMessages::updateFailed);
             return;
         }
         break;
@@ -182,11 +163,11 @@ void TFlashSequence::tick() {
         case WinSDS::stateIdle:
         case WinSDS::stateWaiting:
             debugLog(QStringLiteral("Update Idle: ") + QString::number(state));
-            emit statusChanged(QStringLiteral("Waiting for request..."));
+            emit statusChanged(UpdateMessages::waitingForRequest);
             return;
         case WinSDS::stateTransferring:
             debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(session));
-            emit statusChanged(QStringLiteral("Transferring..."));
+            emit statusChanged(UpdateMessages::transferring);
             bytesSent = WinSDS::progressDone(session);
             emit progress(bytesSent, WinSDS::progressTotal(session));
             return;
@@ -198,11 +179,11 @@ void TFlashSequence::tick() {
             return;
         case WinSDS::stateFailed:
             TLogger::error(QStringLiteral("Update Failed"));
-            fail(msgUpdateFailed);
+            fail(UpdateMessages::updateFailed);
             return;
         default:
             TLogger::error(QStringLiteral("Update Error: ") + QString::number(state));
-            fail(msgUpdateFailed);
+            fail(UpdateMessages::updateFailed);
             return;
         }
     }
@@ -235,7 +216,7 @@ bool TFlashSequence::startSession(QString& message) {
         TLogger::error(QStringLiteral("Update Start Session Error"));
     }
     session = nullptr;
-    message = msgSessionNotStarted;
+    message = UpdateMessages::sessionNotStarted;
     return false;
 }
 
@@ -257,8 +238,8 @@ void TFlashSequence::succeed() {
     running = false;
     if (device.resume)
         device.resume();
-    completeHistory(TUpdateHistory::resultSucceeded, msgSucceeded);
-    emit finished(true, msgSucceeded);
+    completeHistory(TUpdateHistory::resultSucceeded, UpdateMessages::succeeded);
+    emit finished(true, UpdateMessages::succeeded);
 }
 
 void TFlashSequence::fail(const QString& message) {

@@ -38,10 +38,12 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth 
     if (!node || depth > 40)
         return;
     const QAccessible::State state = node->state();
-    if (!state.invisible && isInteractive(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    if (!state.invisible && isInteractive(node->role()) &&
+        node->text(QAccessible::Name).trimmed().isEmpty()) {
         const QObject* object = node->object();
         unnamed << QString::number(node->role()) + QLatin1Char(' ') +
-                       (object ? object->objectName() + QLatin1Char(' ') + QString::fromLatin1(object->metaObject()->className())
+                       (object ? object->objectName() + QLatin1Char(' ') +
+                                     QString::fromLatin1(object->metaObject()->className())
                                : QStringLiteral("(child)"));
     }
     // Rows and cells of lists and tables carry their data as names; the list itself is what counts.
@@ -55,7 +57,8 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth 
 QList<QWidget*> tabChain(QWidget* window) {
     QList<QWidget*> chain;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (w->window() == window && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
             chain.append(w);
         if (chain.size() > 200)
             break;
@@ -82,15 +85,16 @@ TEST_F(AccessibilityTest, EveryWindowNamesItsControlsAndTabsInReadingOrder) {
         ++windows;
         QStringList unnamed;
         collectUnnamed(QAccessible::queryAccessibleInterface(w), unnamed);
-        EXPECT_TRUE(unnamed.isEmpty()) << name.toStdString() << ": " << unnamed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(unnamed.isEmpty())
+            << name.toStdString() << ": " << unnamed.join(QStringLiteral(", ")).toStdString();
 
         const QList<QWidget*> chain = tabChain(w);
         for (qsizetype i = 1; i < chain.size(); ++i) {
             const QRect before(chain[i - 1]->mapTo(w, QPoint(0, 0)), chain[i - 1]->size());
             const QRect after(chain[i]->mapTo(w, QPoint(0, 0)), chain[i]->size());
             EXPECT_FALSE(readBefore(after, before))
-                << name.toStdString() << ": Tab goes from " << chain[i - 1]->objectName().toStdString() << " back to "
-                << chain[i]->objectName().toStdString();
+                << name.toStdString() << ": Tab goes from " << chain[i - 1]->objectName().toStdString()
+                << " back to " << chain[i]->objectName().toStdString();
         }
         // Every control a mouse can use, Tab reaches too (links included).
         for (QWidget* control : visibleWidgets(w)) {
@@ -98,12 +102,13 @@ TEST_F(AccessibilityTest, EveryWindowNamesItsControlsAndTabsInReadingOrder) {
             const bool clickable = qobject_cast<QAbstractButton*>(control) ||
                                    (label && label->text().contains(QLatin1String("href")));
             if (clickable && control->isEnabled()) {
-                EXPECT_TRUE(chain.contains(control)) << name.toStdString() << ": " << control->objectName().toStdString()
-                                                     << " cannot be reached with Tab";
+                EXPECT_TRUE(chain.contains(control))
+                    << name.toStdString() << ": " << control->objectName().toStdString()
+                    << " cannot be reached with Tab";
             }
         }
-        EXPECT_TRUE(mnemonicClashes(w).isEmpty()) << name.toStdString() << ": "
-                                                  << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(mnemonicClashes(w).isEmpty())
+            << name.toStdString() << ": " << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
     });
     EXPECT_EQ(windows, 13);
 }
@@ -134,7 +139,8 @@ TEST_F(AccessibilityTest, BatteryMeterAndTalkRangeSliderReportTheirLevels) {
     EXPECT_FALSE(slider->text(QAccessible::Description).isEmpty());
 }
 
-// ----- keyboard alone -----------------------------------------------------------------------------------------
+// ----- keyboard alone
+// -----------------------------------------------------------------------------------------
 
 class KeyboardTest : public WindowsFixture {
 protected:

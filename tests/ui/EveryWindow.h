@@ -90,7 +90,8 @@ protected:
         window->showStartPage();
 
         // The error report dialog opens modally from its own entry point.
-        const QString reportFile = getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName;
+        const QString reportFile =
+            getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName;
         CrashReporter::appendReport(reportFile, CrashReporter::composeReport(QStringLiteral("example"), {}));
         driver.on<QDialog>([&](QDialog& d) {
             shown(QStringLiteral("error report"), &d);
@@ -129,7 +130,8 @@ protected:
         QStringList clashes;
         for (const QChar key : owners.uniqueKeys())
             if (owners.count(key) > 1)
-                clashes << QString(key) + QStringLiteral(": ") + QStringList(owners.values(key)).join(QStringLiteral(" / "));
+                clashes << QString(key) + QStringLiteral(": ") +
+                               QStringList(owners.values(key)).join(QStringLiteral(" / "));
         return clashes;
     }
 };

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QStyle>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QXmlStreamReader>
 
 namespace {
@@ -38,9 +38,14 @@ std::vector<TsMessage> readTs(const QString& path, QString& error) {
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
-            current = TsMessage{context, {}, {}, {}, xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
+            current = TsMessage{context,
+                                {},
+                                {},
+                                {},
+                                xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
         } else if (xml.name() == QLatin1String("source")) {
-            current.source = xml.readElementText(QXmlStreamReader::IncludeChildElements); // <byte> line breaks
+            current.source =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements); // <byte> line breaks
         } else if (xml.name() == QLatin1String("translation")) {
             current.type = xml.attributes().value(QLatin1String("type")).toString();
             current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -71,7 +76,8 @@ int accelerators(const QString& text) {
 }
 
 QString tsPath(const QString& language) {
-    return QStringLiteral(PADMIST_SOURCE_DIR "/src/ui/translations/padmist_") + language + QStringLiteral(".ts");
+    return QStringLiteral(PADMIST_SOURCE_DIR "/src/ui/translations/padmist_") + language +
+           QStringLiteral(".ts");
 }
 
 // Labels and buttons on show whose text needs more room than they have.
@@ -107,7 +113,8 @@ QStringList cutTexts(QWidget* window) {
         }
         if (tooSmall)
             cut << w->objectName() + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\" (") +
-                       QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height()) + QLatin1Char(')');
+                       QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height()) +
+                       QLatin1Char(')');
     }
     return cut;
 }
@@ -122,7 +129,8 @@ TEST(TranslationFiles, CompleteAndTrueToTheSource) {
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_GT(messages.size(), 150u);
         for (const TsMessage& m : messages) {
-            const std::string where = QString(m.context + QStringLiteral(": ") + m.source.left(60)).toStdString();
+            const std::string where =
+                QString(m.context + QStringLiteral(": ") + m.source.left(60)).toStdString();
             EXPECT_TRUE(m.type.isEmpty()) << where << " is " << m.type.toStdString();
             EXPECT_FALSE(m.translation.trimmed().isEmpty()) << where;
             EXPECT_EQ(placeholders(m.translation), placeholders(m.source)) << where;
@@ -143,7 +151,8 @@ TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
         EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
     Translations::remove();
-    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));
+    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"),
+              QStringLiteral("Check &All"));
     // The first language the program speaks, by the locale's preference; English stops the search.
     EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("de_AT"))), QStringLiteral("de"));
     EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("pl_PL"))), QStringLiteral("pl"));
@@ -151,7 +160,8 @@ TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
     EXPECT_EQ(Translations::chooseLanguage(QLocale(QStringLiteral("ja_JP"))), QString());
     // A language the program does not speak leaves every text in English.
     EXPECT_FALSE(Translations::install(QLocale(QLocale::Japanese)));
-    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"), QStringLiteral("Check &All"));
+    EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"),
+              QStringLiteral("Check &All"));
 }
 
 class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<QString> {
@@ -172,9 +182,10 @@ protected:
 TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
     visitEveryWindow([&](const QString& name, QWidget* w) {
         const QStringList cut = cutTexts(w);
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
-        EXPECT_TRUE(mnemonicClashes(w).isEmpty()) << name.toStdString() << ": "
-                                                  << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": "
+                                   << cut.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(mnemonicClashes(w).isEmpty())
+            << name.toStdString() << ": " << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
     });
 }
 
@@ -182,4 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest,
                          testing::Values(QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
                                          QStringLiteral("es"), QStringLiteral("nl"), QStringLiteral("it"),
                                          QStringLiteral("pl")),
-                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+                         [](const testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });

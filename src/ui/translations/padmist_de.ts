@@ -309,7 +309,7 @@ Dieses Programm ist durch Urheberrechtsgesetze und internationale Verträge gesc
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation>&lt;a href="diagnostics"&gt;Diagnose&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;diagnostics&quot;&gt;Diagnose&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
@@ -348,7 +348,7 @@ Dieses Programm ist durch Urheberrechtsgesetze und internationale Verträge gesc
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation>Bis zu 12 Buchstaben, Ziffern, Leerzeichen und die Zeichen - _ . , ' ( ) #.</translation>
+        <translation>Bis zu 12 Buchstaben, Ziffern, Leerzeichen und die Zeichen - _ . , &apos; ( ) #.</translation>
     </message>
 </context>
 <context>
@@ -367,7 +367,7 @@ Die Kanäle C, D und E sind nur bei einem Ostra Tower mit installiertem Kanalerw
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation>&lt;a href="info"&gt;Weitere Informationen&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;info&quot;&gt;Weitere Informationen&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
@@ -817,6 +817,10 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
         <translation>Der Update-Verlauf konnte nicht unter „%1“ gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Update-Versuche</translation>
     </message>
 </context>
 <context>

@@ -818,6 +818,10 @@ vuelva a conectar el micrófono que desea configurar.</translation>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
         <translation>No se pudo guardar el historial de actualizaciones en «%1»: %2</translation>
     </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Intentos de actualización</translation>
+    </message>
 </context>
 <context>
     <name>UpdateReadiness</name>

@@ -132,15 +132,15 @@ Cliquez sur Démarrer.</translation>
     </message>
     <message>
         <source>No access to the port %1: install the program&apos;s package, whose device rule gives you the microphone&apos;s port, then unplug the microphone and plug it in again.</source>
-        <translation>Pas d&apos;accès au port %1 : installez le paquet du programme, dont la règle de périphérique vous donne accès au port du microphone, puis débranchez et rebranchez le microphone.</translation>
+        <translation>Pas d&apos;accès au port %1&#xa0;: installez le paquet du programme, dont la règle de périphérique vous donne accès au port du microphone, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>The port %1 is in use by %2: close that program, then unplug the microphone and plug it in again.</source>
-        <translation>Le port %1 est utilisé par %2 : fermez ce programme, puis débranchez et rebranchez le microphone.</translation>
+        <translation>Le port %1 est utilisé par %2&#xa0;: fermez ce programme, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>The port %1 is in use by another program: close it, then unplug the microphone and plug it in again.</source>
-        <translation>Le port %1 est utilisé par un autre programme : fermez-le, puis débranchez et rebranchez le microphone.</translation>
+        <translation>Le port %1 est utilisé par un autre programme&#xa0;: fermez-le, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
         <source>Checking for update...</source>
@@ -148,7 +148,7 @@ Cliquez sur Démarrer.</translation>
     </message>
     <message>
         <source>% charge</source>
-        <translation> % de charge</translation>
+        <translation>&#xa0;% de charge</translation>
     </message>
     <message>
         <source>Disconnect the microphone and reconnect to try again. If the problem persists please contact Harlune Customer Care.</source>
@@ -176,7 +176,7 @@ Cliquez sur Démarrer.</translation>
     </message>
     <message>
         <source>This will restore the following settings to their factory defaults:<byte value="xd"/><byte value="xd"/>    Microphone Name<byte value="xd"/>    Channel Assignments<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Are you sure you want to proceed?</source>
-        <translation>Les paramètres suivants vont être rétablis à leurs valeurs d&apos;usine :<byte value="xd"/><byte value="xd"/>    Nom du microphone<byte value="xd"/>    Affectation des canaux<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Voulez-vous vraiment continuer ?</translation>
+        <translation>Les paramètres suivants vont être rétablis à leurs valeurs d&apos;usine&#xa0;:<byte value="xd"/><byte value="xd"/>    Nom du microphone<byte value="xd"/>    Affectation des canaux<byte value="xd"/>    TalkRange<byte value="xd"/><byte value="xd"/>Voulez-vous vraiment continuer&#xa0;?</translation>
     </message>
     <message>
         <source>12 characters remaining</source>
@@ -224,15 +224,15 @@ Cliquez sur Démarrer.</translation>
     </message>
     <message>
         <source>A channel you have selected (Legacy A or Legacy B) will not function with the Harlune Ostra System. These channels are for use with other Harlune Systems.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation>Un canal sélectionné (ancien canal A ou ancien canal B) ne fonctionnera pas avec le système Harlune Ostra. Ces canaux sont destinés à d&apos;autres systèmes Harlune.<byte value="xd"/><byte value="xd"/>Voulez-vous continuer ?</translation>
+        <translation>Un canal sélectionné (ancien canal A ou ancien canal B) ne fonctionnera pas avec le système Harlune Ostra. Ces canaux sont destinés à d&apos;autres systèmes Harlune.<byte value="xd"/><byte value="xd"/>Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>A channel you have selected (C, D or E) will not function without the optional Ostra Channel Expansion Module installed.<byte value="xd"/><byte value="xd"/>Do you want to continue?</source>
-        <translation>Un canal sélectionné (C, D ou E) ne fonctionnera pas sans le module d&apos;extension de canaux Ostra (en option).<byte value="xd"/><byte value="xd"/>Voulez-vous continuer ?</translation>
+        <translation>Un canal sélectionné (C, D ou E) ne fonctionnera pas sans le module d&apos;extension de canaux Ostra (en option).<byte value="xd"/><byte value="xd"/>Voulez-vous continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation>Version :</translation>
+        <translation>Version&#xa0;:</translation>
     </message>
     <message>
         <source>Copyright © Harlune. All rights reserved.
@@ -246,7 +246,7 @@ Ce programme est protégé par les lois sur le droit d&apos;auteur et les trait�
     </message>
     <message>
         <source>Demonstration build: sample firmware</source>
-        <translation>Version de démonstration : micrologiciel d&apos;exemple</translation>
+        <translation>Version de démonstration&#xa0;: micrologiciel d&apos;exemple</translation>
     </message>
     <message>
         <source>Error</source>
@@ -266,7 +266,7 @@ Ce programme est protégé par les lois sur le droit d&apos;auteur et les trait�
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation>Une erreur inattendue s&apos;est produite et le programme ne peut pas continuer en toute sécurité. Un rapport a été ajouté à « %1 ». Aucune donnée n&apos;a été envoyée.</translation>
+        <translation>Une erreur inattendue s&apos;est produite et le programme ne peut pas continuer en toute sécurité. Un rapport a été ajouté à «&#xa0;%1&#xa0;». Aucune donnée n&apos;a été envoyée.</translation>
     </message>
     <message>
         <source>Show Details</source>
@@ -294,7 +294,7 @@ Ce programme est protégé par les lois sur le droit d&apos;auteur et les trait�
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation>Le rapport n&apos;a pas pu être enregistré dans « %1 ».</translation>
+        <translation>Le rapport n&apos;a pas pu être enregistré dans «&#xa0;%1&#xa0;».</translation>
     </message>
 </context>
 <context>
@@ -436,7 +436,7 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     </message>
     <message>
         <source>Save the logs, options and a description of this computer in one .zip for support; serial numbers, your user name and home folder are taken out</source>
-        <translation>Enregistre les journaux, les options et une description de cet ordinateur dans un fichier .zip destiné à l&apos;assistance ; les numéros de série, votre nom d&apos;utilisateur et votre dossier personnel en sont retirés</translation>
+        <translation>Enregistre les journaux, les options et une description de cet ordinateur dans un fichier .zip destiné à l&apos;assistance&#xa0;; les numéros de série, votre nom d&apos;utilisateur et votre dossier personnel en sont retirés</translation>
     </message>
     <message>
         <source>Open log file in default editor for .log files</source>
@@ -496,7 +496,7 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
-        <translation>Fichier de &amp;diagnostic :</translation>
+        <translation>Fichier de &amp;diagnostic&#xa0;:</translation>
     </message>
     <message>
         <source>Diagnostic File</source>
@@ -519,11 +519,11 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     </message>
     <message>
         <source>%1: %2.<byte value="xd"/>    Fix: %3.</source>
-        <translation>%1 : %2.<byte value="xd"/>    Solution : %3.</translation>
+        <translation>%1&#xa0;: %2.<byte value="xd"/>    Solution&#xa0;: %3.</translation>
     </message>
     <message>
         <source>The microphone is not ready for an update:</source>
-        <translation>Le microphone n&apos;est pas prêt pour une mise à jour :</translation>
+        <translation>Le microphone n&apos;est pas prêt pour une mise à jour&#xa0;:</translation>
     </message>
     <message>
         <source>Update progress</source>
@@ -572,19 +572,19 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     </message>
     <message>
         <source>Name:</source>
-        <translation>Nom :</translation>
+        <translation>Nom&#xa0;:</translation>
     </message>
     <message>
         <source>Serial Number:</source>
-        <translation>Numéro de série :</translation>
+        <translation>Numéro de série&#xa0;:</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation>Version :</translation>
+        <translation>Version&#xa0;:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation>Batterie :</translation>
+        <translation>Batterie&#xa0;:</translation>
     </message>
     <message>
         <source>Options</source>
@@ -729,7 +729,7 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>Lower levels let the microphone talk longer, higher levels let it be heard from farther away.</source>
-        <translation>Les niveaux bas prolongent l&apos;autonomie du microphone ; les niveaux élevés permettent de l&apos;entendre de plus loin.</translation>
+        <translation>Les niveaux bas prolongent l&apos;autonomie du microphone&#xa0;; les niveaux élevés permettent de l&apos;entendre de plus loin.</translation>
     </message>
 </context>
 <context>
@@ -804,7 +804,7 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>&amp;Filter by serial number:</source>
-        <translation>Filtrer par numéro de &amp;série :</translation>
+        <translation>Filtrer par numéro de &amp;série&#xa0;:</translation>
     </message>
     <message>
         <source>Export Update History</source>
@@ -816,7 +816,11 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation>L&apos;historique des mises à jour n&apos;a pas pu être enregistré dans « %1 » : %2</translation>
+        <translation>L&apos;historique des mises à jour n&apos;a pas pu être enregistré dans «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Tentatives de mise à jour</translation>
     </message>
 </context>
 <context>
@@ -871,7 +875,7 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>running; a simulated microphone is not probed</source>
-        <translation>actif ; un microphone simulé n&apos;est pas interrogé</translation>
+        <translation>actif&#xa0;; un microphone simulé n&apos;est pas interrogé</translation>
     </message>
     <message>
         <source>running, and it may probe the microphone during the update</source>
@@ -879,7 +883,7 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>install the package&apos;s device rule (70-padmist.rules, which tells ModemManager to ignore the microphone) and replug the microphone, or stop ModemManager: sudo systemctl stop ModemManager</source>
-        <translation>installez la règle de périphérique du paquet (70-padmist.rules, qui indique à ModemManager d&apos;ignorer le microphone) et rebranchez le microphone, ou arrêtez ModemManager : sudo systemctl stop ModemManager</translation>
+        <translation>installez la règle de périphérique du paquet (70-padmist.rules, qui indique à ModemManager d&apos;ignorer le microphone) et rebranchez le microphone, ou arrêtez ModemManager&#xa0;: sudo systemctl stop ModemManager</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -818,6 +818,10 @@ ricollegare solo il microfono da configurare.</translation>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
         <translation>Impossibile salvare lo storico aggiornamenti in &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Tentativi di aggiornamento</translation>
+    </message>
 </context>
 <context>
     <name>UpdateReadiness</name>

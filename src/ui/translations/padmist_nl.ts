@@ -9,7 +9,7 @@
 Click Start Update to begin.</source>
         <translation>De microfoon kan nu worden bijgewerkt. <byte value="xd"/>
 <byte value="xd"/>
-Klik op 'Starten' om te beginnen.</translation>
+Klik op &apos;Starten&apos; om te beginnen.</translation>
     </message>
     <message>
         <source>Disconnect the microphone from the computer, then reconnect the microphone to continue the update.</source>
@@ -266,7 +266,7 @@ Dit programma wordt beschermd door het auteursrecht en internationale verdragen.
     </message>
     <message>
         <source>An unexpected error occurred and the program cannot go on safely. A report was added to &quot;%1&quot;. Nothing has been sent anywhere.</source>
-        <translation>Er is een onverwachte fout opgetreden en het programma kan niet veilig verdergaan. Er is een rapport toegevoegd aan "%1". Er is niets verzonden.</translation>
+        <translation>Er is een onverwachte fout opgetreden en het programma kan niet veilig verdergaan. Er is een rapport toegevoegd aan &quot;%1&quot;. Er is niets verzonden.</translation>
     </message>
     <message>
         <source>Show Details</source>
@@ -294,7 +294,7 @@ Dit programma wordt beschermd door het auteursrecht en internationale verdragen.
     </message>
     <message>
         <source>The report could not be saved to &quot;%1&quot;.</source>
-        <translation>Het rapport kon niet worden opgeslagen in "%1".</translation>
+        <translation>Het rapport kon niet worden opgeslagen in &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -309,7 +309,7 @@ Dit programma wordt beschermd door het auteursrecht en internationale verdragen.
     </message>
     <message>
         <source>&lt;a href=&quot;diagnostics&quot;&gt;Diagnostics&lt;/a&gt;</source>
-        <translation>&lt;a href="diagnostics"&gt;Diagnose&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;diagnostics&quot;&gt;Diagnose&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Update &amp;History...</source>
@@ -348,7 +348,7 @@ Dit programma wordt beschermd door het auteursrecht en internationale verdragen.
     </message>
     <message>
         <source>Up to 12 letters, digits, blanks and the characters - _ . , &apos; ( ) #.</source>
-        <translation>Maximaal 12 letters, cijfers, spaties en de tekens - _ . , ' ( ) #.</translation>
+        <translation>Maximaal 12 letters, cijfers, spaties en de tekens - _ . , &apos; ( ) #.</translation>
     </message>
 </context>
 <context>
@@ -367,7 +367,7 @@ De kanalen C, D en E zijn alleen beschikbaar op een Ostra Tower met een geïnsta
     </message>
     <message>
         <source>&lt;a href=&quot;info&quot;&gt;More information&lt;/a&gt;</source>
-        <translation>&lt;a href="info"&gt;Meer informatie&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;info&quot;&gt;Meer informatie&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Switch Position 1</source>
@@ -816,7 +816,11 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     </message>
     <message>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
-        <translation>De updategeschiedenis kon niet worden opgeslagen in "%1": %2</translation>
+        <translation>De updategeschiedenis kon niet worden opgeslagen in &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Updatepogingen</translation>
     </message>
 </context>
 <context>

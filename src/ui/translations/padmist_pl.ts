@@ -818,6 +818,10 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
         <source>The update history could not be saved to &quot;%1&quot;: %2</source>
         <translation>Nie można zapisać historii aktualizacji w „%1”: %2</translation>
     </message>
+    <message>
+        <source>Update attempts</source>
+        <translation>Próby aktualizacji</translation>
+    </message>
 </context>
 <context>
     <name>UpdateReadiness</name>

@@ -1,0 +1,48 @@
+#pragma once
+// The messages of a firmware update, shared by the update dialog and the command line. They stay in
+// English in the code, the log and the update history; a window translates them when it shows them
+// (context "Messages").
+
+#include <QString>
+#include <QtGlobal>
+
+namespace UpdateMessages {
+
+inline const QString fileNotAccessible = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages", "The update could not be completed because the update file could not by accessed."));
+inline const QString serverError =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "An error occurred and the update could not be completed."));
+inline const QString contactLost = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages", "The update could not be completed because contact with the microphone has been lost. Please "
+                "connect the microphone to your computer with the USB cable and restart the update."));
+inline const QString commandNotSent = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "The update could not be completed because the update command could not be sent to the device."));
+inline const QString updateFailed = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect "
+    "and reconnect the microphone, and try again."));
+inline const QString sessionNotStarted = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "The update could not be completed. Please connect the microphone to your computer with the USB "
+    "cable and restart the update."));
+inline const QString timedOut =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The microphone update failed.\r\rClose this message, "
+                                                 "disconnect and reconnect the microphone, and try again."));
+inline const QString succeeded =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The microphone has been successfully updated."));
+inline const QString invalidFile = QStringLiteral(
+    QT_TRANSLATE_NOOP("Messages", "The file you selected is not a valid Harlune microphone firmware file."));
+inline const QString sampleFile = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone."));
+
+// The update dialog's status line, step by step.
+inline const QString initializing = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Initializing..."));
+inline const QString waitingForMicrophone =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for microphone..."));
+inline const QString waitingForRequest =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for request..."));
+inline const QString transferring = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Transferring..."));
+
+} // namespace UpdateMessages

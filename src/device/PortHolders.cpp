@@ -43,6 +43,8 @@ std::string linkTarget(const std::string& path) {
 
 std::vector<TPortHolder> findPortHolders(const QString& devicePath) {
     std::vector<TPortHolder> holders;
+    if (devicePath.isEmpty())
+        return holders; // an unreadable link reads as empty too: it would name every process
 #ifdef Q_OS_LINUX
     // A descriptor's link names the node as it was opened; the port may have been named through a
     // symbolic link (/dev/serial/by-id/...), so both spellings count.

@@ -291,5 +291,6 @@ TEST(PortHolders, OtherProcessesHoldingTheNodeAreNamed) {
     EXPECT_EQ(viaLink[0].processId, holder.processId());
 
     EXPECT_TRUE(findPortHolders(QStringLiteral("/nonexistent/ttyACM99")).empty());
+    EXPECT_TRUE(findPortHolders(QString()).empty()) << "no port, no holders";
     EXPECT_EQ(describePortHolders({}), QString());
 }

@@ -15,12 +15,16 @@
 #include "SimulatedMicrophone.h"
 #include "TalkRangeFrm.h"
 #include "Translations.h"
+#include "UpdateHistory.h"
+#include "UpdateHistoryFrm.h"
+#include "UpdateMessages.h"
 #include "Utils.h"
 #include "UtilsGui.h"
 #include "VirtualBusPortSource.h"
 #include "ui_MainFrm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,12 +157,28 @@ int main(int argc, char** argv) {
 
         // A newer firmware in the data folder, as a download leaves it: "Update Now" is offered.
         waitFor([&] { return !window.updater().check.firmwareCheckInProgress(); });
-        writeFile(dataFolder + QStringLiteral("5081_T_AB_1_30.bin.uld"), "usec");
+        // The project's sample of that version where the build made one, so the update dialog shows its
+        // checks passed.
+        const QString newer = dataFolder + QStringLiteral("5081_T_AB_1_30.bin.uld");
+        if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../../samples/5081_T_AB_1_30.bin.uld"),
+                         newer))
+            writeFile(newer, "usec");
         window.updater().updateCheckDone();
         shooter.shoot(&window, QStringLiteral("main-page-update-available"));
         {
             TFirmwareUpdateForm dialog(&window);
+            dialog.filename = newer;
+            dialog.portNumber = manager.currentDevice() ? manager.currentDevice()->portNumber() : 0;
+            dialog.autoStart = false;
             shooter.shoot(&dialog, QStringLiteral("dialog-update"));
+        }
+        {
+            // The checks failing: the file chosen is gone. Start stays disabled and the fix is shown.
+            TFirmwareUpdateForm dialog(&window);
+            dialog.filename = dataFolder + QStringLiteral("5081_T_AB_1_40.bin.uld");
+            dialog.portNumber = manager.currentDevice() ? manager.currentDevice()->portNumber() : 0;
+            dialog.autoStart = false;
+            shooter.shoot(&dialog, QStringLiteral("dialog-update-not-ready"));
         }
 
         {
@@ -184,6 +204,28 @@ int main(int argc, char** argv) {
         {
             TDiagnosticOptionsForm dialog(TAboutForm::current());
             shooter.shoot(&dialog, QStringLiteral("dialog-diagnostic-options"));
+        }
+        {
+            // Two attempts, as a school's first update of a microphone leaves them.
+            TUpdateHistory history;
+            const QString file = dataFolder + QStringLiteral("5081_T_AB_1_30.bin.uld");
+            const auto at = [](int minute) {
+                return QDateTime(QDate(2026, 11, 23), QTime(9, minute), Qt::UTC);
+            };
+            const qint64 failed = history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
+                                                        QStringLiteral("1.20"), file, at(12)});
+            history.completeAttempt(failed, {TUpdateHistory::resultFailed, -1,
+                                             QStringLiteral("The update could not be completed because contact with "
+                                                            "the microphone has been lost."),
+                                             {}, 4200, 0, {}});
+            const qint64 done = history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
+                                                      QStringLiteral("1.20"), file, at(14)});
+            history.completeAttempt(done, {TUpdateHistory::resultSucceeded, 3, UpdateMessages::succeeded,
+                                           QStringLiteral("1.30"), 38100, 4, QStringLiteral("Name, TalkRange")});
+        }
+        {
+            TUpdateHistoryForm dialog(TAboutForm::current());
+            shooter.shoot(&dialog, QStringLiteral("dialog-update-history"));
         }
         TAboutForm::current()->close();
 

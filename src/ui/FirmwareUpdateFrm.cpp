@@ -142,8 +142,9 @@ void TFirmwareUpdateForm::FormShow() {
     postMessage(WM_UPDATE_AUTOSTART, 0);
 }
 
-std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness() const {
+std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness(bool localized) const {
     TReadinessInput input;
+    input.localized = localized;
     const TCommsModule* comms = deviceManager().comms();
     input.devicePath = comms ? comms->ports().devicePath(portNumber) : QString();
     input.firmwareFile = QFileInfo(filename).absoluteFilePath();
@@ -156,8 +157,9 @@ std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness() const {
 }
 
 bool TFirmwareUpdateForm::checkReadiness(QString& message) {
-    const std::vector<TReadinessItem> items = readiness ? readiness() : defaultReadiness();
-    const QString checklist = UpdateReadiness::describe(items);
+    const std::vector<TReadinessItem> items = readiness ? readiness() : defaultReadiness(true);
+    // The log stays English whatever language the window speaks.
+    const QString checklist = UpdateReadiness::describe(readiness ? items : defaultReadiness(false));
     debugLog(QStringLiteral("Update readiness:\n") + checklist);
     if (UpdateReadiness::allPassed(items))
         return true;
@@ -167,7 +169,7 @@ bool TFirmwareUpdateForm::checkReadiness(QString& message) {
     for (const TReadinessItem& item : items) {
         if (item.outcome != TReadinessItem::TOutcome::Failed)
             continue;
-        if (item.title == UpdateReadiness::firmwareFileTitle() && message.isEmpty())
+        if (item.title == UpdateReadiness::firmwareFileTitle(true) && message.isEmpty())
             message = isFlashableFile(filename) ? UpdateMessages::sampleFile : UpdateMessages::invalidFile;
         lines << tr("%1: %2.\r    Fix: %3.").arg(item.title, item.detail, item.fix);
     }

@@ -107,7 +107,7 @@ private:
     bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
     void postMessage(int message, int state);
     void setStatus(const QString& text);
-    std::vector<TReadinessItem> defaultReadiness() const;
+    std::vector<TReadinessItem> defaultReadiness(bool localized) const;
     // Runs the checks; on a failure shows them with their fixes under the buttons and keeps Start
     // disabled. False when an item failed; message is then what a started update reports.
     bool checkReadiness(QString& message);

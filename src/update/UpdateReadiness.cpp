@@ -6,6 +6,7 @@
 #include "SystemChecks.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -20,8 +21,11 @@ namespace {
 
 using TOutcome = TReadinessItem::TOutcome;
 
-// The window shows the checklist in the user's language; the command line installs no translation.
-QString tr(const char* text) { return QCoreApplication::translate("UpdateReadiness", text); }
+// The window shows the checklist in the user's language; the log and the command line keep English.
+thread_local bool localizing = false;
+QString tr(const char* text) {
+    return localizing ? QCoreApplication::translate("UpdateReadiness", text) : QString::fromUtf8(text);
+}
 
 TReadinessItem item(const QString& title, TOutcome outcome, const QString& detail, const QString& fix = {}) {
     return {title, outcome, detail, outcome == TOutcome::Failed ? fix : QString()};
@@ -118,6 +122,8 @@ TReadinessItem firmwareFile(const TReadinessInput& in) {
 } // namespace
 
 std::vector<TReadinessItem> check(const TReadinessInput& input) {
+    localizing = input.localized;
+    const auto reset = qScopeGuard([] { localizing = false; });
     return {deviceAccess(input), portHolders(input), modemManager(input),
             battery(input),      freeSpace(input),   firmwareFile(input)};
 }
@@ -127,7 +133,11 @@ bool allPassed(const std::vector<TReadinessItem>& items) {
                         [](const TReadinessItem& i) { return i.outcome == TOutcome::Failed; });
 }
 
-QString firmwareFileTitle() { return tr("Firmware file"); }
+QString firmwareFileTitle(bool localized) {
+    localizing = localized;
+    const auto reset = qScopeGuard([] { localizing = false; });
+    return tr("Firmware file");
+}
 
 QString describe(const std::vector<TReadinessItem>& items) {
     QStringList lines;

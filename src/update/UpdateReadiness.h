@@ -15,6 +15,7 @@ struct TReadinessInput {
     int battery = -1;         // percent from the last summary; -1 when not reported
     bool callsForHelp = false; // it asked for an update instead of answering: it cannot tell its battery
     bool simulated = false;   // a simulated microphone of the virtual bus
+    bool localized = false;   // the texts in the user's language (a window); English otherwise (log, command line)
 };
 
 struct TReadinessItem {
@@ -34,7 +35,7 @@ bool allPassed(const std::vector<TReadinessItem>& items);
 QString describe(const std::vector<TReadinessItem>& items);
 
 // The file check's title, as the items carry it.
-QString firmwareFileTitle();
+QString firmwareFileTitle(bool localized);
 
 // The least battery charge an update starts with.
 constexpr int minimumBattery = 10;

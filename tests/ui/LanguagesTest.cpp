@@ -2,6 +2,7 @@
 // system's language, and every window in every language with no text cut off at its fixed size.
 #include "EveryWindow.h"
 #include "Translations.h"
+#include "UpdateReadiness.h"
 #include "UtilsGui.h"
 
 #include <QDir>
@@ -162,6 +163,25 @@ TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
     EXPECT_FALSE(Translations::install(QLocale(QLocale::Japanese)));
     EXPECT_EQ(QCoreApplication::translate("TDiagnosticOptionsForm", "Check &All"),
               QStringLiteral("Check &All"));
+}
+
+// The update's checklist is shown translated and logged in English; messages kept for the log and the
+// history are English in the code and translated only where a window shows them.
+TEST(TranslationFiles, TheLogAndTheHistoryKeepEnglish) {
+    ASSERT_TRUE(Translations::install(QLocale(QStringLiteral("de"))));
+    TReadinessInput input;
+    input.devicePath = QStringLiteral("/nonexistent/ttyACM9");
+    input.firmwareFile = QStringLiteral("/nonexistent/5081_T_AB_1_30.bin.uld");
+    const std::vector<TReadinessItem> logged = UpdateReadiness::check(input);
+    input.localized = true;
+    const std::vector<TReadinessItem> shown = UpdateReadiness::check(input);
+    Translations::remove();
+    ASSERT_EQ(logged.size(), shown.size());
+    EXPECT_EQ(logged.back().title, QStringLiteral("Firmware file"));
+    EXPECT_EQ(logged.back().detail, QStringLiteral("5081_T_AB_1_30.bin.uld does not exist"));
+    EXPECT_NE(shown.back().title, logged.back().title);
+    EXPECT_TRUE(shown.back().detail.startsWith(QStringLiteral("5081_T_AB_1_30.bin.uld"))) << "the file name stays";
+    EXPECT_NE(shown.back().detail, logged.back().detail);
 }
 
 class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<QString> {

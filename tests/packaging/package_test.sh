@@ -179,8 +179,8 @@ changelog_head=$(gzip -dc "$changelog" | head -n 1)
     fail "the changelog starts with '$changelog_head', not the package's version $package_version"
 [ -f "$root/usr/share/doc/padmist/copyright" ] || fail "missing copyright file"
 if have_checker appstreamcli appstream; then
-    # Both end with 1 or more on errors and on warnings; validate-tree also finds the desktop entry and
-    # the icon that the metainfo file names.
+    # Both end with 1 or more on errors and on warnings; validate-tree also reads the desktop entry that
+    # the metainfo file launches (the icons are checked above).
     report=$(appstreamcli validate --no-net --explain "$metainfo" 2>&1) ||
         fail "the AppStream metainfo does not validate: $report"
     report=$(appstreamcli validate-tree --no-net --explain "$root" 2>&1) ||

@@ -58,7 +58,11 @@ function(_padmist_install_program_files)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _padmist_install_program_files)
 
-install(FILES ${_packaging_dir}/padmist.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Software centres find the program by its AppStream id; the desktop entry carries the same name, which
+# the metainfo file's launchable names. The icon theme's files come from src/ui/images.
+set(PADMIST_APP_ID com.harlune.padmist)
+install(FILES ${_packaging_dir}/${PADMIST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging_dir}/${PADMIST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # udev reads rules below /usr/lib only, so a package built with the usual /usr prefix is needed for
 # the rule to take effect.
 install(FILES ${_packaging_dir}/udev/70-padmist.rules DESTINATION lib/udev/rules.d)
@@ -90,9 +94,11 @@ else()
     set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Harlune Microphone Configuration")
+# Each line is a line of the control file's description, which Debian keeps within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Configures a Harlune classroom microphone connected by USB: its name, the channels of its two
-switch positions, its TalkRange power and factory settings, and keeps its firmware current.")
+    "Configures a Harlune classroom microphone connected by USB: its name, the
+channels of its two switch positions, its TalkRange power and factory settings,
+and keeps its firmware current.")
 set(CPACK_PACKAGE_CONTACT "Harlune Customer Care <customercare@harlune.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF)
@@ -102,6 +108,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Reloads the udev rules so that a microphone already plugged in becomes the desktop user's at once.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_packaging_dir}/debian/postinst ${_packaging_dir}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# What every Debian package carries in its documentation folder: the copyright notice and the changelog,
+# the latter under the package's own version (demonstration or not) and compressed as Debian asks.
+set(_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${_packaging_dir}/debian/changelog.in ${_changelog} @ONLY)
+add_custom_command(OUTPUT ${_changelog}.gz
+    COMMAND gzip -9 -n -c ${_changelog} > ${_changelog}.gz
+    DEPENDS ${_changelog}
+    VERBATIM)
+add_custom_target(padmist_changelog ALL DEPENDS ${_changelog}.gz)
+install(FILES ${_changelog}.gz ${_packaging_dir}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
+# lintian's findings that stay, each with its reason (packaging/debian/lintian-overrides, explained in
+# packaging/debian/README.lintian.md).
+install(FILES ${_packaging_dir}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME padmist)
 
 # Dependencies come from the libraries the installed files link (dpkg-shlibdeps); the flashing library
 # is the package's own. Without dpkg-shlibdeps (package dpkg-dev) the list of the Debian 12 packages

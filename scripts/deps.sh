@@ -21,6 +21,7 @@ test_pkgs=(
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
     groff-base man-db bash-completion # the manual pages' and the completion's tests
     unzip # checks the support bundle
+    appstream desktop-file-utils lintian # the package test's checks of the metainfo, menu entry and .deb
 )
 
 pkgs=("${runtime_pkgs[@]}")

@@ -37,9 +37,20 @@ pictures=(
 )
 # Application icon for the desktop entry and the window: the small sizes come from a simplified drawing.
 appicon_sizes=(16 32 48 64 128 256)
+# Sizes that only the icon theme gets (panels, menus, software centres); the window never shows them.
+theme_icon_sizes=(22 24 512)
 
 render() { # svg out width height
     rsvg-convert --format=png --width="$3" --height="$4" --output="$2" "$1"
+}
+render_appicon() { # size; writes icons/hicolor/<size>x<size>/apps/padmist.png
+    local out="$dir/icons/hicolor/$1x$1/apps"
+    mkdir -p "$out"
+    if [ "$1" -le 32 ]; then
+        render "$src/appicon-small.svg" "$out/padmist.png" "$1" "$1"
+    else
+        render "$src/appicon.svg" "$out/padmist.png" "$1" "$1"
+    fi
 }
 
 qrc="$dir/images.qrc"
@@ -56,19 +67,16 @@ qrc="$dir/images.qrc"
         echo "        <file alias=\"$alias@2x\">$name@2x.png</file>"
     done
     for size in "${appicon_sizes[@]}"; do
-        out="$dir/icons/hicolor/${size}x${size}/apps"
-        mkdir -p "$out"
-        if [ "$size" -le 32 ]; then
-            render "$src/appicon-small.svg" "$out/padmist.png" "$size" "$size"
-        else
-            render "$src/appicon.svg" "$out/padmist.png" "$size" "$size"
-        fi
+        render_appicon "$size"
         echo "        <file alias=\"APPICON$size\">icons/hicolor/${size}x${size}/apps/padmist.png</file>"
     done
     echo '    </qresource>'
     echo '</RCC>'
 } >"$qrc.tmp"
+for size in "${theme_icon_sizes[@]}"; do
+    render_appicon "$size"
+done
 mkdir -p "$dir/icons/hicolor/scalable/apps"
 cp "$src/appicon.svg" "$dir/icons/hicolor/scalable/apps/padmist.svg"
 mv "$qrc.tmp" "$qrc"
-echo "Rendered ${#pictures[@]} pictures and ${#appicon_sizes[@]} icon sizes into $dir"
+echo "Rendered ${#pictures[@]} pictures and $((${#appicon_sizes[@]} + ${#theme_icon_sizes[@]})) icon sizes into $dir"

@@ -4,7 +4,8 @@
 # build tree, finds its flashing library through its run path, and finds the files beside itself.
 #
 # Usage: package_test.sh <build dir> <scratch parent dir> <padmist-micsim>
-# Exit code 77 (skipped) when dpkg-deb is missing.
+# Exit code 77 (skipped) when dpkg-deb is missing, or after all other checks when appstreamcli,
+# desktop-file-validate or lintian is.
 set -euo pipefail
 
 build=$1
@@ -128,20 +129,72 @@ fi
 [ "$(readlink "$root/usr/bin/padmist")" = "../lib/padmist/padmist" ] || fail "/usr/bin/padmist link"
 [ "$(readlink "$root/usr/bin/padmist-cli")" = "../lib/padmist/padmist-cli" ] || fail "/usr/bin/padmist-cli link"
 
-# Desktop integration: menu entry, icons, udev rule, manual page.
-desktop="$root/usr/share/applications/padmist.desktop"
-[ -f "$desktop" ] || fail "missing desktop entry"
+# Desktop integration: menu entry, icons, software centre metadata, udev rule, manual page.
+# The checkers of the desktop's and Debian's formats may be missing where the test runs; the rest of the
+# test still runs, and the test then ends as skipped, naming them (scripts/deps.sh test installs them).
+missing_checkers=()
+have_checker() {
+    command -v "$1" >/dev/null 2>&1 && return 0
+    missing_checkers+=("$1 ($2)")
+    return 1
+}
+app_id=com.harlune.padmist
+desktop="$root/usr/share/applications/$app_id.desktop"
+[ -f "$desktop" ] || fail "missing desktop entry $app_id.desktop"
+[ "$(ls "$root/usr/share/applications")" = "$app_id.desktop" ] ||
+    fail "other desktop entries than $app_id.desktop: $(ls "$root/usr/share/applications")"
 grep -qx 'Name=Harlune Microphone Configuration' "$desktop" || fail "desktop entry Name"
 grep -qx 'Icon=padmist' "$desktop" || fail "desktop entry Icon"
 grep -qx 'Exec=padmist' "$desktop" || fail "desktop entry Exec"
 grep -qx 'Categories=Settings;HardwareSettings;' "$desktop" || fail "desktop entry Categories"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+if have_checker desktop-file-validate desktop-file-utils; then
+    # It ends with 0 after warnings and hints; the entry has none of either.
+    report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry does not validate: $report"
+    [ -z "$report" ] || fail "desktop-file-validate: $report"
 fi
-for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
-    [ -f "$root/usr/share/icons/hicolor/$size/apps/padmist.png" ] || fail "missing $size icon"
+# Every size of the icon theme, each picture of the size its folder says (PNG header: width, height).
+for size in 16 22 24 32 48 64 128 256 512; do
+    icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/padmist.png"
+    [ -f "$icon" ] || fail "missing ${size}x${size} icon"
+    dims=$(od -An -tu4 --endian=big -j16 -N8 "$icon" | xargs)
+    [ "$dims" = "$size $size" ] || fail "the ${size}x${size} icon is $dims pixels"
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/padmist.svg" ] || fail "missing scalable icon"
+
+# AppStream: the metainfo file is named after its id, which is the desktop entry's name; the newest
+# release is this version of the program (the package's, without "~demo"), and the changelog's too.
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+[ -f "$metainfo" ] || fail "missing AppStream metainfo $app_id.metainfo.xml"
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $app_id.desktop"
+package_version=$(dpkg-deb -f "$deb" Version)
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+[ "$release" = "${package_version%~demo}" ] ||
+    fail "the metainfo's newest release is '$release', the package's version $package_version"
+changelog="$root/usr/share/doc/padmist/changelog.gz"
+[ -f "$changelog" ] || fail "missing changelog.gz"
+changelog_head=$(gzip -dc "$changelog" | head -n 1)
+[ "$changelog_head" = "padmist ($package_version) bookworm; urgency=medium" ] ||
+    fail "the changelog starts with '$changelog_head', not the package's version $package_version"
+[ -f "$root/usr/share/doc/padmist/copyright" ] || fail "missing copyright file"
+if have_checker appstreamcli appstream; then
+    # Both end with 1 or more on errors and on warnings; validate-tree also reads the desktop entry that
+    # the metainfo file launches (the icons are checked above).
+    report=$(appstreamcli validate --no-net --explain "$metainfo" 2>&1) ||
+        fail "the AppStream metainfo does not validate: $report"
+    report=$(appstreamcli validate-tree --no-net --explain "$root" 2>&1) ||
+        fail "the installed tree does not validate for AppStream: $report"
+fi
+
+# Debian's own checks of the package, with the overrides the package carries
+# (packaging/debian/lintian-overrides, explained in packaging/debian/README.lintian.md).
+if have_checker lintian lintian; then
+    lintian_opts=(--no-cfg --fail-on "error,warning")
+    [ "$(id -u)" -ne 0 ] || lintian_opts+=(--allow-root)
+    report=$(lintian "${lintian_opts[@]}" "$deb" 2>&1) || fail "lintian finds errors or warnings: $report"
+fi
+
 rules="$root/usr/lib/udev/rules.d/70-padmist.rules"
 [ -f "$rules" ] || fail "missing udev rule"
 for vendor in 23dc 9180; do
@@ -267,4 +320,8 @@ fi
 grep -q "is one of the project's sample" "$scratch/sample-configure.log" ||
     { cat "$scratch/sample-configure.log" >&2; fail "the refusal of a sample file does not say why"; }
 
+if [ ${#missing_checkers[@]} -gt 0 ]; then
+    echo "package $(basename "$deb") checked without ${missing_checkers[*]}: install them (scripts/deps.sh test)" >&2
+    exit 77
+fi
 echo "package $(basename "$deb") checked"

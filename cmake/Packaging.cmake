@@ -101,7 +101,9 @@ channels of its two switch positions, its TalkRange power and factory settings,
 and keeps its firmware current.")
 set(CPACK_PACKAGE_CONTACT "Harlune Customer Care <customercare@harlune.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES OFF)
+# The programs ship stripped; their symbols and debug information go into a padmist-dbgsym package
+# (/usr/lib/debug/.build-id), where addr2line finds them for the crash reports' function, file and line.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -119,10 +121,6 @@ add_custom_command(OUTPUT ${_changelog}.gz
     VERBATIM)
 add_custom_target(padmist_changelog ALL DEPENDS ${_changelog}.gz)
 install(FILES ${_changelog}.gz ${_packaging_dir}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
-# lintian's findings that stay, each with its reason (packaging/debian/lintian-overrides, explained in
-# packaging/debian/README.lintian.md).
-install(FILES ${_packaging_dir}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME padmist)
 
 # Dependencies come from the libraries the installed files link (dpkg-shlibdeps); the flashing library
 # is the package's own. Without dpkg-shlibdeps (package dpkg-dev) the list of the Debian 12 packages
@@ -143,6 +141,8 @@ libfontconfig1, libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6svg6 (>=
 libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libpcre2-8-0, libcurl4, libudev1, libxcb1, libarchive13")
 endif()
 # The windows need a display platform plugin; Debian ships them apart from the Qt libraries.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, binutils")
+# The toolkit's own texts (standard buttons, file dialogs) in the user's language come with
+# qt6-translations-l10n; binutils' addr2line names the frames of a crash report.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n, binutils")
 
 include(CPack)

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     TPadmistApplication app(argc, argv);
     TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
     TPadmistApplication::setApplicationVersion(getAppVersion());
+    // Wayland matches the window to its desktop entry (name, icon) by this id.
+    TPadmistApplication::setDesktopFileName(QStringLiteral("com.harlune.padmist"));
     Translations::install();
     const QStringList args = TPadmistApplication::arguments();
     if (args.size() >= 2 && args.at(1) == CrashReporter::ShowReportArgument)

@@ -187,13 +187,25 @@ if have_checker appstreamcli appstream; then
         fail "the installed tree does not validate for AppStream: $report"
 fi
 
-# Debian's own checks of the package, with the overrides the package carries
-# (packaging/debian/lintian-overrides, explained in packaging/debian/README.lintian.md).
+# Debian's own checks of the package: no error and no warning (packaging/debian/README.lintian.md lists
+# what the hidden levels report, and why it stays).
 if have_checker lintian lintian; then
     lintian_opts=(--no-cfg --fail-on "error,warning")
     [ "$(id -u)" -ne 0 ] || lintian_opts+=(--allow-root)
     report=$(lintian "${lintian_opts[@]}" "$deb" 2>&1) || fail "lintian finds errors or warnings: $report"
 fi
+
+# The translations beside the program, and the programs stripped with their symbols in the debug package.
+for language in de fr es nl it pl; do
+    [ -s "$root/usr/lib/padmist/translations/padmist_$language.qm" ] || fail "missing translation $language"
+done
+ddebs=("$scratch"/out/padmist-dbgsym_*.ddeb)
+[ -f "${ddebs[0]}" ] || fail "no padmist-dbgsym package next to the package"
+if readelf -S "$root/usr/lib/padmist/padmist" | grep -q '\.debug_info'; then
+    fail "the packaged program still carries its debug information"
+fi
+debug_files=$(dpkg-deb -c "${ddebs[0]}")
+grep -q '/usr/lib/debug/.build-id/.*\.debug$' <<<"$debug_files" || fail "the debug package has no debug files"
 
 rules="$root/usr/lib/udev/rules.d/70-padmist.rules"
 [ -f "$rules" ] || fail "missing udev rule"

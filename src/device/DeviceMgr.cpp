@@ -371,7 +371,10 @@ void TDeviceManager::openRetryTimerTimer() {
         return;
     }
     const int error = commsModule->lastOpenError();
-    if (isTransientOpenError(error) && openRetryClock.elapsed() < openRetryPeriod)
+    // A node that went away while it was being tried is a microphone being unplugged: the monitor's next
+    // pass reports the removal, which ends the retries without an error page in between.
+    const bool gone = error == ENOENT || error == ENODEV || error == ENXIO;
+    if ((isTransientOpenError(error) || gone) && openRetryClock.elapsed() < openRetryPeriod)
         return;
     openRetryTimer.stop();
     debugLine(QStringLiteral("Device Manager: Port still not open after ") + QString::number(openAttempts) +

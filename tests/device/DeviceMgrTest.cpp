@@ -1003,6 +1003,23 @@ TEST_F(DeviceMgrTest, RetriesEndWithTheMicrophoneOrTheManagersWork) {
     EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
 }
 
+// A node that is gone at a retry is a microphone on its way out: the retries go on until the monitor
+// reports the removal, and no error page flashes up in between.
+TEST_F(DeviceMgrTest, NodeGoneDuringTheRetriesIsNoError) {
+    manager->setOpenRetryInterval(20);
+    manager->setOpenRetryPeriod(60000);
+    bus.plugRefusingMic(7, QStringLiteral("/nonexistent/ttyACM7"), QStringLiteral("EBUSY"));
+    ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
+    bus.setOpenError(7, QString()); // the next attempts reach the missing node: ENOENT
+    const int attempts = log.count(QStringLiteral("D Serial connecting to port: 7"));
+    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("D Serial connecting to port: 7")) >= attempts + 3; }));
+    EXPECT_TRUE(manager->isRetryingOpen());
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_EQ(rec.events, QStringList{QStringLiteral("deviceRemoved")});
+}
+
 // ---- several microphones ----
 
 // Unplugging microphones until one is left serves that one without a replug, whichever went first:

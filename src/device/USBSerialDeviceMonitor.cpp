@@ -9,8 +9,16 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 
+#ifdef Q_OS_LINUX
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <thread>
 
@@ -44,14 +52,38 @@ TUSBSerialDeviceMonitor& TUSBSerialDeviceMonitor::instance() {
 }
 
 TUSBSerialDeviceMonitor::TUSBSerialDeviceMonitor(std::shared_ptr<TPortSource> source)
-    : ports(std::move(source)), mainThreadContext(std::make_unique<QObject>()) {
+    : ports(std::move(source)), mainThreadContext(std::make_unique<QObject>()),
+      useChangeEvents(!devicePollingSelected()) {
     (void)logTypesRegistered;
+#ifdef Q_OS_LINUX
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#endif
     setObjectName(QStringLiteral("USB Monitor")); // becomes the thread's name for debuggers
     if (const QCoreApplication* app = QCoreApplication::instance())
         mainThreadContext->moveToThread(app->thread());
 }
 
-TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() { terminateAndWait(); }
+TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() {
+    terminateAndWait();
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+#endif
+}
+
+void TUSBSerialDeviceMonitor::setChangeEvents(bool on) {
+    useChangeEvents.store(on);
+    wakeThread();
+}
+
+void TUSBSerialDeviceMonitor::wakeThread() {
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+    }
+#endif
+}
 
 void TUSBSerialDeviceMonitor::Start() {
     if (!started.exchange(true))
@@ -64,6 +96,7 @@ void TUSBSerialDeviceMonitor::terminateAndWait() {
         stopRequested = true;
     }
     wake.notify_all();
+    wakeThread();
     if (!isRunning())
         return;
     if (onMainThread()) {
@@ -122,11 +155,61 @@ void TUSBSerialDeviceMonitor::run() {
             checkForAddedDevices(fresh);
         }
         passes.fetch_add(1);
-        std::unique_lock guard(sleepLock);
-        wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
-        if (stopRequested)
+        if (!waitForNextPass())
             break;
     }
+    if (changeFd >= 0)
+        ports->stopWatching();
+    changeFd = -1;
+}
+
+bool TUSBSerialDeviceMonitor::waitForNextPass() {
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0) {
+        const auto stopping = [this] {
+            std::lock_guard guard(sleepLock);
+            return stopRequested;
+        };
+        const bool events = useChangeEvents.load();
+        if (events && changeFd < 0 && !watchRefused) {
+            changeFd = ports->watchChanges();
+            watchRefused = changeFd < 0;
+        } else if (!events) {
+            if (changeFd >= 0)
+                ports->stopWatching();
+            changeFd = -1;
+            watchRefused = false;
+        }
+        const QDeadlineTimer deadline(passInterval.load());
+        for (;;) {
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {changeFd, POLLIN, 0}};
+            const int ready = ::poll(fds, changeFd >= 0 ? 2 : 1, static_cast<int>(deadline.remainingTime()));
+            if (stopping())
+                return false;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return true; // the interval is over (or poll failed: fall back to passing now)
+            if (fds[0].revents) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+                return true;
+            }
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                // Events were lost (a full netlink buffer) or the watch broke: watch afresh and pass.
+                ports->stopWatching();
+                changeFd = -1;
+                return true;
+            }
+            // Events about other ttys or files keep the wait going.
+            if (ports->takeChanges())
+                return true;
+        }
+    }
+#endif
+    std::unique_lock guard(sleepLock);
+    wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
+    return !stopRequested;
 }
 
 void TUSBSerialDeviceMonitor::enumerateDevices(TDeviceList& list) {

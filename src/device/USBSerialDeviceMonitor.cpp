@@ -148,6 +148,8 @@ void TUSBSerialDeviceMonitor::run() {
             if (stopRequested)
                 break;
         }
+        // Before the pass, so a change while it lists is seen by the wait after it.
+        updateWatch();
         fresh.clear();
         if (!enumerationStopped.load()) {
             enumerateDevices(fresh);
@@ -163,6 +165,21 @@ void TUSBSerialDeviceMonitor::run() {
     changeFd = -1;
 }
 
+void TUSBSerialDeviceMonitor::updateWatch() {
+    if (wakeFd < 0)
+        return; // nothing to wait on both at once: the timer alone
+    const bool events = useChangeEvents.load();
+    if (events && changeFd < 0 && !watchRefused) {
+        changeFd = ports->watchChanges();
+        watchRefused = changeFd < 0;
+    } else if (!events) {
+        if (changeFd >= 0)
+            ports->stopWatching();
+        changeFd = -1;
+        watchRefused = false;
+    }
+}
+
 bool TUSBSerialDeviceMonitor::waitForNextPass() {
 #ifdef Q_OS_LINUX
     if (wakeFd >= 0) {
@@ -170,16 +187,6 @@ bool TUSBSerialDeviceMonitor::waitForNextPass() {
             std::lock_guard guard(sleepLock);
             return stopRequested;
         };
-        const bool events = useChangeEvents.load();
-        if (events && changeFd < 0 && !watchRefused) {
-            changeFd = ports->watchChanges();
-            watchRefused = changeFd < 0;
-        } else if (!events) {
-            if (changeFd >= 0)
-                ports->stopWatching();
-            changeFd = -1;
-            watchRefused = false;
-        }
         const QDeadlineTimer deadline(passInterval.load());
         for (;;) {
             pollfd fds[2] = {{wakeFd, POLLIN, 0}, {changeFd, POLLIN, 0}};
@@ -196,7 +203,7 @@ bool TUSBSerialDeviceMonitor::waitForNextPass() {
                 return true;
             }
             if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-                // Events were lost (a full netlink buffer) or the watch broke: watch afresh and pass.
+                // Events were lost (a full netlink buffer) or the watch broke: pass, and watch afresh.
                 ports->stopWatching();
                 changeFd = -1;
                 return true;

@@ -108,6 +108,8 @@ private:
     // Sleeps until the next pass is due: the interval has passed, the port source reported a change or
     // the thread is to end. False when it is to end.
     bool waitForNextPass();
+    // Starts or ends the port source's change watch as change events are turned on or off.
+    void updateWatch();
     void wakeThread();
 
     struct TListenerInfo {

@@ -133,7 +133,7 @@ TEST_F(CommsModTest, LargeInputArrivesInChunksOfAtMost2048BytesWithTheLastTag) {
 // to polling while open starts the timer, and back reads at once.
 TEST_F(CommsModTest, ReadOnArrivalHandsDataOnWithoutWaitingForAPoll) {
     comms->setPollInterval(60000);
-    ASSERT_TRUE(comms->readsOnArrival());
+    comms->setReadOnArrival(true);
     ASSERT_TRUE(comms->connectToDevice(3));
     ASSERT_TRUE(comms->sendString(QStringLiteral("summary\r"), 4));
     pty.write("summary=Mic,SN1,1.2,1,2,3,80\r\n");

@@ -654,7 +654,9 @@ TEST_F(DeviceMgrTest, RestOfTheLineWaitingInThePortWhenTheGapEndsIsPartOfIt) {
 // in is served and its summary taken, a split reply counts once its line has ended, and unplugging is
 // seen.
 TEST_F(DeviceMgrTest, PlugInToSummaryAndUnplugGoByEventsAlone) {
+    monitor->setChangeEvents(true);
     monitor->setPassInterval(60000);
+    manager->comms()->setReadOnArrival(true);
     manager->comms()->setPollInterval(60000);
     manager->setLineEndGap(60000);
     const unsigned passes = monitor->completedPasses();

@@ -206,7 +206,12 @@ void BM_IdleCpuOneMicrophone(benchmark::State& state) {
         state.counters["summaries"] = rig.counts.summaries;
     }
 }
-BENCHMARK(BM_IdleCpuOneMicrophone)->ArgName("events")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleCpuOneMicrophone)
+    ->ArgName("events")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_PlugUnplugMemory(benchmark::State& state) {
     Rig rig;

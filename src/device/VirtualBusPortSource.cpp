@@ -20,7 +20,9 @@ constexpr qint64 maxDeviceFileSize = 64 * 1024;
 
 TVirtualBusPortSource::TVirtualBusPortSource(QString folder) : busFolder(std::move(folder)) {}
 
-TVirtualBusPortSource::~TVirtualBusPortSource() { stopWatching(); }
+TVirtualBusPortSource::~TVirtualBusPortSource() {
+    stopWatching();
+}
 
 int TVirtualBusPortSource::watchChanges() {
 #ifdef Q_OS_LINUX
@@ -57,8 +59,9 @@ bool TVirtualBusPortSource::takeChanges() {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             const char* name = buffer + at + sizeof(inotify_event);
-            const QByteArray fileName = event.len ? QByteArray(name, static_cast<qsizetype>(qstrnlen(name, event.len)))
-                                                  : QByteArray();
+            const QByteArray fileName =
+                event.len ? QByteArray(name, static_cast<qsizetype>(qstrnlen(name, event.len)))
+                          : QByteArray();
             if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
                 changed = true;
             else if (fileName.endsWith(".dev") && !fileName.startsWith('.'))

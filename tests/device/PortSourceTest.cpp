@@ -204,7 +204,8 @@ TEST(VirtualBusPortSource, ChangeWatchSeesDeviceFilesOnly) {
     ASSERT_TRUE(source.open(reason));
     ASSERT_GE(source.watchChanges(), 0);
     EXPECT_FALSE(source.takeChanges()); // nothing yet, and no wait for it
-    const QByteArray device = "PNPDeviceID=USB\\VID_23DC&PID_5081\\S\nName=n\nDeviceID=COM4\nDevicePath=/dev/null\n";
+    const QByteArray device =
+        "PNPDeviceID=USB\\VID_23DC&PID_5081\\S\nName=n\nDeviceID=COM4\nDevicePath=/dev/null\n";
     const struct {
         const char* what;
         std::function<void()> change;
@@ -213,7 +214,8 @@ TEST(VirtualBusPortSource, ChangeWatchSeesDeviceFilesOnly) {
         {"temporary file", [&] { writeFile(dir.filePath(QStringLiteral(".COM4.dev.tmp")), device); }, false},
         {"renamed into place",
          [&] {
-             QFile::rename(dir.filePath(QStringLiteral(".COM4.dev.tmp")), dir.filePath(QStringLiteral("COM4.dev")));
+             QFile::rename(dir.filePath(QStringLiteral(".COM4.dev.tmp")),
+                           dir.filePath(QStringLiteral("COM4.dev")));
          },
          true},
         {"other file", [&] { writeFile(dir.filePath(QStringLiteral("notes.txt")), "x"); }, false},

@@ -262,7 +262,8 @@ TEST_F(MonitorTest, ChangeEventsRunAPassWithoutWaitingForTheInterval) {
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.events ? "change events" : "polling");
         RecordingListener seen;
-        monitor = std::make_unique<TUSBSerialDeviceMonitor>(std::make_shared<TVirtualBusPortSource>(bus.path()));
+        monitor =
+            std::make_unique<TUSBSerialDeviceMonitor>(std::make_shared<TVirtualBusPortSource>(bus.path()));
         monitor->setChangeEvents(mode.events);
         EXPECT_EQ(monitor->changeEvents(), mode.events);
         monitor->setPassInterval(mode.interval);

@@ -72,8 +72,8 @@ TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() {
 }
 
 void TUSBSerialDeviceMonitor::setChangeEvents(bool on) {
-    useChangeEvents.store(on);
-    wakeThread();
+    if (useChangeEvents.exchange(on) != on)
+        wakeThread();
 }
 
 void TUSBSerialDeviceMonitor::wakeThread() {
@@ -141,6 +141,13 @@ void TUSBSerialDeviceMonitor::run() {
         TLogger::error(QStringLiteral("Could not initialise WMI for USB monitoring."));
         return;
     }
+#ifdef Q_OS_LINUX
+    // A wake-up from before the start (a mode set then) would only cost an early second pass.
+    if (wakeFd >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+    }
+#endif
     TDeviceList fresh;
     for (;;) {
         {

@@ -325,9 +325,9 @@ TEST_F(MonitorTest, ChangeEventsCanBeTurnedOffAndOnWhileRunning) {
     bus.plugMic(2, QStringLiteral("/dev/null"));
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }, 5000));
     monitor->setPassInterval(60000);
-    monitor->setChangeEvents(true);
     // The switch itself wakes the thread; once that pass is done only an event brings the next one.
     const unsigned after = monitor->completedPasses();
+    monitor->setChangeEvents(true);
     ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() > after; }, 5000));
     bus.unplug(2);
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 2; }, 5000));

@@ -64,7 +64,7 @@ bool TVirtualBusPortSource::takeChanges() {
                           : QByteArray();
             if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
                 changed = true;
-            else if (fileName.endsWith(".dev") && !fileName.startsWith('.'))
+            else if (fileName.toLower().endsWith(".dev") && !fileName.startsWith('.'))
                 changed = true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
@@ -141,11 +141,13 @@ std::vector<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::readBus()
     const QDir dir(busFolder);
     if (!dir.exists())
         throw std::runtime_error("virtual bus folder not found: " + busFolder.toStdString());
-    // Temporary files start with '.', and QDir leaves hidden files out by default.
-    const QStringList names = dir.entryList({QStringLiteral("*.dev")}, QDir::Files, QDir::Name);
+    // Temporary files start with '.', and QDir leaves hidden files out by default. The suffix is tested
+    // here rather than by a name filter, which compiles a regular expression on every pass.
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     std::vector<TDeviceFile> result;
-    result.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive))
+            continue;
         if (auto file = readDeviceFile(dir.filePath(name)))
             result.push_back(std::move(*file));
     }

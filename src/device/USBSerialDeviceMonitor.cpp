@@ -97,8 +97,10 @@ void TUSBSerialDeviceMonitor::terminateAndWait() {
     }
     wake.notify_all();
     wakeThread();
-    if (!isRunning())
+    if (!isRunning()) {
+        tsanAcquire(this); // a thread that has ended already: its last writes (the watch closed) come first
         return;
+    }
     if (onMainThread()) {
         // The thread may be waiting for the main thread to run a notification; keep serving those.
         while (!wait(QDeadlineTimer(5)))

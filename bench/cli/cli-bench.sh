@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # padmist-cli with eight simulated microphones: start to exit of `list` and of `apply` (a plan that
 # changes every microphone's TalkRange and channels, alternating so every run changes something).
-# Prints the median and the worst of each over N runs (default 9).
+# Prints the median and the worst of each over N runs (default 9); `list` also with the serial ports
+# polled every 50 ms as before they were read on arrival (PADMIST_DEVICE_POLLING=1), the runs of the two
+# modes taking turns.
 # Usage: bench/cli/cli-bench.sh <build dir> [runs]
 set -euo pipefail
 build=${1:?usage: cli-bench.sh <build dir> [runs]}
@@ -38,7 +40,12 @@ time_ms() {
 stats() { sort -n | awk '{a[NR]=$1} END {printf "median %d ms, worst %d ms (%d runs)\n", a[int((NR+1)/2)], a[NR], NR}'; }
 
 [ "$("$cli" list --json | grep -c '"state": "ok"')" -eq 8 ] || { echo "not all eight microphones answer" >&2; exit 1; }
-for _ in $(seq "$runs"); do time_ms "$cli" list; done | { printf 'list, 8 microphones:  '; stats; }
+for _ in $(seq "$runs"); do
+    echo "events $(time_ms "$cli" list)"
+    echo "polling $(time_ms env PADMIST_DEVICE_POLLING=1 "$cli" list)"
+done >"$scratch/list.txt"
+grep '^events' "$scratch/list.txt" | cut -d' ' -f2 | { printf 'list, 8 microphones:  '; stats; }
+grep '^polling' "$scratch/list.txt" | cut -d' ' -f2 | { printf 'list, polling:        '; stats; }
 for r in $(seq "$runs"); do
     if ((r % 2)); then level=2; ch="B,A"; else level=4; ch="A,B"; fi
     printf '[default]\ntalk-range = %s\nchannels = %s\n' "$level" "$ch" >"$scratch/plan.ini"

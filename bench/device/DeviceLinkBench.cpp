@@ -2,6 +2,10 @@
 // its control FIFO) on a real pseudo-terminal and the virtual bus, with the program's own intervals
 // (200 ms monitor pass, 50 ms serial poll, 60 s summary poll).
 //
+// Plug-in latency and idle CPU run in both modes side by side: /0 polls as before change events
+// (monitor passes on the 200 ms timer, serial port read every 50 ms), /1 is the default (a pass as soon
+// as the bus folder changes, the port read when data arrives, the 200 ms pass as a fallback).
+//
 // Durations can be shortened for a quick run:
 //   PADMIST_BENCH_IDLE_SECONDS   idle CPU window            (default 60)
 //   PADMIST_BENCH_PLUG_SECONDS   plug/unplug every second   (default 600)
@@ -12,6 +16,7 @@
 #include "VirtualBusPortSource.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -32,6 +37,28 @@ int envSeconds(const char* name, int fallback) {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
+}
+
+// Context switches of every thread of this process so far: each is the end of a wait, so their rate
+// is the process's wake-ups per second.
+long long contextSwitches() {
+    long long total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+double percentile(const std::vector<double>& sorted, int p) {
+    const size_t at = std::min(sorted.size() - 1, (sorted.size() * static_cast<size_t>(p) + 99) / 100 - 1);
+    return sorted[at];
 }
 
 double processCpuSeconds() {
@@ -102,11 +129,14 @@ struct Counts : IDeviceManagerListener, IDeviceManagerConnectionListener {
     int removals = 0;
 };
 
-// One manager over its own monitor and bus, with the default intervals.
+// One manager over its own monitor and bus, with the default intervals; change events and reading on
+// arrival unless `events` is false.
 struct Rig {
-    Rig()
+    explicit Rig(bool events = true)
         : source(std::make_shared<TVirtualBusPortSource>(bus.path())), monitor(source),
           manager(monitor, source) {
+        monitor.setChangeEvents(events);
+        manager.comms()->setReadOnArrival(events);
         manager.addListener(&counts);
         manager.addConnectionListener(&counts);
         manager.Start();
@@ -121,7 +151,7 @@ struct Rig {
 };
 
 void BM_PlugInToSummary(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     SimulatorProcess mic(rig.bus.path());
     std::vector<double> samples;
     int round = 0;
@@ -143,30 +173,45 @@ void BM_PlugInToSummary(benchmark::State& state) {
     }
     std::sort(samples.begin(), samples.end());
     state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p95_ms"] = percentile(samples, 95);
     state.counters["max_ms"] = samples.back();
     state.counters["min_ms"] = samples.front();
 }
-BENCHMARK(BM_PlugInToSummary)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlugInToSummary)
+    ->ArgName("events")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IdleCpuOneMicrophone(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     SimulatorProcess mic(rig.bus.path());
     mic.command("plug");
     waitUntil([&] { return rig.counts.summaries > 0; }, 5000);
     const int seconds = envSeconds("PADMIST_BENCH_IDLE_SECONDS", 60);
     for (auto _ : state) {
         const double cpu0 = processCpuSeconds();
+        const long long switches0 = contextSwitches();
         QElapsedTimer wall;
         wall.start();
         QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec(); // the real event loop: monitor passes, serial poll, summary poll
-        const double cpuPercent = 100.0 * (processCpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+        const double cpuPercent = 100.0 * (processCpuSeconds() - cpu0) / elapsed;
         state.counters["cpu_percent_of_one_core"] = cpuPercent;
+        state.counters["wakeups_per_s"] = static_cast<double>(contextSwitches() - switches0) / elapsed;
         state.counters["seconds"] = seconds;
         state.counters["summaries"] = rig.counts.summaries;
     }
 }
-BENCHMARK(BM_IdleCpuOneMicrophone)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleCpuOneMicrophone)
+    ->ArgName("events")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_PlugUnplugMemory(benchmark::State& state) {
     Rig rig;

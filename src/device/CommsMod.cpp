@@ -52,13 +52,18 @@ int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
 TCommsModule::TCommsModule(ICommsModuleResponseHandler* handler, std::shared_ptr<TPortSource> ports,
                            QObject* parent)
     : QObject(parent), comm(std::make_unique<QSerialPort>()),
-      portSource(ports ? std::move(ports) : activePortSource()), responseHandler(handler) {
+      portSource(ports ? std::move(ports) : activePortSource()), readOnArrival(!devicePollingSelected()),
+      responseHandler(handler) {
     (void)logTypeRegistered;
     // One read per poll takes at most this much; it also bounds what the port buffers for us, so a
     // device that floods the line cannot make the program's memory grow.
     comm->setReadBufferSize(maxChunkSize);
     pollTimer.setInterval(50);
     connect(&pollTimer, &QTimer::timeout, this, &TCommsModule::pollPort);
+    connect(comm.get(), &QSerialPort::readyRead, this, [this] {
+        if (readOnArrival)
+            scheduleRead();
+    });
     connect(comm.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // A port that vanished keeps reporting itself readable; close it, but not from inside the
         // port's own call that reported the error.
@@ -74,6 +79,37 @@ TCommsModule::~TCommsModule() { closePort(); }
 bool TCommsModule::isConnected() const { return comm->isOpen(); }
 
 void TCommsModule::setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
+
+void TCommsModule::setReadOnArrival(bool on) {
+    readOnArrival = on;
+    if (!comm->isOpen())
+        return;
+    if (on) {
+        pollTimer.stop();
+        scheduleRead();
+    } else {
+        pollTimer.start();
+    }
+}
+
+void TCommsModule::scheduleRead() {
+    if (readScheduled)
+        return;
+    readScheduled = true;
+    // Not from inside the port's own notification: the handler may send, close the port or end the
+    // manager, as it may from a poll.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readScheduled = false;
+            if (!readOnArrival || !comm->isOpen())
+                return;
+            pollPort();
+            if (readOnArrival && comm->isOpen() && !lostPortPending && comm->bytesAvailable() > 0)
+                scheduleRead();
+        },
+        Qt::QueuedConnection);
+}
 
 void TCommsModule::closePort() {
     pollTimer.stop();
@@ -128,7 +164,8 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
         if (!comm->setDataTerminalReady(true))
             comm->clearError();
         lostPortPending = false;
-        pollTimer.start();
+        if (!readOnArrival)
+            pollTimer.start();
         TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial connected"));
         return true;
     } catch (const std::exception& e) {

@@ -54,9 +54,13 @@ public:
     // Bytes handed on by commReceiveData since the module was made.
     qint64 receivedBytes() const { return fReceivedBytes; }
 
-    // Milliseconds between reads of the port; 50 by default.
+    // Milliseconds between reads of the port when polling; 50 by default.
     void setPollInterval(int milliseconds);
     int pollInterval() const { return pollTimer.interval(); }
+    // On by default: the port is read as soon as data arrives, a chunk at a time from the event loop.
+    // Off (or PADMIST_DEVICE_POLLING=1) it is read on the poll timer only.
+    void setReadOnArrival(bool on);
+    bool readsOnArrival() const { return readOnArrival; }
     // Milliseconds a send may go without writing a byte before it gives up; 4000 by default.
     void setOutputTimeout(int milliseconds) { outputTimeout = milliseconds; }
     int outputTimeoutMs() const { return outputTimeout; }
@@ -81,6 +85,8 @@ public:
 
 private:
     void pollPort();
+    // Read on arrival: one chunk per pass through the event loop until the port is empty.
+    void scheduleRead();
     void closePort();
     void portLost();
     bool writeAll(const QByteArray& bytes);
@@ -89,6 +95,8 @@ private:
     std::unique_ptr<QSerialPort> comm;
     std::shared_ptr<TPortSource> portSource;
     QTimer pollTimer;
+    bool readOnArrival = true;
+    bool readScheduled = false;
     int currentTag = 0;
     ICommsModuleResponseHandler* responseHandler = nullptr;
     int outputTimeout = 4000;

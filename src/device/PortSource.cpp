@@ -42,6 +42,11 @@ std::shared_ptr<TPortSource> createPortSource() {
 #endif
 }
 
+bool devicePollingSelected() {
+    static const bool polling = qEnvironmentVariable("PADMIST_DEVICE_POLLING") == QLatin1String("1");
+    return polling;
+}
+
 std::shared_ptr<TPortSource> activePortSource() {
     static std::once_flag once;
     static std::shared_ptr<TPortSource> source;

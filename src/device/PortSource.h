@@ -38,7 +38,19 @@ public:
     // True when the ports are simulated microphones (the virtual bus), never real hardware. Sources that
     // reach real devices keep the default.
     virtual bool isSimulated() const { return false; }
+
+    // Change events, on the thread that lists. `watchChanges` starts watching and gives a descriptor that
+    // becomes readable when a port may have come or gone, or -1 when the source cannot watch (the
+    // monitor then relies on its timer alone). `takeChanges` reads what the descriptor holds and tells
+    // whether any of it concerns a port; `stopWatching` closes it.
+    virtual int watchChanges() { return -1; }
+    virtual bool takeChanges() { return false; }
+    virtual void stopWatching() {}
 };
+
+// True when PADMIST_DEVICE_POLLING is "1": the monitor and the serial link then poll on their timers
+// alone, as before change events, for comparison. Read once.
+bool devicePollingSelected();
 
 // The virtual bus when PADMIST_VIRTUAL_BUS names a folder, otherwise the platform's own source.
 std::shared_ptr<TPortSource> createPortSource();

@@ -9,8 +9,16 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 
+#ifdef Q_OS_LINUX
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <thread>
 
@@ -44,14 +52,38 @@ TUSBSerialDeviceMonitor& TUSBSerialDeviceMonitor::instance() {
 }
 
 TUSBSerialDeviceMonitor::TUSBSerialDeviceMonitor(std::shared_ptr<TPortSource> source)
-    : ports(std::move(source)), mainThreadContext(std::make_unique<QObject>()) {
+    : ports(std::move(source)), mainThreadContext(std::make_unique<QObject>()),
+      useChangeEvents(!devicePollingSelected()) {
     (void)logTypesRegistered;
+#ifdef Q_OS_LINUX
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#endif
     setObjectName(QStringLiteral("USB Monitor")); // becomes the thread's name for debuggers
     if (const QCoreApplication* app = QCoreApplication::instance())
         mainThreadContext->moveToThread(app->thread());
 }
 
-TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() { terminateAndWait(); }
+TUSBSerialDeviceMonitor::~TUSBSerialDeviceMonitor() {
+    terminateAndWait();
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+#endif
+}
+
+void TUSBSerialDeviceMonitor::setChangeEvents(bool on) {
+    if (useChangeEvents.exchange(on) != on)
+        wakeThread();
+}
+
+void TUSBSerialDeviceMonitor::wakeThread() {
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+    }
+#endif
+}
 
 void TUSBSerialDeviceMonitor::Start() {
     if (!started.exchange(true))
@@ -64,8 +96,11 @@ void TUSBSerialDeviceMonitor::terminateAndWait() {
         stopRequested = true;
     }
     wake.notify_all();
-    if (!isRunning())
+    wakeThread();
+    if (!isRunning()) {
+        tsanAcquire(this); // a thread that has ended already: its last writes (the watch closed) come first
         return;
+    }
     if (onMainThread()) {
         // The thread may be waiting for the main thread to run a notification; keep serving those.
         while (!wait(QDeadlineTimer(5)))
@@ -108,6 +143,13 @@ void TUSBSerialDeviceMonitor::run() {
         TLogger::error(QStringLiteral("Could not initialise WMI for USB monitoring."));
         return;
     }
+#ifdef Q_OS_LINUX
+    // A wake-up from before the start (a mode set then) would only cost an early second pass.
+    if (wakeFd >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+    }
+#endif
     TDeviceList fresh;
     for (;;) {
         {
@@ -115,6 +157,8 @@ void TUSBSerialDeviceMonitor::run() {
             if (stopRequested)
                 break;
         }
+        // Before the pass, so a change while it lists is seen by the wait after it.
+        updateWatch();
         fresh.clear();
         if (!enumerationStopped.load()) {
             enumerateDevices(fresh);
@@ -122,11 +166,66 @@ void TUSBSerialDeviceMonitor::run() {
             checkForAddedDevices(fresh);
         }
         passes.fetch_add(1);
-        std::unique_lock guard(sleepLock);
-        wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
-        if (stopRequested)
+        if (!waitForNextPass())
             break;
     }
+    if (changeFd >= 0)
+        ports->stopWatching();
+    changeFd = -1;
+}
+
+void TUSBSerialDeviceMonitor::updateWatch() {
+    if (wakeFd < 0)
+        return; // nothing to wait on both at once: the timer alone
+    const bool events = useChangeEvents.load();
+    if (events && changeFd < 0 && !watchRefused) {
+        changeFd = ports->watchChanges();
+        watchRefused = changeFd < 0;
+    } else if (!events) {
+        if (changeFd >= 0)
+            ports->stopWatching();
+        changeFd = -1;
+        watchRefused = false;
+    }
+}
+
+bool TUSBSerialDeviceMonitor::waitForNextPass() {
+#ifdef Q_OS_LINUX
+    if (wakeFd >= 0) {
+        const auto stopping = [this] {
+            std::lock_guard guard(sleepLock);
+            return stopRequested;
+        };
+        const QDeadlineTimer deadline(passInterval.load());
+        for (;;) {
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {changeFd, POLLIN, 0}};
+            const int ready = ::poll(fds, changeFd >= 0 ? 2 : 1, static_cast<int>(deadline.remainingTime()));
+            if (stopping())
+                return false;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return true; // the interval is over (or poll failed: fall back to passing now)
+            if (fds[0].revents) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+                return true;
+            }
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                // Events were lost (a full netlink buffer) or the watch broke: pass, and watch afresh.
+                ports->stopWatching();
+                changeFd = -1;
+                return true;
+            }
+            // Events about other ttys or files keep the wait going.
+            if (ports->takeChanges())
+                return true;
+        }
+    }
+#endif
+    std::unique_lock guard(sleepLock);
+    wake.wait_for(guard, std::chrono::milliseconds(passInterval.load()), [this] { return stopRequested; });
+    return !stopRequested;
 }
 
 void TUSBSerialDeviceMonitor::enumerateDevices(TDeviceList& list) {

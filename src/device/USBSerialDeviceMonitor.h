@@ -79,9 +79,15 @@ public:
     // Forgets the known ports and resumes passes, so every port present is reported as added again.
     void startEnumeration();
 
-    // Milliseconds between the end of one pass and the start of the next; 200 by default.
+    // Milliseconds between the end of one pass and the start of the next; 200 by default. With change
+    // events on, a pass also runs as soon as the port source reports a change, and the interval is the
+    // fallback for a source that cannot watch or an event that was missed.
     void setPassInterval(int milliseconds) { passInterval.store(milliseconds); }
     int passIntervalMs() const { return passInterval.load(); }
+    // On by default; off (or PADMIST_DEVICE_POLLING=1) the passes come from the interval alone. Takes
+    // effect at the next wait.
+    void setChangeEvents(bool on);
+    bool changeEvents() const { return useChangeEvents.load(); }
 
     TPortSource& portSource() const { return *ports; }
     // Passes completed since the thread started (those made while enumeration is stopped included); a
@@ -99,6 +105,13 @@ protected:
     void run() override;
 
 private:
+    // Sleeps until the next pass is due: the interval has passed, the port source reported a change or
+    // the thread is to end. False when it is to end.
+    bool waitForNextPass();
+    // Starts or ends the port source's change watch as change events are turned on or off.
+    void updateWatch();
+    void wakeThread();
+
     struct TListenerInfo {
         QString vendorId;
         QString productId;
@@ -143,7 +156,14 @@ private:
     std::atomic<unsigned> passes{0};
     std::atomic<bool> started{false};
 
+    std::atomic<bool> useChangeEvents{true};
+    // Monitor thread only: the port source's change descriptor while it is watched.
+    int changeFd = -1;
+    bool watchRefused = false; // the source cannot watch; not asked again until events are turned on
+
     std::mutex sleepLock;
     std::condition_variable wake;
     bool stopRequested = false; // under sleepLock
+    // Wakes the thread from its wait on the change descriptor (an eventfd); -1 where there is none.
+    int wakeFd = -1;
 };

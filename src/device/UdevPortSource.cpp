@@ -46,6 +46,7 @@ struct DeviceGuard {
 TUdevPortSource::TUdevPortSource() = default;
 
 TUdevPortSource::~TUdevPortSource() {
+    stopWatching();
     if (context)
         udev_unref(context);
 }
@@ -58,6 +59,43 @@ bool TUdevPortSource::open(QString& reason) {
         return false;
     }
     return true;
+}
+
+int TUdevPortSource::watchChanges() {
+    if (changeMonitor)
+        return udev_monitor_get_fd(changeMonitor);
+    if (!context)
+        return -1;
+    // "udev", not "kernel": the kernel's event comes before the node has its access rules.
+    changeMonitor = udev_monitor_new_from_netlink(context, "udev");
+    if (!changeMonitor)
+        return -1; // no netlink in this environment (some containers): the timer's passes remain
+    if (udev_monitor_filter_add_match_subsystem_devtype(changeMonitor, "tty", nullptr) < 0 ||
+        udev_monitor_enable_receiving(changeMonitor) < 0) {
+        stopWatching();
+        return -1;
+    }
+    return udev_monitor_get_fd(changeMonitor);
+}
+
+bool TUdevPortSource::takeChanges() {
+    if (!changeMonitor)
+        return false;
+    bool changed = false;
+    // The socket does not block: this ends when it is empty.
+    while (udev_device* device = udev_monitor_receive_device(changeMonitor)) {
+        DeviceGuard guard{device};
+        const char* name = udev_device_get_sysname(device);
+        if (name && portNumberForTty(QString::fromUtf8(name)))
+            changed = true;
+    }
+    return changed;
+}
+
+void TUdevPortSource::stopWatching() {
+    if (changeMonitor)
+        udev_monitor_unref(changeMonitor);
+    changeMonitor = nullptr;
 }
 
 std::optional<int> TUdevPortSource::portNumberForTty(const QString& ttyName) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct udev;
+struct udev_monitor;
 
 class TUdevPortSource final : public TPortSource {
 public:
@@ -22,6 +23,11 @@ public:
     std::vector<TSerialPortEntry> listPorts() override;
     QString devicePath(int portNumber) const override;
     QString describe() const override { return QStringLiteral("udev"); }
+    // A udev monitor on the netlink socket for the tty subsystem: events come once udev has finished a
+    // node, when the next pass lists it as initialised. Only ttyACM nodes count as changes.
+    int watchChanges() override;
+    bool takeChanges() override;
+    void stopWatching() override;
 
     // Sys paths of the initialised ttyACM nodes, the only ttys a pass looks at. Throws std::runtime_error
     // when udev cannot list them.
@@ -51,4 +57,5 @@ public:
 
 private:
     ::udev* context = nullptr;
+    ::udev_monitor* changeMonitor = nullptr;
 };

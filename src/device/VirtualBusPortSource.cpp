@@ -4,7 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -13,6 +19,69 @@ constexpr qint64 maxDeviceFileSize = 64 * 1024;
 } // namespace
 
 TVirtualBusPortSource::TVirtualBusPortSource(QString folder) : busFolder(std::move(folder)) {}
+
+TVirtualBusPortSource::~TVirtualBusPortSource() {
+    stopWatching();
+}
+
+int TVirtualBusPortSource::watchChanges() {
+#ifdef Q_OS_LINUX
+    if (watchFd >= 0)
+        return watchFd;
+    watchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watchFd < 0)
+        return -1;
+    // A device file appears by rename (or is written in place and closed) and goes by unlink. The
+    // folder itself going away ends the watch; the timer's passes then report the loss.
+    constexpr uint32_t mask = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (inotify_add_watch(watchFd, QFile::encodeName(busFolder).constData(), mask) < 0) {
+        ::close(watchFd);
+        watchFd = -1;
+    }
+    return watchFd;
+#else
+    return -1;
+#endif
+}
+
+bool TVirtualBusPortSource::takeChanges() {
+#ifdef Q_OS_LINUX
+    if (watchFd < 0)
+        return false;
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watchFd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* name = buffer + at + sizeof(inotify_event);
+            const QByteArray fileName =
+                event.len ? QByteArray(name, static_cast<qsizetype>(qstrnlen(name, event.len)))
+                          : QByteArray();
+            if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
+                changed = true;
+            else if (fileName.toLower().endsWith(".dev") && !fileName.startsWith('.'))
+                changed = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+        }
+    }
+    return changed;
+#else
+    return false;
+#endif
+}
+
+void TVirtualBusPortSource::stopWatching() {
+#ifdef Q_OS_LINUX
+    if (watchFd >= 0)
+        ::close(watchFd);
+    watchFd = -1;
+#endif
+}
 
 QString TVirtualBusPortSource::describe() const { return QStringLiteral("virtual bus ") + busFolder; }
 
@@ -72,11 +141,13 @@ std::vector<TVirtualBusPortSource::TDeviceFile> TVirtualBusPortSource::readBus()
     const QDir dir(busFolder);
     if (!dir.exists())
         throw std::runtime_error("virtual bus folder not found: " + busFolder.toStdString());
-    // Temporary files start with '.', and QDir leaves hidden files out by default.
-    const QStringList names = dir.entryList({QStringLiteral("*.dev")}, QDir::Files, QDir::Name);
+    // Temporary files start with '.', and QDir leaves hidden files out by default. The suffix is tested
+    // here rather than by a name filter, which compiles a regular expression on every pass.
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     std::vector<TDeviceFile> result;
-    result.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive))
+            continue;
         if (auto file = readDeviceFile(dir.filePath(name)))
             result.push_back(std::move(*file));
     }

@@ -9,6 +9,9 @@
 class TVirtualBusPortSource final : public TPortSource {
 public:
     explicit TVirtualBusPortSource(QString busFolder);
+    ~TVirtualBusPortSource() override;
+    TVirtualBusPortSource(const TVirtualBusPortSource&) = delete;
+    TVirtualBusPortSource& operator=(const TVirtualBusPortSource&) = delete;
 
     bool open(QString& reason) override;
     std::vector<TSerialPortEntry> listPorts() override;
@@ -17,6 +20,11 @@ public:
     int simulatedOpenError(int portNumber) const override;
     QString describe() const override;
     bool isSimulated() const override { return true; }
+    // An inotify watch on the bus folder; only device files count as changes (not the temporary files
+    // they are written through, nor a simulator's control FIFO beside them).
+    int watchChanges() override;
+    bool takeChanges() override;
+    void stopWatching() override;
 
     const QString& folder() const { return busFolder; }
 
@@ -37,4 +45,5 @@ private:
     std::vector<TDeviceFile> readBus() const;
 
     QString busFolder;
+    int watchFd = -1;
 };

@@ -415,7 +415,9 @@ void TLogWriter::execute() {
         bool stopping = false;
         {
             std::unique_lock guard(queueLock);
-            newLogEvent.wait_for(guard, std::chrono::milliseconds(100), [this] { return signalled; });
+            // The flag is set under the lock before the notification, so no signal is lost and the
+            // thread needs no time-out: an idle program's writer does not wake at all.
+            newLogEvent.wait(guard, [this] { return signalled; });
             signalled = false;
             stopping = terminated;
         }

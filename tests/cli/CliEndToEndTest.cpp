@@ -463,7 +463,10 @@ QStringList logMessages(const QString& file) {
     for (const QString& line :
          QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const QString message = line.section(u' ', 2);
-        if (!message.startsWith(QLatin1String("D Serial ")))
+        // The link reads the port as bytes arrive, so where a reply's chunks fall depends on timing
+        // (a replay at another speed merges or splits them); the lines per chunk are left out.
+        if (!message.startsWith(QLatin1String("D Serial ")) &&
+            message != QLatin1String("D Device Manager: Process response."))
             messages.append(message);
     }
     return messages;

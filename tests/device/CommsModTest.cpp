@@ -102,21 +102,55 @@ TEST_F(CommsModTest, PortIsHeldExclusively) {
     EXPECT_EQ(exclusive(), 0);
 }
 
+// Read on arrival and read at polls alike, what arrives is handed on in chunks of at most 2048 bytes.
 TEST_F(CommsModTest, LargeInputArrivesInChunksOfAtMost2048BytesWithTheLastTag) {
-    ASSERT_TRUE(comms->connectToDevice(3));
-    // The tag of the last send counts even when that send failed afterwards.
-    ASSERT_TRUE(comms->sendString(QStringLiteral("coverage=2\r"), 1));
-    QByteArray data;
-    for (int i = 0; i < 9000; ++i)
-        data += static_cast<char>('A' + i % 26);
-    pty.write(data);
-    ASSERT_TRUE(waitUntil([&] { return handler.all().size() >= data.size(); }));
-    EXPECT_EQ(handler.all(), data);
-    EXPECT_GE(handler.chunks.size(), 5u);
-    for (const auto& c : handler.chunks) {
-        EXPECT_LE(c.data.size(), TCommsModule::maxChunkSize);
-        EXPECT_EQ(c.tag, 1);
+    for (const bool onArrival : {true, false}) {
+        SCOPED_TRACE(onArrival ? "read on arrival" : "polling");
+        handler.chunks.clear();
+        comms->setReadOnArrival(onArrival);
+        ASSERT_TRUE(comms->connectToDevice(3));
+        // The tag of the last send counts even when that send failed afterwards.
+        ASSERT_TRUE(comms->sendString(QStringLiteral("coverage=2\r"), 1));
+        QByteArray data;
+        for (int i = 0; i < 9000; ++i)
+            data += static_cast<char>('A' + i % 26);
+        pty.write(data);
+        ASSERT_TRUE(waitUntil([&] { return handler.all().size() >= data.size(); }));
+        EXPECT_EQ(handler.all(), data);
+        EXPECT_GE(handler.chunks.size(), 5u);
+        for (const auto& c : handler.chunks) {
+            EXPECT_LE(c.data.size(), TCommsModule::maxChunkSize);
+            EXPECT_EQ(c.tag, 1);
+        }
+        comms->disconnectFromDevice();
+        pty.readAvailable();
+        pty.received.clear();
     }
+}
+
+// Data is read when it arrives, not at the next poll: with a poll interval of a minute the reply is
+// still handed on, from the event loop rather than from inside the port's own notification. Switching
+// to polling while open starts the timer, and back reads at once.
+TEST_F(CommsModTest, ReadOnArrivalHandsDataOnWithoutWaitingForAPoll) {
+    comms->setPollInterval(60000);
+    comms->setReadOnArrival(true);
+    ASSERT_TRUE(comms->connectToDevice(3));
+    ASSERT_TRUE(comms->sendString(QStringLiteral("summary\r"), 4));
+    pty.write("summary=Mic,SN1,1.2,1,2,3,80\r\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.all().size() == 30; }, 5000));
+    EXPECT_EQ(handler.chunks.back().tag, 4);
+    EXPECT_FALSE(comms->isDelivering());
+
+    comms->setReadOnArrival(false);
+    comms->setPollInterval(10);
+    pty.write("Coverage = 1\r\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.all().endsWith("Coverage = 1\r\n"); }, 5000));
+
+    comms->setPollInterval(60000);
+    comms->setReadOnArrival(true);
+    pty.write("Battery = 5\r\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.all().endsWith("Battery = 5\r\n"); }, 5000));
+    EXPECT_EQ(handler.all().size(), 30 + 14 + 13);
 }
 
 TEST_F(CommsModTest, ConnectOnOpenPortReopensWithoutDisconnectLine) {

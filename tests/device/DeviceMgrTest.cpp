@@ -617,10 +617,11 @@ TEST_F(DeviceMgrTest, ReplyWithoutLineEndIsTakenAfterTheQuietGap) {
     EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
 }
 
-// The link reads the port only at its polls, so the rest of a line sent well within the gap may still
-// wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside the
-// last field gives seven fields and a wrong battery).
+// A polling link reads the port only at its polls, so the rest of a line sent well within the gap may
+// still wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside
+// the last field gives seven fields and a wrong battery).
 TEST_F(DeviceMgrTest, RestOfTheLineWaitingInThePortWhenTheGapEndsIsPartOfIt) {
+    manager->comms()->setReadOnArrival(false);
     const struct {
         const char* first;
         const char* rest;
@@ -647,6 +648,31 @@ TEST_F(DeviceMgrTest, RestOfTheLineWaitingInThePortWhenTheGapEndsIsPartOfIt) {
         runEventsFor(150);
         EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), before + 1);
     }
+}
+
+// Change events end to end: with a monitor interval and a link poll of a minute, a microphone plugged
+// in is served and its summary taken, a split reply counts once its line has ended, and unplugging is
+// seen.
+TEST_F(DeviceMgrTest, PlugInToSummaryAndUnplugGoByEventsAlone) {
+    monitor->setChangeEvents(true);
+    monitor->setPassInterval(60000);
+    manager->comms()->setReadOnArrival(true);
+    manager->comms()->setPollInterval(60000);
+    manager->setLineEndGap(60000);
+    const unsigned passes = monitor->completedPasses();
+    ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() > passes; })); // in its long wait now
+    PtyPair pty;
+    plugAndConnect(pty);
+    pty.write("summary=Ev,HM9,2.0,1,2,");
+    ASSERT_TRUE(waitUntil([&] { return manager->comms()->receivedBytes() >= 23; }, 5000));
+    EXPECT_EQ(rec.count(QStringLiteral("deviceSummaryReceived")), 0);
+    pty.write("3,85\r\n");
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) == 1; }, 5000));
+    EXPECT_EQ(manager->name(), QStringLiteral("Ev"));
+    EXPECT_EQ(manager->battery(), 85);
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }, 5000));
+    EXPECT_FALSE(manager->comms()->isConnected());
 }
 
 TEST_F(DeviceMgrTest, TwoRepliesInOneChunkOnlyTheOneOfTheTagCounts) {

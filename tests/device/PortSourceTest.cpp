@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -192,4 +193,54 @@ TEST(UdevPortSource, PassesListOnlyAcmNodes) {
         GTEST_SKIP() << "udev does not run here";
     for (const QString& syspath : source.candidateTtys())
         EXPECT_TRUE(syspath.section(u'/', -1).startsWith(QStringLiteral("ttyACM"))) << syspath.toStdString();
+}
+
+// The bus folder's watch reports device files coming, being rewritten and going, and nothing for the
+// temporary files they are written through or for other files; reading it never blocks.
+TEST(VirtualBusPortSource, ChangeWatchSeesDeviceFilesOnly) {
+    QTemporaryDir dir;
+    TVirtualBusPortSource source(dir.path());
+    QString reason;
+    ASSERT_TRUE(source.open(reason));
+    ASSERT_GE(source.watchChanges(), 0);
+    EXPECT_FALSE(source.takeChanges()); // nothing yet, and no wait for it
+    const QByteArray device =
+        "PNPDeviceID=USB\\VID_23DC&PID_5081\\S\nName=n\nDeviceID=COM4\nDevicePath=/dev/null\n";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool counts;
+    } cases[] = {
+        {"temporary file", [&] { writeFile(dir.filePath(QStringLiteral(".COM4.dev.tmp")), device); }, false},
+        {"renamed into place",
+         [&] {
+             QFile::rename(dir.filePath(QStringLiteral(".COM4.dev.tmp")),
+                           dir.filePath(QStringLiteral("COM4.dev")));
+         },
+         true},
+        {"other file", [&] { writeFile(dir.filePath(QStringLiteral("notes.txt")), "x"); }, false},
+        {"written in place", [&] { writeFile(dir.filePath(QStringLiteral("COM5.dev")), device); }, true},
+        {"removed", [&] { QFile::remove(dir.filePath(QStringLiteral("COM4.dev"))); }, true},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(source.takeChanges(), c.counts) << c.what;
+        EXPECT_FALSE(source.takeChanges()) << c.what << ": read once";
+    }
+    source.stopWatching();
+    EXPECT_FALSE(source.takeChanges());
+}
+
+// Where udev's netlink socket can be had, reading it when nothing came returns at once: the monitor
+// reads it after every wake-up, and a blocking read would stall its passes.
+TEST(UdevPortSource, ChangeWatchNeverBlocks) {
+    TUdevPortSource source;
+    QString reason;
+    ASSERT_TRUE(source.open(reason)) << reason.toStdString();
+    if (source.watchChanges() < 0)
+        GTEST_SKIP() << "no udev netlink socket here";
+    for (int i = 0; i < 3; ++i)
+        source.takeChanges(); // whatever tty events happen meanwhile; the test hangs if this blocks
+    source.stopWatching();
+    EXPECT_FALSE(source.takeChanges());
 }

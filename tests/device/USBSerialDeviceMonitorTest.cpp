@@ -84,6 +84,8 @@ TEST_F(MonitorTest, PlugAndUnplugReachEveryMatchingRegistrationOnTheMainThread) 
 
 TEST_F(MonitorTest, NameChangeIsNotReportedButANumberChangeIsRemovalThenAddition) {
     start();
+    // Both changes must land in one pass, which a pass on each change would split.
+    monitor->setChangeEvents(false);
     monitor->addListener(QStringLiteral("VID_9180"), QStringLiteral("PID_5088"), &mic);
     bus.plug(3, QStringLiteral("USB\\VID_9180&PID_5088\\A"), QStringLiteral("/dev/null"), QStringLiteral("First"));
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }));
@@ -247,4 +249,87 @@ TEST_F(MonitorTest, ListenerThatThrowsIsLoggedAndTheMonitorGoesOn) {
     ASSERT_TRUE(waitUntil([&] { return after.events.size() == 1; }));
     EXPECT_TRUE(log.contains(QStringLiteral("E Exception in notifyDeviceAdded: listener broke")));
     monitor->terminateAndWait(); // before the listeners of this scope go
+}
+
+// With change events a pass runs as soon as the bus folder changes: with a fallback interval of a
+// minute, plugging and unplugging are still seen at once. Without them the interval alone drives the
+// passes, as before.
+TEST_F(MonitorTest, ChangeEventsRunAPassWithoutWaitingForTheInterval) {
+    const struct {
+        bool events;
+        int interval;
+    } modes[] = {{true, 60000}, {false, 10}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.events ? "change events" : "polling");
+        RecordingListener seen;
+        monitor =
+            std::make_unique<TUSBSerialDeviceMonitor>(std::make_shared<TVirtualBusPortSource>(bus.path()));
+        monitor->setChangeEvents(mode.events);
+        EXPECT_EQ(monitor->changeEvents(), mode.events);
+        monitor->setPassInterval(mode.interval);
+        monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &seen);
+        monitor->Start();
+        ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() >= 1; }));
+
+        bus.plugMic(5, QStringLiteral("/dev/null")); // written through a temporary file and renamed
+        ASSERT_TRUE(waitUntil([&] { return seen.count(QStringLiteral("added")) == 1; }, 5000));
+        // A device file written in place is seen once it is complete.
+        {
+            QFile f(bus.path() + QStringLiteral("/COM6.dev"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("PNPDeviceID=USB\\VID_23DC&PID_5081\\SN6\nName=n\nDeviceID=COM6\nDevicePath=/dev/null\n");
+        }
+        ASSERT_TRUE(waitUntil([&] { return seen.count(QStringLiteral("added")) == 2; }, 5000));
+        bus.unplug(5);
+        ASSERT_TRUE(waitUntil([&] { return seen.count(QStringLiteral("removed")) == 1; }, 5000));
+        bus.unplug(6);
+        ASSERT_TRUE(waitUntil([&] { return seen.count(QStringLiteral("removed")) == 2; }, 5000));
+        EXPECT_EQ(seen.events[2].kind, QStringLiteral("removed"));
+        EXPECT_TRUE(seen.events[2].description.contains(QStringLiteral(", 5, ")));
+        EXPECT_EQ(monitor->numConnected(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081")), 0);
+        monitor->terminateAndWait(); // promptly, though the interval is a minute long
+        monitor.reset();
+    }
+}
+
+// Only device files wake the monitor: not the temporary files they are written through, nor anything
+// else that lives in the bus folder (a simulator's control FIFO, notes).
+TEST_F(MonitorTest, OnlyDeviceFilesInTheBusFolderCountAsChanges) {
+    monitor = std::make_unique<TUSBSerialDeviceMonitor>(std::make_shared<TVirtualBusPortSource>(bus.path()));
+    monitor->setChangeEvents(true);
+    monitor->setPassInterval(60000);
+    monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
+    monitor->Start();
+    ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() >= 1; }));
+    const unsigned before = monitor->completedPasses();
+    for (const char* name : {".COM3.dev.tmp", "notes.txt", "COM3.dev.bak"}) {
+        QFile f(bus.path() + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x\n");
+    }
+    runEventsFor(100);
+    EXPECT_EQ(monitor->completedPasses(), before);
+    bus.plugMic(3, QStringLiteral("/dev/null"));
+    ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }, 5000));
+    EXPECT_GT(monitor->completedPasses(), before);
+}
+
+// Turned off at run time, the monitor stops watching and goes back to its interval; turned on again,
+// it watches again.
+TEST_F(MonitorTest, ChangeEventsCanBeTurnedOffAndOnWhileRunning) {
+    start();
+    monitor->setPassInterval(60000);
+    monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
+    monitor->setChangeEvents(false);
+    monitor->setPassInterval(10);
+    bus.plugMic(2, QStringLiteral("/dev/null"));
+    ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }, 5000));
+    monitor->setPassInterval(60000);
+    // The switch itself wakes the thread; once that pass is done only an event brings the next one.
+    const unsigned after = monitor->completedPasses();
+    monitor->setChangeEvents(true);
+    ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() > after; }, 5000));
+    bus.unplug(2);
+    ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 2; }, 5000));
+    EXPECT_EQ(mic.events[1].kind, QStringLiteral("removed"));
 }

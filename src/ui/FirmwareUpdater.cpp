@@ -106,7 +106,8 @@ void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
     check.setMicrophoneFirmware(device.isDeviceConnected()
                                     ? std::optional<THLVersionNumber>(device.currentFirmwareVersion())
                                     : std::nullopt);
-    check.startServerCheck(baseUrl);
+    if (check.startServerCheck(baseUrl))
+        checkFinished = false;
     updateFirmwareLabel();
 }
 
@@ -117,10 +118,10 @@ void TFirmwareUpdater::updateCheckDone() {
         return;
     }
     check.scanLocalFirmware();
+    checkFinished = true;
     updateFirmwareLabel();
     if (!QApplication::activeModalWidget() && window.enableControls)
         window.enableControls(device.isDeviceConnected());
-    checkFinished = true;
 }
 
 void TFirmwareUpdater::updateFirmwareLabel() {
@@ -130,7 +131,9 @@ void TFirmwareUpdater::updateFirmwareLabel() {
     updateAvailable = check.localFirmwareVersion.higherThan(installed);
     if (window.setUpdateLabel)
         window.setUpdateLabel(
-            TUpdateCheck::updateLabelText(!checkStarted || check.firmwareCheckInProgress(), updateAvailable));
+            // Still checking until the check's end has been handled here: between the worker's end and
+            // that, the scan has not yet seen what it downloaded, and the label would say "No update".
+            TUpdateCheck::updateLabelText(!checkStarted || !checkFinished, updateAvailable));
 }
 
 void TFirmwareUpdater::updateNowBttnClick() {

@@ -3,12 +3,15 @@
 #include "MainFrm.h"
 #include "ResourceStrings.h"
 #include "ShownReport.h"
+#include "Translations.h"
 #include "Utils.h"
 
 int main(int argc, char** argv) {
     TPadmistApplication app(argc, argv);
     TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
     TPadmistApplication::setApplicationVersion(getAppVersion());
+    TPadmistApplication::setDesktopFileName(QStringLiteral("com.harlune.padmist"));
+    Translations::install();
     CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName, {}, {});
     TMainForm mainForm;
     if (mainForm.handedOverToFirstInstance())

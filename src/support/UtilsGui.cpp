@@ -70,15 +70,18 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& capti
 } // namespace
 
 void showError(const QString& message) {
-    showBox(QMessageBox::Critical, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Error"))), message, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Error"))),
+            message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void showInfo(const QString& message) {
-    showBox(QMessageBox::Information, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Information"))), message, QMessageBox::Ok,
-            QMessageBox::Ok);
+    showBox(QMessageBox::Information,
+            localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Information"))), message,
+            QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool askYesNo(const QString& message) {
-    return showBox(QMessageBox::Question, localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Confirm"))), message,
+    return showBox(QMessageBox::Question,
+                   localizedMessage(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Confirm"))), message,
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }

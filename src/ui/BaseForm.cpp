@@ -54,7 +54,8 @@ void TBaseForm::fitButtonTexts(QWidget* form) {
             const int extra = std::max(0, neededButtonWidth(button) - button->width());
             shift += extra;
             if (shift > 0)
-                button->setGeometry(button->x() - shift, button->y(), button->width() + extra, button->height());
+                button->setGeometry(button->x() - shift, button->y(), button->width() + extra,
+                                    button->height());
         }
     }
 }

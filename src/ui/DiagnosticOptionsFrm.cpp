@@ -99,5 +99,6 @@ void TDiagnosticOptionsForm::saveBundleBttnClick() {
     if (written)
         infoBox(tr("The support bundle was saved to\n%1").arg(QDir::toNativeSeparators(path)));
     else
-        errorBox(tr("The support bundle could not be saved to\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
+        errorBox(tr("The support bundle could not be saved to\n%1\n\n%2")
+                     .arg(QDir::toNativeSeparators(path), error));
 }

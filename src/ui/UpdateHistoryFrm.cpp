@@ -62,19 +62,16 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     : TBaseForm(owner), history(source ? std::move(source) : std::make_shared<TUpdateHistory>()),
       model(new QStandardItemModel(0, columnCount, this)), proxy(new TSortProxy(this)),
       view(new QTableView(this)), filterEdit(new QLineEdit(this)),
-      exportBttn(new QPushButton(tr("Export CSV..."), this)),
-      closeBttn(new QPushButton(tr("Close"), this)) {
+      exportBttn(new QPushButton(tr("Export CSV..."), this)), closeBttn(new QPushButton(tr("Close"), this)) {
     setWindowTitle(tr("Update History"));
     setWindowIcon(Pictures::appIcon());
     setSizeGripEnabled(true);
     resize(900, 420);
 
-    model->setHorizontalHeaderLabels(
-        {tr("Started (UTC)"), tr("Serial Number"), tr("Product"),
-         tr("Version Before"), tr("Version After"), tr("File"),
-         tr("Result"), tr("Bytes Sent"), tr("Duration (s)"),
-         tr("Session State"), tr("Message"), tr("Settings Restored"),
-         tr("File SHA-256")});
+    model->setHorizontalHeaderLabels({tr("Started (UTC)"), tr("Serial Number"), tr("Product"),
+                                      tr("Version Before"), tr("Version After"), tr("File"), tr("Result"),
+                                      tr("Bytes Sent"), tr("Duration (s)"), tr("Session State"),
+                                      tr("Message"), tr("Settings Restored"), tr("File SHA-256")});
     proxy->setSourceModel(model);
     proxy->setFilterKeyColumn(colSerial);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -170,5 +167,6 @@ void TUpdateHistoryForm::exportCsvClick() {
         return;
     QString problem;
     if (!TUpdateHistory::writeCsv(shownRows(), path, &problem))
-        errorBox(tr("The update history could not be saved to \"%1\": %2").arg(QDir::toNativeSeparators(path), problem));
+        errorBox(tr("The update history could not be saved to \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(path), problem));
 }

@@ -413,8 +413,8 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
     target.cancelWriting();
     TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
                    QStringLiteral("\". Error: ") + error);
-    outMessage = QStringLiteral(
-        QT_TRANSLATE_NOOP("Messages", "The update could not be completed.  Please contact customer care for assistance."));
+    outMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+        "Messages", "The update could not be completed.  Please contact customer care for assistance."));
     return false;
 }
 

@@ -6,9 +6,9 @@
 #include "SystemChecks.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStorageInfo>
 
 #ifdef Q_OS_UNIX
@@ -36,9 +36,10 @@ TReadinessItem deviceAccess(const TReadinessInput& in) {
 #ifdef Q_OS_UNIX
     if (::access(QFile::encodeName(in.devicePath).constData(), R_OK | W_OK) == 0)
         return item(title, TOutcome::Passed, tr("%1 can be read and written").arg(in.devicePath));
-    return item(title, TOutcome::Failed, tr("%1 cannot be read and written by this user").arg(in.devicePath),
-                tr("install the package's device rule (70-padmist.rules), log in at the computer itself, then "
-                   "unplug and plug in the microphone"));
+    return item(
+        title, TOutcome::Failed, tr("%1 cannot be read and written by this user").arg(in.devicePath),
+        tr("install the package's device rule (70-padmist.rules), log in at the computer itself, then "
+           "unplug and plug in the microphone"));
 #else
     return item(title, TOutcome::Passed, in.devicePath);
 #endif
@@ -82,10 +83,9 @@ TReadinessItem battery(const TReadinessInput& in) {
         return item(title, TOutcome::Skipped, tr("not reported"));
     if (in.battery >= minimumBattery)
         return item(title, TOutcome::Passed, tr("%1 %").arg(in.battery));
-    return item(title, TOutcome::Failed,
-                tr("%1 %, less than %2 %").arg(in.battery).arg(minimumBattery),
-                tr("leave the microphone connected to charge until it shows at least %1 %")
-                    .arg(minimumBattery));
+    return item(
+        title, TOutcome::Failed, tr("%1 %, less than %2 %").arg(in.battery).arg(minimumBattery),
+        tr("leave the microphone connected to charge until it shows at least %1 %").arg(minimumBattery));
 }
 
 TReadinessItem freeSpace(const TReadinessInput& in) {
@@ -95,7 +95,9 @@ TReadinessItem freeSpace(const TReadinessInput& in) {
     if (!storage.isValid())
         return item(title, TOutcome::Skipped, tr("the data folder's disk cannot be asked"));
     const qint64 available = storage.bytesAvailable();
-    const auto mib = [](qint64 bytes) -> QString { return tr("%1 MiB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1)); };
+    const auto mib = [](qint64 bytes) -> QString {
+        return tr("%1 MiB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1));
+    };
     if (available >= 2 * size)
         return item(title, TOutcome::Passed, tr("%1 free").arg(mib(available)));
     return item(title, TOutcome::Failed,
@@ -114,8 +116,9 @@ TReadinessItem firmwareFile(const TReadinessInput& in) {
                     tr("%1 is not a valid Harlune microphone firmware file").arg(name),
                     tr("choose a Harlune firmware file (*.uld) as the update service or Harlune gave it"));
     if (isSampleFirmwareFile(in.firmwareFile) && !in.simulated)
-        return item(title, TOutcome::Failed, tr("%1 is a sample file for demonstrations").arg(name),
-                    tr("install the package built with Harlune's firmware files, or choose a real firmware file"));
+        return item(
+            title, TOutcome::Failed, tr("%1 is a sample file for demonstrations").arg(name),
+            tr("install the package built with Harlune's firmware files, or choose a real firmware file"));
     return item(title, TOutcome::Passed, name);
 }
 

@@ -15,7 +15,8 @@ struct TReadinessInput {
     int battery = -1;         // percent from the last summary; -1 when not reported
     bool callsForHelp = false; // it asked for an update instead of answering: it cannot tell its battery
     bool simulated = false;   // a simulated microphone of the virtual bus
-    bool localized = false;   // the texts in the user's language (a window); English otherwise (log, command line)
+    bool localized =
+        false; // the texts in the user's language (a window); English otherwise (log, command line)
 };
 
 struct TReadinessItem {

@@ -1038,7 +1038,8 @@ TEST_F(DeviceMgrTest, NodeGoneDuringTheRetriesIsNoError) {
     ASSERT_TRUE(waitUntil([&] { return manager->isRetryingOpen(); }));
     bus.setOpenError(7, QString()); // the next attempts reach the missing node: ENOENT
     const int attempts = log.count(QStringLiteral("D Serial connecting to port: 7"));
-    ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("D Serial connecting to port: 7")) >= attempts + 3; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.count(QStringLiteral("D Serial connecting to port: 7")) >= attempts + 3; }));
     EXPECT_TRUE(manager->isRetryingOpen());
     EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
     bus.unplug(7);

@@ -180,16 +180,18 @@ TEST(TranslationFiles, TheLogAndTheHistoryKeepEnglish) {
     EXPECT_EQ(logged.back().title, QStringLiteral("Firmware file"));
     EXPECT_EQ(logged.back().detail, QStringLiteral("5081_T_AB_1_30.bin.uld does not exist"));
     EXPECT_NE(shown.back().title, logged.back().title);
-    EXPECT_TRUE(shown.back().detail.startsWith(QStringLiteral("5081_T_AB_1_30.bin.uld"))) << "the file name stays";
+    EXPECT_TRUE(shown.back().detail.startsWith(QStringLiteral("5081_T_AB_1_30.bin.uld")))
+        << "the file name stays";
     EXPECT_NE(shown.back().detail, logged.back().detail);
 }
 
-class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<QString> {
+class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         // Installed before the windows exist: they take their texts when they are built.
-        if (GetParam() != QLatin1String("en")) {
-            ASSERT_TRUE(Translations::install(QLocale(GetParam())));
+        const QString language = QString::fromStdString(GetParam());
+        if (language != QLatin1String("en")) {
+            ASSERT_TRUE(Translations::install(QLocale(language)));
         }
         EveryWindowFixture::SetUp();
     }
@@ -209,10 +211,5 @@ TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest,
-                         testing::Values(QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
-                                         QStringLiteral("es"), QStringLiteral("nl"), QStringLiteral("it"),
-                                         QStringLiteral("pl")),
-                         [](const testing::TestParamInfo<QString>& info) {
-                             return info.param.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest, testing::Values("en", "de", "fr", "es", "nl", "it", "pl"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });

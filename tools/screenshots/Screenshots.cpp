@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
         // The project's sample of that version where the build made one, so the update dialog shows its
         // checks passed.
         const QString newer = dataFolder + QStringLiteral("5081_T_AB_1_30.bin.uld");
-        if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../../samples/5081_T_AB_1_30.bin.uld"),
+        if (!QFile::copy(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/../../samples/5081_T_AB_1_30.bin.uld"),
                          newer))
             writeFile(newer, "usec");
         window.updater().updateCheckDone();
@@ -212,16 +213,24 @@ int main(int argc, char** argv) {
             const auto at = [](int minute) {
                 return QDateTime(QDate(2026, 11, 23), QTime(9, minute), Qt::UTC);
             };
-            const qint64 failed = history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
-                                                        QStringLiteral("1.20"), file, at(12)});
-            history.completeAttempt(failed, {TUpdateHistory::resultFailed, -1,
-                                             QStringLiteral("The update could not be completed because contact with "
-                                                            "the microphone has been lost."),
-                                             {}, 4200, 0, {}});
-            const qint64 done = history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
-                                                      QStringLiteral("1.20"), file, at(14)});
-            history.completeAttempt(done, {TUpdateHistory::resultSucceeded, 3, UpdateMessages::succeeded,
-                                           QStringLiteral("1.30"), 38100, 4, QStringLiteral("Name, TalkRange")});
+            const qint64 failed =
+                history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
+                                      QStringLiteral("1.20"), file, at(12)});
+            history.completeAttempt(failed,
+                                    {TUpdateHistory::resultFailed,
+                                     -1,
+                                     QStringLiteral("The update could not be completed because contact with "
+                                                    "the microphone has been lost."),
+                                     {},
+                                     4200,
+                                     0,
+                                     {}});
+            const qint64 done =
+                history.beginAttempt({QStringLiteral("HL50810042"), QStringLiteral("PID_5081"),
+                                      QStringLiteral("1.20"), file, at(14)});
+            history.completeAttempt(done,
+                                    {TUpdateHistory::resultSucceeded, 3, UpdateMessages::succeeded,
+                                     QStringLiteral("1.30"), 38100, 4, QStringLiteral("Name, TalkRange")});
         }
         {
             TUpdateHistoryForm dialog(TAboutForm::current());
@@ -246,8 +255,12 @@ int main(int argc, char** argv) {
         // The three kinds of message box, each with a text the program shows in it.
         shooter.shootModal([] { showError(ResourceStrings::failureMessageForTag(TDeviceManager::tagSetName)); },
                            QStringLiteral("message-error"));
-        shooter.shootModal([] { showInfo(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The microphone has been successfully updated."))); },
-                           QStringLiteral("message-information"));
+        shooter.shootModal(
+            [] {
+                showInfo(QStringLiteral(
+                    QT_TRANSLATE_NOOP("Messages", "The microphone has been successfully updated.")));
+            },
+            QStringLiteral("message-information"));
         shooter.shootModal([] { askYesNo(ResourceStrings::restoreDefaultsQuestion()); },
                            QStringLiteral("message-confirm"));
         window.close();

@@ -1,5 +1,6 @@
 // The translations: complete, true to the source's placeholders and accelerators, loaded for the
 // system's language, and every window in every language with no text cut off at its fixed size.
+#include "BaseForm.h"
 #include "EveryWindow.h"
 #include "Translations.h"
 #include "UpdateReadiness.h"
@@ -98,14 +99,7 @@ QStringList cutTexts(QWidget* window) {
             text = push->text();
             if (text.isEmpty())
                 continue;
-            QString shown = text;
-            shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-            int needed = push->fontMetrics().horizontalAdvance(shown) +
-                         push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) +
-                         2 * push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
-            if (!push->icon().isNull())
-                needed += push->iconSize().width() + 4;
-            tooSmall = needed > push->width();
+            tooSmall = TBaseForm::neededButtonWidth(push) > push->width();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             text = button->text();
             if (text.isEmpty())

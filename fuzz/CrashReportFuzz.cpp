@@ -4,23 +4,12 @@
 // too large), what is kept of the old text are whole reports from its end, trimming the result again
 // changes nothing, and the last report read back is the new one.
 #include "CrashReportFile.h"
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
@@ -37,30 +26,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray report = marker + '\n' + text;
 
     const QByteArray result = CrashReporter::appendTrimmed(existing, report, limit);
-    check(result.size() < limit);
+    FUZZ_CHECK(result.size() < limit);
 
     QByteArray last = report.endsWith('\n') ? report : report + '\n';
     if (last.size() >= limit) {
         last = last.left(limit - 2) + '\n';
-        check(result == last || limit <= 2);
+        FUZZ_CHECK(result == last || limit <= 2);
         return 0;
     }
-    check(result.endsWith(last));
+    FUZZ_CHECK(result.endsWith(last));
     const QByteArray kept = result.left(result.size() - last.size());
     // Whole reports from the end of the old text.
     const QList<QByteArray> old = CrashReporter::splitReports(existing);
     const QList<QByteArray> keptReports = CrashReporter::splitReports(kept);
-    check(kept.isEmpty() || kept.startsWith(marker));
-    check(keptReports.size() <= old.size());
+    FUZZ_CHECK(kept.isEmpty() || kept.startsWith(marker));
+    FUZZ_CHECK(keptReports.size() <= old.size());
     for (qsizetype i = 0; i < keptReports.size(); ++i) {
         const QByteArray& original = old[old.size() - keptReports.size() + i];
-        check(keptReports[i] == (original.endsWith('\n') ? original : original + '\n'));
+        FUZZ_CHECK(keptReports[i] == (original.endsWith('\n') ? original : original + '\n'));
     }
 
-    check(CrashReporter::appendTrimmed(result, QByteArray(), limit) == result);
+    FUZZ_CHECK(CrashReporter::appendTrimmed(result, QByteArray(), limit) == result);
     if (text.indexOf(marker) < 0) {
-        check(CrashReporter::lastReportOf(result) == QString::fromUtf8(last).trimmed());
-        check(CrashReporter::splitReports(result).size() == CrashReporter::splitReports(kept).size() + 1);
+        FUZZ_CHECK(CrashReporter::lastReportOf(result) == QString::fromUtf8(last).trimmed());
+        FUZZ_CHECK(CrashReporter::splitReports(result).size() ==
+                   CrashReporter::splitReports(kept).size() + 1);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // upper-case hex digits. Other modes: the input supplies the strings of a well-formed 32- or 64-bit,
 // little- or big-endian ELF file with a version section, and every string must read back.
 #include "ExeVersionInfo.h"
+#include "FuzzCheck.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,14 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 const char* const fieldNames[] = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
                                   "LegalCopyright", "LegalTradeMarks", "OriginalFilename", "ProductName",
@@ -87,7 +80,7 @@ QByteArray makeElf(bool is64, bool bigEndian, const QByteArray& blob) {
     w.put(static_cast<std::uint64_t>(entSize), 2);
     w.put(3, 2); // sections
     w.put(2, 2); // names in section 2
-    check(static_cast<std::size_t>(w.out.size()) == headerSize);
+    FUZZ_CHECK(static_cast<std::size_t>(w.out.size()) == headerSize);
     w.out.append(names);
     w.out.append(blob);
     w.pad(tableAt);
@@ -104,7 +97,7 @@ QByteArray makeElf(bool is64, bool bigEndian, const QByteArray& blob) {
         w.put(0, 4); // info
         w.addr(1);
         w.addr(0);
-        check(static_cast<std::size_t>(w.out.size()) - start == static_cast<std::size_t>(entSize));
+        FUZZ_CHECK(static_cast<std::size_t>(w.out.size()) - start == static_cast<std::size_t>(entSize));
     };
     section(0, 0, 0, 0);
     section(1, 1, blobAt, static_cast<std::uint64_t>(blob.size()));
@@ -116,7 +109,7 @@ const QString& filePath() {
     static const QString path = [] {
         char name[] = "/tmp/fuzz_elf_XXXXXX";
         const int fd = ::mkstemp(name);
-        check(fd >= 0);
+        FUZZ_CHECK(fd >= 0);
         ::close(fd);
         static const std::string removeAtExit = name;
         std::atexit([] { ::unlink(removeAtExit.c_str()); });
@@ -127,8 +120,8 @@ const QString& filePath() {
 
 void writeFile(const QByteArray& bytes) {
     const int fd = ::open(filePath().toLocal8Bit().constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    check(fd >= 0);
-    check(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size());
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size());
     ::close(fd);
 }
 
@@ -150,10 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode % 4 == 0) {
         writeFile(rest);
         TFileVersionInfo info = TFileVersionInfo::fromFile(filePath());
-        check(info.CountryCode.isEmpty() || (info.CountryCode.size() == 8 && isUpperHex(info.CountryCode)));
+        FUZZ_CHECK(info.CountryCode.isEmpty() ||
+                   (info.CountryCode.size() == 8 && isUpperHex(info.CountryCode)));
         for (int i = 0; i < 10; ++i)
-            check(!field(info, i)->contains(QChar(0)) &&
-                  (info.CountryCode.isEmpty() ? field(info, i)->isEmpty() : true));
+            FUZZ_CHECK(!field(info, i)->contains(QChar(0)) &&
+                       (info.CountryCode.isEmpty() ? field(info, i)->isEmpty() : true));
         return 0;
     }
 
@@ -186,18 +180,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(makeElf(is64, bigEndian, blob));
     TFileVersionInfo info = TFileVersionInfo::fromFile(filePath());
     if (blob.size() > (1 << 16)) {
-        check(info.CountryCode.isEmpty());
+        FUZZ_CHECK(info.CountryCode.isEmpty());
         return 0;
     }
     if (!validTranslation) {
         // Some other text: no country code, or one of the right form.
-        check(info.CountryCode.isEmpty() || (info.CountryCode.size() == 8 && isUpperHex(info.CountryCode)));
+        FUZZ_CHECK(info.CountryCode.isEmpty() ||
+                   (info.CountryCode.size() == 8 && isUpperHex(info.CountryCode)));
         return 0;
     }
-    check(info.CountryCode == QString::fromLatin1(code));
+    FUZZ_CHECK(info.CountryCode == QString::fromLatin1(code));
     for (int i = 0; i < 10; ++i) {
         const QString expected = i < values.size() ? QString::fromUtf8(values[i]) : QString();
-        check(*field(info, i) == expected);
+        FUZZ_CHECK(*field(info, i) == expected);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // longer than the limit is refused from its header on, and whatever message decodes survives encoding,
 // framing and decoding again unchanged. The input's tail also becomes parameters that must arrive
 // as they were sent.
+#include "FuzzCheck.h"
 #include "InstanceMessage.h"
 
 #include <algorithm>
@@ -13,23 +14,15 @@
 
 namespace {
 
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
 bool sameContent(const InstanceMessage::TContent& a, const InstanceMessage::TContent& b) {
     return a.params == b.params && a.xdgActivationToken == b.xdgActivationToken && a.startupId == b.startupId;
 }
 
 void roundTrip(const InstanceMessage::TContent& content) {
     QByteArray message;
-    check(InstanceMessage::unframe(InstanceMessage::frame(InstanceMessage::encode(content)), 1 << 20,
-                                   message) == InstanceMessage::TFrameState::Complete);
-    check(sameContent(InstanceMessage::decode(message), content));
+    FUZZ_CHECK(InstanceMessage::unframe(InstanceMessage::frame(InstanceMessage::encode(content)), 1 << 20,
+                                        message) == InstanceMessage::TFrameState::Complete);
+    FUZZ_CHECK(sameContent(InstanceMessage::decode(message), content));
 }
 
 } // namespace
@@ -53,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         received += stream.mid(at, static_cast<qsizetype>(piece));
         pieceState = InstanceMessage::unframe(received, limit, inPieces);
     }
-    check(pieceState == state && inPieces == whole);
+    FUZZ_CHECK(pieceState == state && inPieces == whole);
     if (stream.size() >= InstanceMessage::HeaderBytes) {
         const quint32 announced = (quint32(quint8(stream[0])) << 24) | (quint32(quint8(stream[1])) << 16) |
                                   (quint32(quint8(stream[2])) << 8) | quint8(stream[3]);
-        check((state == InstanceMessage::TFrameState::TooLong) == (qint64(announced) > limit));
+        FUZZ_CHECK((state == InstanceMessage::TFrameState::TooLong) == (qint64(announced) > limit));
         if (state == InstanceMessage::TFrameState::Complete)
-            check(whole == stream.mid(InstanceMessage::HeaderBytes, announced));
+            FUZZ_CHECK(whole == stream.mid(InstanceMessage::HeaderBytes, announced));
     }
 
     if (state == InstanceMessage::TFrameState::Complete) {

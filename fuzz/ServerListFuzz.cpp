@@ -3,6 +3,7 @@
 // anchored expression of its own), is a plain file name that stays inside the data folder, is a
 // firmware name, occurs in the list, and carries the version the check read for it.
 #include "FirmwareFiles.h"
+#include "FuzzCheck.h"
 #include "UpdateCheck.h"
 
 #include <QDir>
@@ -15,14 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 bool hasControl(const QString& s) {
     for (const QChar c : s)
@@ -39,23 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QByteArray list(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(list);
-    check(choice.fileName.isEmpty() == choice.version.equalTo(THLVersionNumber()));
+    FUZZ_CHECK(choice.fileName.isEmpty() == choice.version.equalTo(THLVersionNumber()));
     if (choice.fileName.isEmpty())
         return 0;
-    check(QString::fromUtf8(list).contains(choice.fileName));
+    FUZZ_CHECK(QString::fromUtf8(list).contains(choice.fileName));
     THLVersionNumber named(-1, -1, -1, -1);
     versionFromFileName(choice.fileName, named);
-    check(named.equalTo(choice.version));
+    FUZZ_CHECK(named.equalTo(choice.version));
 
     if (!TUpdateCheck::isPlainFirmwareName(choice.fileName))
         return 0;
     const QString& name = choice.fileName;
-    check(wholeMask.match(name).hasMatch());
-    check(matchesFirmwareFileMask(name) && isFirmwareFileName(name));
-    check(!hasControl(name) && !name.startsWith(QLatin1Char('.')) && name.size() <= 255);
-    check(QFileInfo(name).fileName() == name);
+    FUZZ_CHECK(wholeMask.match(name).hasMatch());
+    FUZZ_CHECK(matchesFirmwareFileMask(name) && isFirmwareFileName(name));
+    FUZZ_CHECK(!hasControl(name) && !name.startsWith(QLatin1Char('.')) && name.size() <= 255);
+    FUZZ_CHECK(QFileInfo(name).fileName() == name);
     const QString folder = QStringLiteral("/data/Harlune/Padmist");
     const QString path = QDir::cleanPath(QDir(folder).filePath(name));
-    check(path == folder + QLatin1Char('/') + name);
+    FUZZ_CHECK(path == folder + QLatin1Char('/') + name);
     return 0;
 }

@@ -6,6 +6,7 @@
 // Properties: only the key set and the session's file ever go out, every data packet carries the
 // right bytes of that file, and a transfer counts as completed only when the client acknowledged the
 // last block after it had been sent. Progress never goes backwards or beyond the size.
+#include "FuzzCheck.h"
 #include "Session.h"
 #include "Tftp.h"
 
@@ -25,15 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Names the failed condition, so a finding says which property broke.
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 class Input {
 public:
@@ -61,7 +53,7 @@ struct Folder {
 
     Folder() {
         char name[] = "/tmp/fuzz_tftp_XXXXXX";
-        check(::mkdtemp(name) != nullptr);
+        FUZZ_CHECK(::mkdtemp(name) != nullptr);
         path = name;
         std::string image;
         for (int i = 0; i < 3000; ++i)
@@ -135,7 +127,7 @@ public:
     ScriptedChannel(Input& in, std::size_t maxPacket) : in(in), packetLimit(maxPacket) {}
 
     bool send(const std::uint8_t* data, std::size_t size) override {
-        check(size <= packetLimit);
+        FUZZ_CHECK(size <= packetLimit);
         const std::vector<std::uint8_t> p(data, data + size);
         sent.push_back(p);
         if (distsrv::packetOpcode(p) == distsrv::tftp::opData)
@@ -144,7 +136,7 @@ public:
     }
 
     distsrv::RecvStatus receive(std::vector<std::uint8_t>& packet, int) override {
-        check(++receives < 100000);
+        FUZZ_CHECK(++receives < 100000);
         if (in.empty())
             return distsrv::RecvStatus::Timeout;
         packet.clear();
@@ -262,8 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t progressTotal = 0;
     bool progressStarted = false;
     const auto progress = [&](const std::string&, std::uint64_t total, std::uint64_t done) {
-        check(done <= total && done >= lastDone);
-        check(!progressStarted || total == progressTotal);
+        FUZZ_CHECK(done <= total && done >= lastDone);
+        FUZZ_CHECK(!progressStarted || total == progressTotal);
         progressStarted = true;
         progressTotal = total;
         lastDone = done;
@@ -289,32 +281,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     field += static_cast<char>(p[k]);
                 }
             }
-            check(field.empty() && fields.size() % 2 == 0 && !fields.empty());
+            FUZZ_CHECK(field.empty() && fields.size() % 2 == 0 && !fields.empty());
             for (std::size_t k = 0; k < fields.size(); k += 2)
                 if (lower(fields[k]) == "blksize")
                     blockLen = std::stoul(fields[k + 1]);
         }
     }
-    check(blockLen >= 8 && blockLen + 4 <= maxPacket);
+    FUZZ_CHECK(blockLen >= 8 && blockLen + 4 <= maxPacket);
     const auto req = distsrv::parseRequest(request.data(), request.size());
     if (!dataAt.empty() || out.result == distsrv::TransferResult::Completed) {
-        check(req && req->opcode == distsrv::tftp::opRrq && req->fileName == out.fileName);
-        check(distsrv::isServedName(out.fileName, servedFile) && distsrv::isServableName(out.fileName));
+        FUZZ_CHECK(req && req->opcode == distsrv::tftp::opRrq && req->fileName == out.fileName);
+        FUZZ_CHECK(distsrv::isServedName(out.fileName, servedFile) && distsrv::isServableName(out.fileName));
         const auto file = folder.files.find(out.fileName);
-        check(file != folder.files.end());
+        FUZZ_CHECK(file != folder.files.end());
         const bool octet = lower(req->mode) == "octet";
         const std::string wire = octet ? file->second : netascii(file->second);
-        check(out.octet == octet && out.fileSize == wire.size());
+        FUZZ_CHECK(out.octet == octet && out.fileSize == wire.size());
 
         // Every data packet is the block of that file its number says.
         for (const std::size_t i : dataAt) {
             const auto& p = channel.sent[i];
             const std::uint16_t block = static_cast<std::uint16_t>((p[2] << 8) | p[3]);
-            check(block >= 1); // the files here are far too small for the number to wrap
+            FUZZ_CHECK(block >= 1); // the files here are far too small for the number to wrap
             const std::size_t offset = (block - 1u) * blockLen;
-            check(offset <= wire.size());
+            FUZZ_CHECK(offset <= wire.size());
             const std::size_t n = std::min(blockLen, wire.size() - offset);
-            check(std::string(p.begin() + 4, p.end()) == wire.substr(offset, n));
+            FUZZ_CHECK(std::string(p.begin() + 4, p.end()) == wire.substr(offset, n));
         }
     }
     if (out.result == distsrv::TransferResult::Completed) {
@@ -328,14 +320,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
-        check(firstSent < channel.sent.size());
+        FUZZ_CHECK(firstSent < channel.sent.size());
         bool acknowledged = false;
         for (const auto& [block, sentBefore] : channel.acks)
             acknowledged = acknowledged || (block == lastBlock && sentBefore > firstSent);
-        check(acknowledged);
-        check(progressStarted && lastDone == out.fileSize);
+        FUZZ_CHECK(acknowledged);
+        FUZZ_CHECK(progressStarted && lastDone == out.fileSize);
     } else if (progressStarted) {
-        check(lastDone <= out.fileSize);
+        FUZZ_CHECK(lastDone <= out.fileSize);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // the format in docs/dev/virtual-bus.md: the file counts exactly when all four keys are on lines of
 // their own, each field is the value of the key's last line, a hidden or non-".dev" file is never
 // listed, and the port the listing names is found again by its number with the same path.
+#include "FuzzCheck.h"
 #include "VirtualBusPortSource.h"
 
 #include <QDir>
@@ -17,14 +18,6 @@
 #include <string>
 
 namespace {
-
-#define check(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Property failed, line %d: %s\n", __LINE__, #condition);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 // Key to the value of its last line; a line is "Key=Value" with LF or CRLF ends.
 std::map<std::string, std::string> keyValues(const std::string& text) {
@@ -56,7 +49,7 @@ QString value(const std::map<std::string, std::string>& values, const char* key)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir bus;
-    check(bus.isValid());
+    FUZZ_CHECK(bus.isValid());
     if (size < 1)
         return 0;
     const std::uint8_t pick = data[0];
@@ -68,46 +61,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = QDir(bus.path()).filePath(fileName);
     {
         QFile out(path);
-        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()));
+        FUZZ_CHECK(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        FUZZ_CHECK(out.write(text.data(), static_cast<qint64>(text.size())) ==
+                   static_cast<qint64>(text.size()));
     }
 
     const auto values = keyValues(text);
     const bool complete = values.count("PNPDeviceID") && values.count("Name") && values.count("DeviceID") &&
                           values.count("DevicePath");
     const auto file = TVirtualBusPortSource::readDeviceFile(path);
-    check(file.has_value() == complete);
+    FUZZ_CHECK(file.has_value() == complete);
     if (file) {
-        check(file->entry.pnpDeviceId == value(values, "PNPDeviceID"));
-        check(file->entry.name == value(values, "Name"));
-        check(file->entry.deviceId == value(values, "DeviceID"));
-        check(file->devicePath == value(values, "DevicePath"));
-        check(file->openError == TVirtualBusPortSource::openErrorNumber(value(values, "OpenError")));
+        FUZZ_CHECK(file->entry.pnpDeviceId == value(values, "PNPDeviceID"));
+        FUZZ_CHECK(file->entry.name == value(values, "Name"));
+        FUZZ_CHECK(file->entry.deviceId == value(values, "DeviceID"));
+        FUZZ_CHECK(file->devicePath == value(values, "DevicePath"));
+        FUZZ_CHECK(file->openError == TVirtualBusPortSource::openErrorNumber(value(values, "OpenError")));
         const QString openError = value(values, "OpenError");
-        check((file->openError != 0) ==
-              (openError == QLatin1String("EACCES") || openError == QLatin1String("EBUSY") ||
-               openError == QLatin1String("EAGAIN")));
+        FUZZ_CHECK((file->openError != 0) ==
+                   (openError == QLatin1String("EACCES") || openError == QLatin1String("EBUSY") ||
+                    openError == QLatin1String("EAGAIN")));
     }
 
     TVirtualBusPortSource source(bus.path());
     QString reason;
-    check(source.open(reason));
+    FUZZ_CHECK(source.open(reason));
     const auto ports = source.listPorts();
     const bool listed = fileName.endsWith(QLatin1String(".dev"), Qt::CaseInsensitive) &&
                         !fileName.startsWith(QLatin1Char('.'));
-    check(ports.size() == (listed && complete ? 1u : 0u));
+    FUZZ_CHECK(ports.size() == (listed && complete ? 1u : 0u));
     if (!ports.empty()) {
-        check(ports.front().deviceId == file->entry.deviceId && ports.front().name == file->entry.name);
+        FUZZ_CHECK(ports.front().deviceId == file->entry.deviceId && ports.front().name == file->entry.name);
         // A port is found by the number in its DeviceID, whatever the file is called.
         const QString id = file->entry.deviceId;
         bool numbered = false;
         const int number = id.startsWith(QLatin1String("COM")) ? id.mid(3).toInt(&numbered) : 0;
         if (numbered && QStringLiteral("COM") + QString::number(number) == id) {
-            check(source.devicePath(number) == file->devicePath);
-            check(source.simulatedOpenError(number) == file->openError);
+            FUZZ_CHECK(source.devicePath(number) == file->devicePath);
+            FUZZ_CHECK(source.simulatedOpenError(number) == file->openError);
         }
     }
-    check(source.devicePath(-1).isEmpty());
+    FUZZ_CHECK(source.devicePath(-1).isEmpty());
     QFile::remove(path);
     return 0;
 }

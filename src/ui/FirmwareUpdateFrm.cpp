@@ -158,8 +158,12 @@ std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness(bool localized
 
 bool TFirmwareUpdateForm::checkReadiness(QString& message) {
     const std::vector<TReadinessItem> items = readiness ? readiness() : defaultReadiness(true);
-    // The log stays English whatever language the window speaks.
-    const QString checklist = UpdateReadiness::describe(readiness ? items : defaultReadiness(false));
+    // The log stays English whatever language the window speaks; the checks run a second time, for the
+    // log's texts, only when the window's are translated.
+    const bool translated =
+        UpdateReadiness::firmwareFileTitle(true) != UpdateReadiness::firmwareFileTitle(false);
+    const QString checklist =
+        UpdateReadiness::describe(readiness || !translated ? items : defaultReadiness(false));
     debugLog(QStringLiteral("Update readiness:\n") + checklist);
     if (UpdateReadiness::allPassed(items))
         return true;

@@ -114,6 +114,25 @@ QStringList cutTexts(QWidget* window) {
     return cut;
 }
 
+// Buttons on show that overlap one another or leave their parent: a widened button must make room, not
+// cover its neighbour.
+QStringList overlappingButtons(QWidget* window) {
+    QStringList found;
+    QList<QPushButton*> buttons;
+    for (QWidget* w : EveryWindowFixture::visibleWidgets(window))
+        if (auto* b = qobject_cast<QPushButton*>(w))
+            buttons.append(b);
+    for (QPushButton* b : buttons) {
+        if (b->parentWidget() && !b->parentWidget()->rect().contains(b->geometry()))
+            found << b->objectName() + QStringLiteral(" leaves its parent");
+        for (QPushButton* other : buttons)
+            if (other != b && other->parentWidget() == b->parentWidget() &&
+                b->geometry().intersects(other->geometry()) && b->objectName() < other->objectName())
+                found << b->objectName() + QStringLiteral(" covers ") + other->objectName();
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(TranslationFiles, CompleteAndTrueToTheSource) {
@@ -202,6 +221,9 @@ TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
                                    << cut.join(QStringLiteral("; ")).toStdString();
         EXPECT_TRUE(mnemonicClashes(w).isEmpty())
             << name.toStdString() << ": " << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
+        const QStringList crowded = overlappingButtons(w);
+        EXPECT_TRUE(crowded.isEmpty())
+            << name.toStdString() << ": " << crowded.join(QStringLiteral("; ")).toStdString();
     });
 }
 

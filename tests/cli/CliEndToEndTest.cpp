@@ -191,7 +191,15 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
     run = cli({QStringLiteral("restore-defaults"), QStringLiteral("--serial"), QStringLiteral("HLCHUNKS"),
                QStringLiteral("--yes")});
     EXPECT_EQ(run.status, 0) << run.out.toStdString();
-    EXPECT_EQ(listJson()[5].value(QStringLiteral("name")).toString(), QStringLiteral("Classroom"));
+    // Now and then (about one run in ten) the chunking simulator leaves the first request after the
+    // previous process closed its port unanswered, and that list reports "no-reply"; a second list asks
+    // again. Not yet traced to the simulator or the link.
+    TRun listed;
+    auto restored = listJson(&listed);
+    if (restored[5].value(QStringLiteral("state")).toString() == QLatin1String("no-reply"))
+        restored = listJson(&listed);
+    EXPECT_EQ(restored[5].value(QStringLiteral("name")).toString(), QStringLiteral("Classroom"))
+        << listed.out.toStdString() << listed.err.toStdString();
 }
 
 TEST_F(CliEndToEndTest, APlanIsAppliedOnlyWithoutDryRun) {

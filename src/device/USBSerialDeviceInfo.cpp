@@ -16,13 +16,13 @@ bool TUSBSerialDeviceInfo::TProperty::valueAsBoolean() const {
 
 TUSBSerialDeviceInfo::TUSBSerialDeviceInfo(QString vendorId, QString productId, QString name, int portNumber)
     : fVendorId(std::move(vendorId)), fProductId(std::move(productId)), fName(std::move(name)),
-      fPortNumber(portNumber), fConnectionTime(QDateTime::currentDateTime()) {}
+      fPortNumber(portNumber), fConnectionMSecs(QDateTime::currentMSecsSinceEpoch()) {}
 
 TUSBSerialDeviceInfo::~TUSBSerialDeviceInfo() = default;
 
 std::unique_ptr<TUSBSerialDeviceInfo> TUSBSerialDeviceInfo::clone() const {
     auto copy = std::make_unique<TUSBSerialDeviceInfo>(fVendorId, fProductId, fName, fPortNumber);
-    copy->fConnectionTime = fConnectionTime;
+    copy->fConnectionMSecs = fConnectionMSecs;
     copy->properties.reserve(properties.size());
     for (const auto& [id, property] : properties)
         copy->properties.emplace(id, property->clone());

@@ -54,8 +54,9 @@ public:
     const QString& name() const { return fName; }
     // COM port number; 1 stands for COM1.
     int portNumber() const { return fPortNumber; }
-    // Local time at which the record was constructed.
-    const QDateTime& connectionTime() const { return fConnectionTime; }
+    // Local time at which the record was constructed. Kept as an instant and made local when asked: the
+    // monitor builds a record for every port on every pass, and local time consults the time zone file.
+    QDateTime connectionTime() const { return QDateTime::fromMSecsSinceEpoch(fConnectionMSecs); }
 
     // Replace the text of an existing property, or add it. Integers are stored as decimal text,
     // Booleans as "1" or "0".
@@ -86,7 +87,7 @@ private:
     QString fProductId;
     QString fName;
     int fPortNumber;
-    QDateTime fConnectionTime;
+    qint64 fConnectionMSecs;
 };
 
 // The identity rule for lists of records: 0 when equal, -1 otherwise in either argument order. It

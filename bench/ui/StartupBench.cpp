@@ -1,8 +1,9 @@
 // Process start to window shown and painted, and resident memory then, for the program's main window
-// and for a bare Qt Widgets window, in the same run. Both run on the offscreen platform with data
-// folders of their own and end once they have reported. Counters: rss_kb per program; the last row
-// starts the two programs in turn, so that both meet the same load on a shared machine, and gives the
-// ratios of their medians (time_ratio, rss_ratio).
+// and for two yardsticks: a bare Qt Widgets window, and the same window with one line of text. All run on
+// the offscreen platform with data folders of their own and end once they have reported. Counters:
+// rss_kb per program; the last row starts the three programs in turn, so that they meet the same load on
+// a shared machine, and gives the ratios of their medians: time_ratio and rss_ratio (main over bare),
+// text_time_ratio and text_rss_ratio (text over bare), time_over_text and rss_over_text (main over text).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -74,32 +75,51 @@ void measureStart(benchmark::State& state, const char* program) {
     state.counters["rss_kb"] = rssKb;
 }
 
-void BM_BareQtWindowStart(benchmark::State& state) { measureStart(state, BARE_EXE); }
-void BM_MainWindowStart(benchmark::State& state) { measureStart(state, PADMIST_EXE); }
+void BM_BareQtWindowStart(benchmark::State& state) {
+    measureStart(state, BARE_EXE);
+}
+void BM_TextWindowStart(benchmark::State& state) {
+    measureStart(state, TEXT_EXE);
+}
+void BM_MainWindowStart(benchmark::State& state) {
+    measureStart(state, PADMIST_EXE);
+}
+
+double ratio(double numerator, double denominator) {
+    return denominator > 0 ? numerator / denominator : 0;
+}
 
 // Iteration time: the main window's start.
 void BM_MainOverBareWindow(benchmark::State& state) {
-    std::vector<double> bareTimes, mainTimes, bareRss, mainRss;
+    std::vector<double> bareTimes, textTimes, mainTimes, bareRss, textRss, mainRss;
     for (auto _ : state) {
         const auto bare = startOnce(BARE_EXE);
+        const auto text = startOnce(TEXT_EXE);
         const auto main = startOnce(PADMIST_EXE);
-        if (!bare || !main) {
+        if (!bare || !text || !main) {
             state.SkipWithError("a program did not report its window");
             break;
         }
         bareTimes.push_back(bare->seconds);
+        textTimes.push_back(text->seconds);
         mainTimes.push_back(main->seconds);
         bareRss.push_back(bare->rssKb);
+        textRss.push_back(text->rssKb);
         mainRss.push_back(main->rssKb);
         state.SetIterationTime(main->seconds);
     }
-    const double bareTime = median(bareTimes);
-    const double bareMemory = median(bareRss);
-    state.counters["time_ratio"] = bareTime > 0 ? median(mainTimes) / bareTime : 0;
-    state.counters["rss_ratio"] = bareMemory > 0 ? median(mainRss) / bareMemory : 0;
+    const double bareTime = median(bareTimes), textTime = median(textTimes), mainTime = median(mainTimes);
+    const double bareMemory = median(bareRss), textMemory = median(textRss), mainMemory = median(mainRss);
+    state.counters["time_ratio"] = ratio(mainTime, bareTime);
+    state.counters["rss_ratio"] = ratio(mainMemory, bareMemory);
+    state.counters["text_time_ratio"] = ratio(textTime, bareTime);
+    state.counters["text_rss_ratio"] = ratio(textMemory, bareMemory);
+    state.counters["time_over_text"] = ratio(mainTime, textTime);
+    state.counters["rss_over_text"] = ratio(mainMemory, textMemory);
 }
 
 BENCHMARK(BM_BareQtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TextWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MainWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MainOverBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -131,9 +131,9 @@ if(PADMIST_DPKG_SHLIBDEPS)
     # Relative to the package's staging folder, where dpkg-shlibdeps runs.
     string(REGEX REPLACE "^/" "" _staged_prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_staged_prefix}/${PADMIST_INSTALL_PROGRAM_DIR})
-    # libcurl is opened at run time (src/update/LazyCurl.cpp) and the update history's SQLite driver is a
-    # plugin, so dpkg-shlibdeps sees neither.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libcurl4, libqt6sql6-sqlite (>= 6.4)")
+    # libcurl and libarchive are opened at run time (src/update/LazyCurl.cpp, LazyArchive.cpp) and the
+    # update history's SQLite driver is a plugin, so dpkg-shlibdeps sees none of them.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libcurl4, libarchive13, libqt6sql6-sqlite (>= 6.4)")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \

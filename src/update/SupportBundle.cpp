@@ -402,7 +402,7 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
     QByteArray zip;
     archive* a = archive_write_new();
     if (!a) {
-        error = QStringLiteral("out of memory");
+        error = QStringLiteral("cannot start a zip archive (libarchive missing, or out of memory)");
         return false;
     }
     const auto failed = [&](const char* step) {
@@ -421,6 +421,8 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
     const time_t now = time(nullptr);
     for (const auto& [name, data] : files) {
         archive_entry* entry = archive_entry_new();
+        if (!entry)
+            return failed("adding a file");
         archive_entry_set_pathname_utf8(entry, name.toUtf8().constData());
         archive_entry_set_size(entry, data.size());
         archive_entry_set_filetype(entry, AE_IFREG);

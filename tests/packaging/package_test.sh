@@ -72,6 +72,15 @@ for binary in "${binaries[@]}"; do
             fail "Depends lacks $pkg (for $soname): $depends"
     done
 done
+# The libraries the program opens at run time (src/update/LazyCurl.cpp, LazyArchive.cpp) have no NEEDED
+# entry; Depends names their packages all the same.
+for soname in libcurl.so.4 libarchive.so.13; do
+    path=$(/sbin/ldconfig -p | awk -v l="$soname" '$1 == l { print $NF; exit }')
+    [ -n "$path" ] || fail "$soname, opened at run time, is not installed"
+    pkg=$(owner_of "$path") || fail "no Debian package holds $path"
+    [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] ||
+        fail "Depends lacks $pkg (for $soname, opened at run time): $depends"
+done
 
 # Every shipped binary carries the hardening of the build (cmake/CompilerSettings.cmake). A tree built
 # without optimisation has no _FORTIFY_SOURCE (it needs optimisation), so that one check is left out

@@ -163,6 +163,11 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
         // the request; that is no reason to fail the open.
         if (!comm->setDataTerminalReady(true))
             comm->clearError();
+        // Bytes waiting from before this open answer nothing we asked: the tail of a reply to another
+        // program that closed the port mid-reply, say. Left in place, a partial line of it would run into
+        // the first reply and hide it.
+        if (!comm->clear(QSerialPort::Input))
+            comm->clearError();
         lostPortPending = false;
         if (!readOnArrival)
             pollTimer.start();

@@ -153,6 +153,26 @@ TEST_F(CommsModTest, ReadOnArrivalHandsDataOnWithoutWaitingForAPoll) {
     EXPECT_EQ(handler.all().size(), 30 + 14 + 13);
 }
 
+// What waited in the port before the open (here half a reply to an earlier program) is not handed on: it
+// would run into the first reply's line.
+TEST_F(CommsModTest, BytesFromBeforeTheOpenAreDiscarded) {
+    for (const bool onArrival : {false, true}) {
+        SCOPED_TRACE(onArrival ? "read on arrival" : "polled");
+        handler.chunks.clear();
+        comms->setReadOnArrival(onArrival);
+        pty.write("summary=Old Name,SN");
+        ASSERT_TRUE(waitUntil([&] {
+            int waiting = 0;
+            return ::ioctl(pty.slaveFd, FIONREAD, &waiting) == 0 && waiting == 19;
+        }));
+        ASSERT_TRUE(comms->connectToDevice(3));
+        pty.write("summary=Mic,SN1,1.2,1,2,3,80\r\n");
+        ASSERT_TRUE(waitUntil([&] { return handler.all().endsWith("80\r\n"); }, 5000));
+        EXPECT_EQ(handler.all(), QByteArray("summary=Mic,SN1,1.2,1,2,3,80\r\n"));
+        comms->disconnectFromDevice();
+    }
+}
+
 TEST_F(CommsModTest, ConnectOnOpenPortReopensWithoutDisconnectLine) {
     PtyPair second;
     ports->paths[4] = second.slavePath;

@@ -18,6 +18,33 @@ struct TLogEntry {
     QString message;
 };
 
+// The lines waiting for the writer thread, at most a limit of message text. The writer runs at the lowest
+// priority; on a busy machine a flood of debug lines (a microphone sending noise with serial logging on)
+// outran it and the queue took the program's memory. Lines beyond the limit are counted, not kept. Not
+// locked itself: the writer holds its lock around it.
+class TLogQueue {
+public:
+    static constexpr qsizetype defaultLimitChars = 1024 * 1024; // some 10,000 ordinary lines
+    explicit TLogQueue(qsizetype limitChars = defaultLimitChars) : limit(limitChars) {}
+
+    // False when the line did not fit and was dropped.
+    bool push(TLogEntry entry);
+    struct TBatch {
+        std::deque<TLogEntry> entries;
+        qint64 dropped = 0; // lines refused since the last take, all of them after `entries`
+    };
+    // Everything queued and the count of dropped lines; the queue starts empty again.
+    TBatch take();
+    // The line that stands in the log for `dropped` lines that were not kept.
+    static TLogEntry droppedNote(qint64 dropped);
+
+private:
+    std::deque<TLogEntry> entries;
+    qsizetype chars = 0;
+    qint64 dropped = 0;
+    qsizetype limit;
+};
+
 class TLogWriter {
 public:
     explicit TLogWriter(const QString& subPath);
@@ -48,7 +75,7 @@ private:
     void execute();
     void writeQueuedEntries();
 
-    std::deque<TLogEntry> logQueue;
+    TLogQueue logQueue; // under queueLock
     std::mutex queueLock;
     std::condition_variable newLogEvent;
     bool signalled = false;  // the event's state, under queueLock

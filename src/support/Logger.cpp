@@ -8,6 +8,7 @@
 #include <array>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -383,10 +384,33 @@ void TLogWriter::openLogFile() {
     fileOpen = true;
 }
 
+bool TLogQueue::push(TLogEntry entry) {
+    if (chars + entry.message.size() > limit) {
+        ++dropped;
+        return false;
+    }
+    chars += entry.message.size();
+    entries.push_back(std::move(entry));
+    return true;
+}
+
+TLogQueue::TBatch TLogQueue::take() {
+    TBatch batch{std::exchange(entries, {}), std::exchange(dropped, 0)};
+    chars = 0;
+    return batch;
+}
+
+TLogEntry TLogQueue::droppedNote(qint64 dropped) {
+    return {
+        std::chrono::system_clock::now(), 'E',
+        QStringLiteral("Logger: %1 lines were dropped; the log could not keep up with them.").arg(dropped)};
+}
+
 void TLogWriter::enqueue(char kind, const QString& message) {
     {
         std::lock_guard guard(queueLock);
-        logQueue.push_back(TLogEntry{std::chrono::system_clock::now(), kind, message});
+        if (!logQueue.push(TLogEntry{std::chrono::system_clock::now(), kind, message}))
+            return; // the writer has its hands full already
         signalled = true;
     }
     newLogEvent.notify_one();
@@ -432,15 +456,17 @@ void TLogWriter::execute() {
 void TLogWriter::writeQueuedEntries() {
     // Take the batch under the lock but write it outside, so callers never wait for the disk. Only
     // this thread writes, so the file keeps the queue's order.
-    std::deque<TLogEntry> batch;
+    TLogQueue::TBatch batch;
     {
         std::lock_guard guard(queueLock);
-        batch.swap(logQueue);
+        batch = logQueue.take();
     }
     if (!fileOpen)
         return; // entries are released unwritten
+    if (batch.dropped > 0)
+        batch.entries.push_back(TLogQueue::droppedNote(batch.dropped));
     QByteArray line;
-    for (const TLogEntry& entry : batch) {
+    for (const TLogEntry& entry : batch.entries) {
         line.clear(); // keeps its capacity
         appendLine(line, entry, secondCache);
         // One write per line, straight to the file: the log is complete up to the last line written

@@ -95,6 +95,34 @@ TEST(LogWriterFormat, ExactLineForKnownTime) {
     EXPECT_EQ(line.size(), prefix.size() + 10 + 3 + 44 + 2);
 }
 
+// A writer that cannot keep up holds at most the queue's limit of text; what does not fit is counted,
+// and once the writer takes the queue it is open again.
+TEST(LogQueue, LinesBeyondTheLimitAreCountedNotKept) {
+    TLogQueue queue(100);
+    const auto entry = [](const QString& text) {
+        return TLogEntry{std::chrono::system_clock::now(), 'D', text};
+    };
+    EXPECT_TRUE(queue.push(entry(QString(60, QLatin1Char('a')))));
+    EXPECT_TRUE(queue.push(entry(QString(40, QLatin1Char('b'))))); // exactly at the limit
+    EXPECT_FALSE(queue.push(entry(QStringLiteral("c"))));
+    EXPECT_FALSE(queue.push(entry(QString(500, QLatin1Char('d')))));
+
+    TLogQueue::TBatch batch = queue.take();
+    ASSERT_EQ(batch.entries.size(), 2u);
+    EXPECT_EQ(batch.entries.back().message, QString(40, QLatin1Char('b')));
+    EXPECT_EQ(batch.dropped, 2);
+
+    EXPECT_TRUE(queue.push(entry(QString(100, QLatin1Char('e')))));
+    batch = queue.take();
+    EXPECT_EQ(batch.entries.size(), 1u);
+    EXPECT_EQ(batch.dropped, 0);
+
+    const TLogEntry note = TLogQueue::droppedNote(2);
+    EXPECT_EQ(note.kind, 'E');
+    EXPECT_EQ(note.message,
+              QStringLiteral("Logger: 2 lines were dropped; the log could not keep up with them."));
+}
+
 TEST_F(LoggerTest, AppendingKeepsOneByteOrderMarkAndOrder) {
     TLogger::open(subPath);
     TLogger::info(QStringLiteral("first run"));

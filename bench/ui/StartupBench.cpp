@@ -4,6 +4,9 @@
 // rss_kb per program; the last row starts the three programs in turn, so that they meet the same load on
 // a shared machine, and gives the ratios of their medians: time_ratio and rss_ratio (main over bare),
 // text_time_ratio and text_rss_ratio (text over bare), time_over_text and rss_over_text (main over text).
+// PADMIST_BENCH_COMPARE_EXE names another build's bench_padmist_window (before a change, say): it joins
+// the turns and gets compare_time_ratio and compare_rss_ratio over the bare window. PADMIST_BENCH_STARTS
+// sets the number of turns (30).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -91,12 +94,16 @@ double ratio(double numerator, double denominator) {
 
 // Iteration time: the main window's start.
 void BM_MainOverBareWindow(benchmark::State& state) {
-    std::vector<double> bareTimes, textTimes, mainTimes, bareRss, textRss, mainRss;
+    const QByteArray compareExe = qgetenv("PADMIST_BENCH_COMPARE_EXE");
+    std::vector<double> bareTimes, textTimes, mainTimes, compareTimes, bareRss, textRss, mainRss, compareRss;
     for (auto _ : state) {
         const auto bare = startOnce(BARE_EXE);
         const auto text = startOnce(TEXT_EXE);
         const auto main = startOnce(PADMIST_EXE);
-        if (!bare || !text || !main) {
+        std::optional<Start> compared;
+        if (!compareExe.isEmpty())
+            compared = startOnce(compareExe.constData());
+        if (!bare || !text || !main || (!compareExe.isEmpty() && !compared)) {
             state.SkipWithError("a program did not report its window");
             break;
         }
@@ -106,6 +113,11 @@ void BM_MainOverBareWindow(benchmark::State& state) {
         bareRss.push_back(bare->rssKb);
         textRss.push_back(text->rssKb);
         mainRss.push_back(main->rssKb);
+        if (!compareExe.isEmpty()) {
+            const Start other = compared.value();
+            compareTimes.push_back(other.seconds);
+            compareRss.push_back(other.rssKb);
+        }
         state.SetIterationTime(main->seconds);
     }
     const double bareTime = median(bareTimes), textTime = median(textTimes), mainTime = median(mainTimes);
@@ -116,12 +128,21 @@ void BM_MainOverBareWindow(benchmark::State& state) {
     state.counters["text_rss_ratio"] = ratio(textMemory, bareMemory);
     state.counters["time_over_text"] = ratio(mainTime, textTime);
     state.counters["rss_over_text"] = ratio(mainMemory, textMemory);
+    if (!compareTimes.empty()) {
+        state.counters["compare_time_ratio"] = ratio(median(compareTimes), bareTime);
+        state.counters["compare_rss_ratio"] = ratio(median(compareRss), bareMemory);
+    }
 }
 
 BENCHMARK(BM_BareQtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TextWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MainWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MainOverBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MainOverBareWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qEnvironmentVariableIsSet("PADMIST_BENCH_STARTS")
+                     ? qEnvironmentVariableIntValue("PADMIST_BENCH_STARTS")
+                     : 30);
 
 } // namespace
 

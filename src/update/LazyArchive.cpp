@@ -7,7 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dlfcn.h>
+#include "RunTimeLibrary.h"
 
 namespace {
 
@@ -36,38 +36,27 @@ struct TArchiveFunctions {
     }
 };
 
-template <typename T> void resolve(void* library, const char* name, T& function) {
-    function = reinterpret_cast<T>(dlsym(library, name));
-}
-
 // Loaded once, by whichever thread asks first; never unloaded.
 const TArchiveFunctions* libarchive() {
-    static const TArchiveFunctions* const loaded = []() -> const TArchiveFunctions* {
-        void* library = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        auto* f = new TArchiveFunctions;
-        resolve(library, "archive_write_new", f->writeNew);
-        resolve(library, "archive_write_free", f->writeFree);
-        resolve(library, "archive_error_string", f->errorString);
-        resolve(library, "archive_write_set_format_zip", f->setFormatZip);
-        resolve(library, "archive_write_set_bytes_per_block", f->setBytesPerBlock);
-        resolve(library, "archive_write_open2", f->open2);
-        resolve(library, "archive_write_header", f->writeHeader);
-        resolve(library, "archive_write_data", f->writeData);
-        resolve(library, "archive_write_close", f->writeClose);
-        resolve(library, "archive_entry_new", f->entryNew);
-        resolve(library, "archive_entry_free", f->entryFree);
-        resolve(library, "archive_entry_set_pathname_utf8", f->setPathnameUtf8);
-        resolve(library, "archive_entry_set_size", f->setSize);
-        resolve(library, "archive_entry_set_filetype", f->setFiletype);
-        resolve(library, "archive_entry_set_perm", f->setPerm);
-        resolve(library, "archive_entry_set_mtime", f->setMtime);
-        if (f->complete())
-            return f;
-        delete f;
-        return nullptr;
-    }();
+    static const TArchiveFunctions* const loaded =
+        RunTimeLibrary::load<TArchiveFunctions>("libarchive.so.13", [](void* library, TArchiveFunctions& f) {
+            RunTimeLibrary::resolve(library, "archive_write_new", f.writeNew);
+            RunTimeLibrary::resolve(library, "archive_write_free", f.writeFree);
+            RunTimeLibrary::resolve(library, "archive_error_string", f.errorString);
+            RunTimeLibrary::resolve(library, "archive_write_set_format_zip", f.setFormatZip);
+            RunTimeLibrary::resolve(library, "archive_write_set_bytes_per_block", f.setBytesPerBlock);
+            RunTimeLibrary::resolve(library, "archive_write_open2", f.open2);
+            RunTimeLibrary::resolve(library, "archive_write_header", f.writeHeader);
+            RunTimeLibrary::resolve(library, "archive_write_data", f.writeData);
+            RunTimeLibrary::resolve(library, "archive_write_close", f.writeClose);
+            RunTimeLibrary::resolve(library, "archive_entry_new", f.entryNew);
+            RunTimeLibrary::resolve(library, "archive_entry_free", f.entryFree);
+            RunTimeLibrary::resolve(library, "archive_entry_set_pathname_utf8", f.setPathnameUtf8);
+            RunTimeLibrary::resolve(library, "archive_entry_set_size", f.setSize);
+            RunTimeLibrary::resolve(library, "archive_entry_set_filetype", f.setFiletype);
+            RunTimeLibrary::resolve(library, "archive_entry_set_perm", f.setPerm);
+            RunTimeLibrary::resolve(library, "archive_entry_set_mtime", f.setMtime);
+        });
     return loaded;
 }
 

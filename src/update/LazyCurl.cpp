@@ -7,9 +7,9 @@
 #include <curl/curl.h>
 
 #include <cstdarg>
-#include <dlfcn.h>
 
 #undef curl_easy_setopt
+#include "RunTimeLibrary.h"
 
 namespace {
 
@@ -29,31 +29,19 @@ struct TCurlFunctions {
     }
 };
 
-template <typename T>
-void resolve(void* library, const char* name, T& function) {
-    function = reinterpret_cast<T>(dlsym(library, name));
-}
-
 // Loaded once, by whichever thread asks first; never unloaded (libcurl keeps global state).
 const TCurlFunctions* curl() {
-    static const TCurlFunctions* const loaded = []() -> const TCurlFunctions* {
-        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        auto* f = new TCurlFunctions;
-        resolve(library, "curl_global_init", f->globalInit);
-        resolve(library, "curl_easy_init", f->easyInit);
-        resolve(library, "curl_easy_setopt", f->easySetopt);
-        resolve(library, "curl_easy_perform", f->easyPerform);
-        resolve(library, "curl_easy_cleanup", f->easyCleanup);
-        resolve(library, "curl_easy_strerror", f->easyStrerror);
-        resolve(library, "curl_slist_append", f->slistAppend);
-        resolve(library, "curl_slist_free_all", f->slistFreeAll);
-        if (f->complete())
-            return f;
-        delete f;
-        return nullptr;
-    }();
+    static const TCurlFunctions* const loaded =
+        RunTimeLibrary::load<TCurlFunctions>("libcurl.so.4", [](void* library, TCurlFunctions& f) {
+            RunTimeLibrary::resolve(library, "curl_global_init", f.globalInit);
+            RunTimeLibrary::resolve(library, "curl_easy_init", f.easyInit);
+            RunTimeLibrary::resolve(library, "curl_easy_setopt", f.easySetopt);
+            RunTimeLibrary::resolve(library, "curl_easy_perform", f.easyPerform);
+            RunTimeLibrary::resolve(library, "curl_easy_cleanup", f.easyCleanup);
+            RunTimeLibrary::resolve(library, "curl_easy_strerror", f.easyStrerror);
+            RunTimeLibrary::resolve(library, "curl_slist_append", f.slistAppend);
+            RunTimeLibrary::resolve(library, "curl_slist_free_all", f.slistFreeAll);
+        });
     return loaded;
 }
 

@@ -115,6 +115,7 @@ void TMicrophone::brickedDeviceConnected(int) { state = TState::NeedsUpdate; }
 void TMicrophone::asyncOperationCompleted(int, bool success) {
     asyncDone = true;
     asyncSuccess = success;
+    summariesAtCompletion = summaries;
 }
 
 // ---- the fleet ----
@@ -235,6 +236,8 @@ struct TJob {
     bool done = false;
     QElapsedTimer clock;
     TMicResult result;
+    // The manager asks for a summary itself once the last step is answered (a restore does).
+    bool summaryFollows = false;
 
     void fail(const QString& why) {
         result.failed = true;
@@ -293,9 +296,15 @@ void drive(TJob& job, int timeoutMs) {
         job.clock.restart();
         return;
     }
-    job.summariesBefore = mic.summaries;
-    if (!mic.manager().RequestSummaryNow())
-        return job.fail(QStringLiteral("no summary to read the settings back"));
+    if (job.summaryFollows) {
+        // Its request went out before the outcome came: asking again would leave a second reply on its
+        // way when the command ends, for the next program that opens the port to find.
+        job.summariesBefore = mic.summariesAtCompletion;
+    } else {
+        job.summariesBefore = mic.summaries;
+        if (!mic.manager().RequestSummaryNow())
+            return job.fail(QStringLiteral("no summary to read the settings back"));
+    }
     job.readingBack = true;
     job.clock.restart();
 }
@@ -378,6 +387,7 @@ std::vector<TMicResult> TMicFleet::restoreDefaults(const std::vector<TMicrophone
         job.result.mic = mic;
         job.steps.emplace_back(QStringLiteral("restore defaults"),
                                [mic] { return mic->manager().RestoreDefaultsAsync(mic); });
+        job.summaryFollows = true;
         jobs.push_back(std::move(job));
     }
     runJobs(jobs, timeoutMs);

@@ -46,6 +46,7 @@ public:
     // A setting command and its outcome. Started by the fleet's jobs.
     bool asyncDone = false;
     bool asyncSuccess = false;
+    int summariesAtCompletion = 0; // `summaries` when the command's outcome came
 
     void deviceInfoChanged() override {}
     void deviceSummaryReceived() override;

@@ -205,6 +205,33 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
         << listed.out.toStdString() << listed.err.toStdString();
 }
 
+// A restore is read back with the summary the manager asks for once the restore is answered: a second
+// request would still be answered in chunks when the command ends, into the next program's open.
+TEST_F(CliEndToEndTest, ARestoreIsReadBackWithOneSummary) {
+    const QString dataFolder = path("home") + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFile options(dataFolder + QStringLiteral("/options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Logging]\nSerialDebugLogging=1\n");
+    options.close();
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLCHUNKS"), QStringLiteral("--name"),
+             QStringLiteral("Room 5"), QStringLiteral("--chunks"), QStringLiteral("1,3,2"),
+             QStringLiteral("--chunk-gap"), QStringLiteral("3")});
+
+    const TRun run = cli({QStringLiteral("restore-defaults"), QStringLiteral("--port"), QStringLiteral("5"),
+                          QStringLiteral("--yes")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("factory settings: name \"Classroom\"")))
+        << run.out.toStdString();
+
+    QFile log(dataFolder + QStringLiteral("/diagnostic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    const qsizetype restore = text.lastIndexOf("Serial Send: SetDefaults<0x0D>");
+    ASSERT_GE(restore, 0) << text.right(3000).constData();
+    EXPECT_EQ(text.mid(restore).count("Serial Send: summary<0x0D>"), 1) << text.mid(restore).constData();
+}
+
 TEST_F(CliEndToEndTest, APlanIsAppliedOnlyWithoutDryRun) {
     plugThree();
     const QString planFile = path("plan.ini");

@@ -191,12 +191,12 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
     run = cli({QStringLiteral("restore-defaults"), QStringLiteral("--serial"), QStringLiteral("HLCHUNKS"),
                QStringLiteral("--yes")});
     EXPECT_EQ(run.status, 0) << run.out.toStdString();
-    // restore-defaults ends while a summary is still coming in chunks (the restore asks for one, and the
-    // read-back for another, which the first one's reply already satisfies). Part of it could wait
-    // in the port and run into this list's first reply, which then read as "no-reply" (about one run in
-    // ten); the link now discards what waits at the open (CommsModTest.BytesFromBeforeTheOpenAreDiscarded).
-    // A simulator that is slow to see the close can still send the rest after the open, so a second list
-    // asks again.
+    // This list once read "no-reply" about one run in ten: restore-defaults asked for a second summary and
+    // ended while its reply was still coming in chunks, and half of it waited in the port and ran into
+    // this list's first reply. Both ends are mended and tested on their own
+    // (ARestoreIsReadBackWithOneSummary, CommsModTest.BytesFromBeforeTheOpenAreDiscarded); a simulator
+    // slow to see a close could still send the rest of an old reply after the open, so a second list
+    // still asks again.
     TRun listed;
     auto restored = listJson(&listed);
     if (restored[5].value(QStringLiteral("state")).toString() == QLatin1String("no-reply"))

@@ -52,6 +52,16 @@ protected:
     }
 
     QString path(const char* sub) const { return QDir(root.path()).filePath(QString::fromLatin1(sub)); }
+    // The program's data folder (options.ini, diagnostic.log).
+    QString dataPath() const { return path("home") + QStringLiteral("/Harlune/Padmist"); }
+
+    // Serial logging on in the Diagnostic Options, which the command line follows too.
+    void turnOnSerialLogging() {
+        ASSERT_TRUE(QDir().mkpath(dataPath()));
+        QFile options(dataPath() + QStringLiteral("/options.ini"));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Logging]\nSerialDebugLogging=1\n");
+    }
 
     void plug(int port, const QStringList& extra) {
         auto sim = std::make_unique<QProcess>();
@@ -152,7 +162,7 @@ TEST_F(CliEndToEndTest, ListShowsEveryMicrophoneWithItsState) {
     EXPECT_TRUE(table.out.contains(QStringLiteral("needs-update")));
 
     // The diagnostic log is the window's.
-    QFile log(path("home") + QStringLiteral("/Harlune/Padmist/diagnostic.log"));
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("padmist-cli v"));
 }
@@ -208,12 +218,8 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
 // A restore is read back with the summary the manager asks for once the restore is answered: a second
 // request would still be answered in chunks when the command ends, into the next program's open.
 TEST_F(CliEndToEndTest, ARestoreIsReadBackWithOneSummary) {
-    const QString dataFolder = path("home") + QStringLiteral("/Harlune/Padmist");
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    QFile options(dataFolder + QStringLiteral("/options.ini"));
-    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-    options.write("[Logging]\nSerialDebugLogging=1\n");
-    options.close();
+    const QString dataFolder = dataPath();
+    ASSERT_NO_FATAL_FAILURE(turnOnSerialLogging());
     plug(5, {QStringLiteral("--serial"), QStringLiteral("HLCHUNKS"), QStringLiteral("--name"),
              QStringLiteral("Room 5"), QStringLiteral("--chunks"), QStringLiteral("1,3,2"),
              QStringLiteral("--chunk-gap"), QStringLiteral("3")});
@@ -409,7 +415,7 @@ TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {
     EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
     EXPECT_EQ(mics[6].value(QStringLiteral("name")).toString(), QStringLiteral("Room 6"));
     EXPECT_EQ(mics[6].value(QStringLiteral("talkRange")).toInt(), 5);
-    QFile log(path("home") + QStringLiteral("/Harlune/Padmist/diagnostic.log"));
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("COM6: Settings kept: name \"Room 6\""));
     // The attempt's row in the history says so too.
@@ -513,12 +519,8 @@ QStringList logMessages(const QString& file) {
 // A session recorded with serial logging on, replayed by the simulator into the same commands: the same
 // values shown and the same device manager lines.
 TEST_F(CliEndToEndTest, AReplayedSessionShowsTheSameValues) {
-    const QString dataFolder = path("home") + QStringLiteral("/Harlune/Padmist");
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    QFile options(dataFolder + QStringLiteral("/options.ini"));
-    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-    options.write("[Logging]\nSerialDebugLogging=1\n");
-    options.close();
+    const QString dataFolder = dataPath();
+    ASSERT_NO_FATAL_FAILURE(turnOnSerialLogging());
     const QList<QStringList> session{{QStringLiteral("list"), QStringLiteral("--json")},
                                      {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("5"),
                                       QStringLiteral("--name"), QStringLiteral("Lab 2")},

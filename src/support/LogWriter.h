@@ -31,7 +31,7 @@ public:
     bool push(TLogEntry entry);
     struct TBatch {
         std::deque<TLogEntry> entries;
-        qint64 dropped = 0; // lines refused since the last take, all of them after `entries`
+        qint64 dropped = 0; // lines refused since the last take; the note about them follows `entries`
     };
     // Everything queued and the count of dropped lines; the queue starts empty again.
     TBatch take();

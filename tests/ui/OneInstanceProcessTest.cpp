@@ -128,6 +128,10 @@ protected:
         env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
         env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // Xvfb names its display a moment before it takes connections now and then (about one start in 25
+        // on a busy machine); a window manager started then cannot open it and ends at once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !xprop({QStringLiteral("-root")}).isEmpty(); }, 20000))
+            << "Xvfb takes no connections on " << env.value(QStringLiteral("DISPLAY")).toStdString();
         windowManager.setProcessEnvironment(env);
         windowManager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager.waitForStarted(10000));
@@ -138,7 +142,12 @@ protected:
                             .isEmpty();
             },
             20000))
-            << "openbox did not come up: " << windowManager.readAllStandardError().toStdString();
+            << "openbox did not come up on " << env.value(QStringLiteral("DISPLAY")).toStdString()
+            << " (running: " << (windowManager.state() == QProcess::Running) << ", exit code "
+            << windowManager.exitCode() << "); xprop: "
+            << xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).toStdString()
+            << "; openbox said: " << windowManager.readAllStandardOutput().toStdString()
+            << windowManager.readAllStandardError().toStdString();
     }
     void TearDown() override {
         ProgramProcessFixture::TearDown();

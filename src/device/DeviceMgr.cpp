@@ -262,6 +262,13 @@ void TDeviceManager::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
         notifyListenersDeviceConnected();
         return;
     }
+    if (fCurrentDevice && isCurrentDevice(device)) {
+        // Reported again after a restart of the monitor's passes: served already, unless its port is
+        // closed (lost, or never opened), which is tried afresh.
+        if (!commsModule->isConnected() && !openRetryTimer.isActive())
+            connectCurrentDevice();
+        return;
+    }
     if (fCurrentDevice) {
         notifyListenersDeviceConnectedWithError();
         return;

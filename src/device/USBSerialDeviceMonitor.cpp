@@ -161,9 +161,11 @@ void TUSBSerialDeviceMonitor::run() {
         updateWatch();
         fresh.clear();
         if (!enumerationStopped.load()) {
+            // Taken before the listing: a restart during the pass is served by the next one as well.
+            const bool reportKnown = reportKnownAgain.exchange(false);
             enumerateDevices(fresh);
             checkForRemovedDevices(fresh);
-            checkForAddedDevices(fresh);
+            checkForAddedDevices(fresh, reportKnown);
         }
         passes.fetch_add(1);
         if (!waitForNextPass())
@@ -262,7 +264,7 @@ void TUSBSerialDeviceMonitor::checkForRemovedDevices(const TDeviceList& fresh) {
         notifyDeviceRemoved(*device);
 }
 
-void TUSBSerialDeviceMonitor::checkForAddedDevices(const TDeviceList& fresh) {
+void TUSBSerialDeviceMonitor::checkForAddedDevices(const TDeviceList& fresh, bool reportKnown) {
     // The notifications get copies of their own: the known list may be emptied by the main thread
     // while they run.
     TDeviceList added;
@@ -270,10 +272,14 @@ void TUSBSerialDeviceMonitor::checkForAddedDevices(const TDeviceList& fresh) {
         const auto& device = *fresh[static_cast<size_t>(i)];
         std::lock_guard guard(knownDevicesLock);
         // A pass that overlaps stopEnumeration must not refill the list it has just emptied.
-        if (enumerationStopped.load() || containsDevice(knownDevices, device))
+        if (enumerationStopped.load())
+            continue;
+        const bool known = containsDevice(knownDevices, device);
+        if (known && !reportKnown)
             continue;
         TLogger::debug(LogTypes::USBDeviceConnected, QStringLiteral("USB. Device Added: ") + device.description());
-        knownDevices.push_back(device.clone());
+        if (!known)
+            knownDevices.push_back(device.clone());
         added.push_back(device.clone());
     }
     for (const auto& device : added)
@@ -434,6 +440,8 @@ void TUSBSerialDeviceMonitor::stopEnumeration() {
 
 void TUSBSerialDeviceMonitor::startEnumeration() {
     std::lock_guard guard(knownDevicesLock);
-    knownDevices.clear();
+    // The known ports stay: forgetting them would also forget to report the removal of one that leaves
+    // before the next pass, while a listener may already serve it from an earlier report.
+    reportKnownAgain.store(true);
     enumerationStopped.store(false);
 }

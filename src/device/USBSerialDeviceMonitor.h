@@ -76,7 +76,8 @@ public:
 
     // Forgets the known ports without telling anyone and makes no further passes.
     void stopEnumeration();
-    // Forgets the known ports and resumes passes, so every port present is reported as added again.
+    // Resumes passes; the next one reports every port present as added again. Ports still known are
+    // kept, so one that leaves before that pass is reported as removed.
     void startEnumeration();
 
     // Milliseconds between the end of one pass and the start of the next; 200 by default. With change
@@ -121,7 +122,7 @@ private:
 
     void enumerateDevices(TDeviceList& list);
     void checkForRemovedDevices(const TDeviceList& fresh);
-    void checkForAddedDevices(const TDeviceList& fresh);
+    void checkForAddedDevices(const TDeviceList& fresh, bool reportKnown);
     void notifyDeviceAdded(const TUSBSerialDeviceInfo& device);
     void notifyDeviceRemoved(const TUSBSerialDeviceInfo& device);
     void notify(const TUSBSerialDeviceInfo& device, TEvent event);
@@ -152,6 +153,8 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> deferredWork;
 
     std::atomic<bool> enumerationStopped{false};
+    // Set by startEnumeration: the next pass reports the known ports still present as added too.
+    std::atomic<bool> reportKnownAgain{false};
     std::atomic<int> passInterval{200};
     std::atomic<unsigned> passes{0};
     std::atomic<bool> started{false};

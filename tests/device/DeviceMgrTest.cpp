@@ -296,6 +296,33 @@ TEST_F(DeviceMgrTest, UnplugClosesTheLinkAndReturnsToIdle) {
     EXPECT_TRUE(log.contains(QStringLiteral("D Device Manager: Device Removed.")));
 }
 
+// The monitor's passes restart (the end of a suspension) while the microphone is served: reported
+// again, it stays served without an error, and when it leaves before the next pass, its removal still
+// reaches the manager, which serves it again when it is back.
+TEST_F(DeviceMgrTest, ServedMicrophoneReportedAgainStaysServedAndItsRemovalIsNotLost) {
+    PtyPair pty;
+    plugAndConnect(pty);
+    answerSummary(pty);
+    const unsigned passes = monitor->completedPasses();
+    monitor->startEnumeration();
+    ASSERT_TRUE(waitUntil([&] { return monitor->completedPasses() > passes + 2; }));
+    runEventsFor(20);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+    EXPECT_TRUE(manager->comms()->isConnected());
+    EXPECT_TRUE(pty.readAvailable().isEmpty()); // not asked again: nothing was opened anew
+
+    monitor->startEnumeration();
+    bus.unplug(7);
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+    EXPECT_FALSE(manager->comms()->isConnected());
+    PtyPair second;
+    bus.plugMic(7, second.slavePath);
+    ASSERT_TRUE(second.waitForReceived("summary\r"));
+    answerSummary(second);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnected(false)")), 2);
+}
+
 TEST_F(DeviceMgrTest, SuspendPlugResume) {
     PtyPair pty;
     manager->Suspend();

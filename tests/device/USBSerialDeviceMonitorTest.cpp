@@ -24,10 +24,14 @@ public:
         return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == kind; }));
     }
     std::vector<Event> events;
+    // Runs inside each notification, after it is recorded.
+    std::function<void()> during;
 
 private:
     void record(const QString& kind, const TUSBSerialDeviceInfo& device) {
         events.push_back({kind, device.description(), QThread::currentThread() == QCoreApplication::instance()->thread()});
+        if (during)
+            during();
     }
 };
 
@@ -170,6 +174,44 @@ TEST_F(MonitorTest, StopAndStartEnumeration) {
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 3; }));
     EXPECT_EQ(mic.events[2].kind, QStringLiteral("added"));
     // The bus folder and the listener go with this scope; the monitor must not outlive them.
+    monitor->terminateAndWait();
+}
+
+// A restart while a listener already serves a port: the port is reported again, and when it leaves
+// before the next pass its removal is reported all the same (the listener would otherwise keep a port
+// that is gone, and take its return for a second device).
+TEST_F(MonitorTest, RestartReportsKnownPortsAgainAndKeepsTheirRemoval) {
+    start();
+    monitor->addListener(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081"), &mic);
+    bus.plugMic(5, QStringLiteral("/dev/null"));
+    ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }));
+    monitor->startEnumeration();
+    ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 2; }));
+    EXPECT_EQ(mic.events[1].kind, QStringLiteral("added"));
+    EXPECT_EQ(monitor->numConnected(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081")), 1);
+
+    // The monitor thread waits for a notification to return: no pass runs between the restart and the
+    // unplug made inside it.
+    bool restarted = false;
+    mic.during = [&] {
+        if (restarted)
+            return;
+        restarted = true;
+        monitor->startEnumeration();
+        bus.unplug(5);
+    };
+    bus.plugMic(6, QStringLiteral("/dev/null"));
+    ASSERT_TRUE(waitUntil([&] { return mic.count(QStringLiteral("removed")) == 1; }))
+        << "events: " << mic.events.size();
+    runEventsFor(40);
+    std::vector<QString> seen;
+    for (const Event& e : mic.events)
+        seen.push_back(e.kind + (e.description.contains(QStringLiteral(", 5, ")) ? QStringLiteral(" 5")
+                                                                                 : QStringLiteral(" 6")));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("added 5"), QStringLiteral("added 5"),
+                                          QStringLiteral("added 6"), QStringLiteral("removed 5"),
+                                          QStringLiteral("added 6")}));
+    EXPECT_EQ(monitor->numConnected(QStringLiteral("VID_23DC"), QStringLiteral("PID_5081")), 1);
     monitor->terminateAndWait();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Drives the modal windows a test opens: each step waits until a window of its kind is the active
 // modal widget and then acts on it. Steps run in order from a short timer, and each action runs from
-// the event loop, so the code under test blocks in exec() as it does for the user.
+// the event loop, so the code under test blocks in exec() as it does for the user. A modal window that
+// no step takes is closed after a while and listed in `unexpected`: the test then fails on what it
+// finds instead of waiting in that window's exec() for ever.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +47,9 @@ public:
 
     bool done() const { return steps.empty(); }
     QStringList messages;
+    // Modal windows closed because no step took them: a message box's text, else the class name.
+    QStringList unexpected;
+    int unattendedLimitMs = 30000;
 
 private:
     struct Step {
@@ -52,13 +59,15 @@ private:
 
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || steps.empty())
+        if (!modal || !modal->isVisible())
             return;
         if (modal == last)
             return; // already acted on; wait for the next window
         last = nullptr;
-        if (!steps.front().matches(modal))
+        if (steps.empty() || !steps.front().matches(modal)) {
+            closeIfUnattended(modal);
             return;
+        }
         auto act = steps.front().act;
         steps.pop_front();
         last = modal;
@@ -69,7 +78,26 @@ private:
         });
     }
 
+    void closeIfUnattended(QWidget* modal) {
+        if (modal != waiting) {
+            waiting = modal;
+            waitingSince.start();
+            return;
+        }
+        if (waitingSince.elapsed() < unattendedLimitMs)
+            return;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        unexpected.append(box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+        waiting = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
     QTimer timer;
     std::deque<Step> steps;
     QPointer<QWidget> last;
+    QPointer<QWidget> waiting; // the modal window no step has taken yet
+    QElapsedTimer waitingSince;
 };

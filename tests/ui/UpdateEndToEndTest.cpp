@@ -73,6 +73,11 @@ protected:
         return QDir(TUpdateCheck::dataFolder()).entryList({QStringLiteral("5081*.uld")}, QDir::Files, QDir::Name);
     }
 
+    // Shows the microphone with that version, or the update dialog could not start.
+    bool flashedOrRefused(SimulatedMicrophone& mic, const QString& version) {
+        return !notStarted.isEmpty() || showsMicrophoneWithVersion(mic, version);
+    }
+
     // Presses Start in the next update dialog; the success message that follows is answered with OK.
     // What the main window looks like behind the dialog is kept in the fields below.
     void startNextUpdateDialog() {
@@ -82,7 +87,15 @@ protected:
             buttonsDisabledBehindDialog = buttonsDisabled();
             dialogFile = dialog.filename;
             dialogPort = dialog.portNumber;
-            dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+            auto* start = dialog.findChild<QPushButton*>(QStringLiteral("startBttn"));
+            if (!start->isEnabled()) {
+                // Not ready: the reason is kept for the failure, and the dialog goes as the user's Cancel.
+                const auto* reason = dialog.findChild<QLabel*>(QStringLiteral("readinessLabel"));
+                notStarted = reason ? reason->text() : QStringLiteral("Start disabled");
+                dialog.reject();
+                return;
+            }
+            start->click();
         });
         driver.answer(QMessageBox::Ok);
     }
@@ -102,6 +115,7 @@ protected:
     bool buttonsDisabledBehindDialog = false;
     QString dialogFile;
     int dialogPort = 0;
+    QString notStarted; // why Start could not be pressed
 };
 
 } // namespace
@@ -117,8 +131,10 @@ TEST_F(UpdateEndToEndTest, NewerFirmwareOnTheServerIsDownloadedAndUpdateNowFlash
 
     startNextUpdateDialog();
     clickLater(ui().updateNowBttn);
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.30")); }, 70000))
-        << "version shown: " << ui().versionLabel->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.30")); }, 70000) &&
+                notStarted.isEmpty())
+        << "version shown: " << ui().versionLabel->text().toStdString()
+        << "; not started: " << notStarted.toStdString();
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(driver.messages, QStringList{succeeded});
     // Behind the dialog: the update page, every button disabled.
@@ -183,7 +199,9 @@ TEST_F(UpdateEndToEndTest, UpdateFromFileRefusesAnInvalidFileAndFlashesAValidOne
     chosen = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
     startNextUpdateDialog();
     clickLater(ui().updateBttn);
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.23")); }, 70000));
+    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.23")); }, 70000) &&
+                notStarted.isEmpty())
+        << notStarted.toStdString();
     EXPECT_EQ(driver.messages, QStringList{succeeded});
     EXPECT_EQ(TOptions().lastUpdateFileName, chosen);
     // Flashed from its copy in the data folder, which is now the newest local firmware.
@@ -203,8 +221,10 @@ TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
     startNextUpdateDialog();
     SimulatedMicrophone& mic = plugQuickLoader(true);
     const int port = mic.portNumber();
-    ASSERT_TRUE(waitFor([&] { return showsMicrophoneWithVersion(mic, QStringLiteral("1.0")); }, 70000))
-        << "shown: " << ui().versionLabel->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.0")); }, 70000) &&
+                notStarted.isEmpty())
+        << "shown: " << ui().versionLabel->text().toStdString()
+        << "; not started: " << notStarted.toStdString();
     EXPECT_EQ(driver.messages,
               (QStringList{QStringLiteral("The connected microphone needs to be updated to operate correctly. Click OK "
                                           "to start the update."),

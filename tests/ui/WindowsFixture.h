@@ -56,6 +56,8 @@ protected:
     }
 
     void TearDown() override {
+        EXPECT_TRUE(driver.unexpected.isEmpty())
+            << "modal windows no step took: " << driver.unexpected.join(QStringLiteral(" | ")).toStdString();
         window.reset(); // its close stops the manager and forgets every listener
         mics.clear();
         useDeviceManager(nullptr, nullptr);

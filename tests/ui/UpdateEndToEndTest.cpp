@@ -73,9 +73,12 @@ protected:
         return QDir(TUpdateCheck::dataFolder()).entryList({QStringLiteral("5081*.uld")}, QDir::Files, QDir::Name);
     }
 
-    // Shows the microphone with that version, or the update dialog could not start.
-    bool flashedOrRefused(SimulatedMicrophone& mic, const QString& version) {
-        return !notStarted.isEmpty() || showsMicrophoneWithVersion(mic, version);
+    // Waits until the window shows the microphone back with that version; false at once when the update
+    // dialog could not start (`notStarted` says why).
+    bool waitForFlash(SimulatedMicrophone& mic, const QString& version) {
+        return waitFor([&] { return !notStarted.isEmpty() || showsMicrophoneWithVersion(mic, version); },
+                       70000) &&
+               notStarted.isEmpty();
     }
 
     // Presses Start in the next update dialog; the success message that follows is answered with OK.
@@ -131,8 +134,7 @@ TEST_F(UpdateEndToEndTest, NewerFirmwareOnTheServerIsDownloadedAndUpdateNowFlash
 
     startNextUpdateDialog();
     clickLater(ui().updateNowBttn);
-    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.30")); }, 70000) &&
-                notStarted.isEmpty())
+    ASSERT_TRUE(waitForFlash(mic, QStringLiteral("1.30")))
         << "version shown: " << ui().versionLabel->text().toStdString()
         << "; not started: " << notStarted.toStdString();
     EXPECT_TRUE(driver.done());
@@ -199,9 +201,7 @@ TEST_F(UpdateEndToEndTest, UpdateFromFileRefusesAnInvalidFileAndFlashesAValidOne
     chosen = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
     startNextUpdateDialog();
     clickLater(ui().updateBttn);
-    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.23")); }, 70000) &&
-                notStarted.isEmpty())
-        << notStarted.toStdString();
+    ASSERT_TRUE(waitForFlash(mic, QStringLiteral("1.23"))) << notStarted.toStdString();
     EXPECT_EQ(driver.messages, QStringList{succeeded});
     EXPECT_EQ(TOptions().lastUpdateFileName, chosen);
     // Flashed from its copy in the data folder, which is now the newest local firmware.
@@ -221,8 +221,7 @@ TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
     startNextUpdateDialog();
     SimulatedMicrophone& mic = plugQuickLoader(true);
     const int port = mic.portNumber();
-    ASSERT_TRUE(waitFor([&] { return flashedOrRefused(mic, QStringLiteral("1.0")); }, 70000) &&
-                notStarted.isEmpty())
+    ASSERT_TRUE(waitForFlash(mic, QStringLiteral("1.0")))
         << "shown: " << ui().versionLabel->text().toStdString()
         << "; not started: " << notStarted.toStdString();
     EXPECT_EQ(driver.messages,

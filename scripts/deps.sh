@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, only those that are missing.
 # Usage: scripts/deps.sh [run|test|package]   (test and package add the tools only they use)
+#        scripts/deps.sh --list [run|test|package]   prints the packages, one a line, and installs nothing
 set -euo pipefail
 
 runtime_pkgs=(
@@ -10,6 +11,7 @@ runtime_pkgs=(
     python3 librsvg2-bin
     libqt6sql6-sqlite # the update history's database driver
     qt6-l10n-tools # lrelease builds the translations
+    qt6-tools-dev  # CMake's Qt6LinguistTools package, which turns the translations into build steps
     qt6-translations-l10n # the toolkit's own texts (standard buttons, file dialogs) in the user's language
 )
 package_pkgs=(dpkg-dev)
@@ -22,13 +24,26 @@ test_pkgs=(
     groff-base man-db bash-completion # the manual pages' and the completion's tests
     unzip # checks the support bundle
     appstream desktop-file-utils lintian # the package test's checks of the metainfo, menu entry and .deb
+    qemu-system-x86 busybox-static # the kernel rig boots Debian's kernel with a busybox initramfs
+    udev modemmanager # the kernel rig's guest runs the host's udevd and ModemManager (the guest's root is the host's)
 )
+
+list_only=
+if [ "${1:-}" = "--list" ]; then
+    list_only=1
+    shift
+fi
 
 pkgs=("${runtime_pkgs[@]}")
 case "${1:-run}" in
 test) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}") ;;
 package) pkgs+=("${package_pkgs[@]}") ;;
 esac
+
+if [ -n "$list_only" ]; then
+    printf '%s\n' "${pkgs[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${pkgs[@]}"; do

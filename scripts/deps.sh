@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, only those that are missing.
-# Usage: scripts/deps.sh [run|test|package]   (test and package add the tools only they use)
-#        scripts/deps.sh --list [run|test|package]   prints the packages, one a line, and installs nothing
+# Usage: scripts/deps.sh [run|test|package|clean-root|all]   (all but run add the tools only they use)
+#        scripts/deps.sh --list [run|test|package|clean-root|all]   prints the packages, one a line, and installs nothing
 set -euo pipefail
 
 runtime_pkgs=(
@@ -15,6 +15,8 @@ runtime_pkgs=(
     qt6-translations-l10n # the toolkit's own texts (standard buttons, file dialogs) in the user's language
 )
 package_pkgs=(dpkg-dev)
+# scripts/clean-root-check.sh: a clean Debian root, and a display outside it to see the window on
+clean_root_pkgs=(mmdebstrap xvfb x11-utils x11-apps netpbm)
 test_pkgs=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth clang libclang-rt-dev tftp-hpa
@@ -38,6 +40,9 @@ pkgs=("${runtime_pkgs[@]}")
 case "${1:-run}" in
 test) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}") ;;
 package) pkgs+=("${package_pkgs[@]}") ;;
+clean-root) pkgs+=("${clean_root_pkgs[@]}") ;;
+all) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}" "${clean_root_pkgs[@]}") ;;
+*) echo "usage: $0 [--list] [run|test|package|clean-root|all]" >&2; exit 2 ;;
 esac
 
 if [ -n "$list_only" ]; then

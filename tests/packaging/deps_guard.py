@@ -32,6 +32,9 @@ PROGRAMS = [
     # the update tests' TFTP peer, the fuzz targets' compiler
     "tftp", "clang",
 ]
+# Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
+# command does not install them.
+BY_HAND_PROGRAMS = ["mmdebstrap", "xwininfo", "xwd", "xwdtopnm", "pnmtopng"]
 
 # Python modules the tests import with Debian's interpreter.
 PYTHON = "/usr/bin/python3"
@@ -52,7 +55,7 @@ def run(args, check=True):
 
 
 def listed_packages(deps_script):
-    out = run(["bash", deps_script, "--list", "test"]).stdout
+    out = run(["bash", deps_script, "--list", "all"]).stdout
     return [line.strip() for line in out.splitlines() if line.strip()]
 
 
@@ -148,6 +151,10 @@ def program_paths(extra):
     search = os.environ.get("PATH", "") + ":/usr/lib/qt6/bin:/usr/sbin:/sbin"
     for name in PROGRAMS + extra:
         found.append(("program " + name, shutil.which(name, path=search)))
+    for name in BY_HAND_PROGRAMS:
+        path = shutil.which(name, path=search)
+        if path:
+            found.append(("program " + name, path))
     return found
 
 

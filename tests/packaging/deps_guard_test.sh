@@ -7,7 +7,7 @@ mkdir -p "$tmp"
 trimmed="$tmp/deps-without-two.sh"
 # qt6-tools-dev: CMake's LinguistTools package; xvfb: the window tests' server.
 sed -e 's/^\(\s*\)qt6-tools-dev\b.*$/\1# removed/' -e 's/\bxvfb\b//' "$source/scripts/deps.sh" >"$trimmed"
-if bash "$trimmed" --list test | grep -qx -e qt6-tools-dev -e xvfb; then
+if bash "$trimmed" --list all | grep -qx -e qt6-tools-dev -e xvfb; then
     echo "could not remove the packages from the copy of deps.sh" >&2
     exit 1
 fi

@@ -16,7 +16,9 @@ run_suite() {
     echo "=== $name tests ==="
     local log="$build/ctest-output.txt"
     set +e
-    (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j "$jobs") 2>&1 | tee "$log"
+    # Each GoogleTest program writes its cases' results (skipped ones with their reason) as XML there.
+    rm -rf "$build/test-results"
+    (cd "$build" && QT_QPA_PLATFORM=offscreen GTEST_OUTPUT="xml:$build/test-results/" ctest --output-on-failure --timeout 600 -j "$jobs") 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     set -e
     if [ "$rc" -ne 0 ]; then

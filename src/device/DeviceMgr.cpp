@@ -499,8 +499,11 @@ void TDeviceManager::lineEndTimerTimer() {
     commsModule->readNow();
     if (suspended || stopped || !commsModule || commsModule->receivedBytes() != received)
         return;
-    // A microphone that leaves its last line open: the quiet gap ends it.
-    handleGatheredReply(commsModule->tag());
+    // The quiet gap ends the line, as a line break would: a reply in it is taken (a microphone that
+    // leaves its last line open), anything else is dropped, so that the next byte starts a new line
+    // instead of gluing the next reply behind noise or the tail of an old one.
+    if (!handleGatheredReply(commsModule->tag(), true) && !suspended && !stopped)
+        dropGathered();
 }
 
 void TDeviceManager::dropGathered() {
@@ -719,7 +722,7 @@ void TDeviceManager::commsResponseData(const char* responseData, int dataSize, i
         lineEndTimer.start();
 }
 
-bool TDeviceManager::handleGatheredReply(int tag) {
+bool TDeviceManager::handleGatheredReply(int tag, bool endedByGap) {
     const QString text = decodeText(responseBuffer);
     switch (tag) {
     case tagSummary: {
@@ -790,9 +793,13 @@ bool TDeviceManager::handleGatheredReply(int tag) {
         return true;
     }
     case tagRestoreDefaults: {
-        // Its first complete line ends it, whatever that holds; the summary shows what it did.
-        debugLine(QStringLiteral("Device Manager: Got Restore Defaults Response."));
+        // Its first line that a line break ends completes it, whatever that holds; the summary shows what
+        // it did. A line that only the quiet gap ended counts only when it is the answer: stray bytes
+        // before the answer are dropped instead of failing a restore that happened.
         const bool success = parseRestoreDefaultsResponse(text);
+        if (endedByGap && !success)
+            return false;
+        debugLine(QStringLiteral("Device Manager: Got Restore Defaults Response."));
         commsModule->resetTag();
         responseBuffer.clear();
         responseTimer.stop();

@@ -257,9 +257,9 @@ private:
     void commandTimerTimer();
     void lineEndTimerTimer();
 
-    // Acts on everything gathered, whose last line has ended (or is taken as ended), with the tag of
-    // the command whose reply is awaited. True when a reply was recognised.
-    bool handleGatheredReply(int tag);
+    // Acts on everything gathered, whose last line has ended (by a line break, or by the quiet gap when
+    // `endedByGap`), with the tag of the command whose reply is awaited. True when a reply was recognised.
+    bool handleGatheredReply(int tag, bool endedByGap = false);
     // Empties the gathered bytes that no reply claimed, with one log line saying how many there were.
     void dropGathered();
 

@@ -644,6 +644,53 @@ TEST_F(DeviceMgrTest, ReplyWithoutLineEndIsTakenAfterTheQuietGap) {
     EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
 }
 
+// The quiet gap ends a line whatever it holds: bytes that no reply claims by then (noise, the tail of an
+// old reply, stray bytes before a restore's answer) are dropped, and the reply after them starts a line
+// of its own. They used to stay gathered, and every later reply was glued behind them.
+TEST_F(DeviceMgrTest, BytesNoReplyClaimsAreDroppedAtTheQuietGap) {
+    manager->setLineEndGap(30);
+    const struct {
+        const char* name;
+        QByteArray stray;
+        bool restore; // sent while a restore awaits its answer, else while the summary does
+    } cases[] = {
+        {"noise", QByteArray("\0\x7f~NOISE", 8), false},
+        {"tail of an old reply", "HM0012345,1.2.3.4,5,7,2,80", false},
+        {"stray bytes before a restore's answer", QByteArray("\x7f~", 2), true},
+    };
+    int port = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.events.clear();
+        PtyPair pty;
+        plugAndConnect(pty, port);
+        Recorder op;
+        if (c.restore) {
+            answerSummary(pty);
+            ASSERT_TRUE(manager->RestoreDefaultsAsync(&op));
+            ASSERT_TRUE(pty.waitForReceived("SetDefaults\r"));
+        }
+        deliverBytes(pty, c.stray);
+        const QString dropped = QStringLiteral("D Device Manager: Dropped ") + QString::number(c.stray.size()) +
+                                QStringLiteral(" bytes of unrecognised reply.");
+        EXPECT_TRUE(waitUntil([&] { return log.writtenLineStartsWith(dropped); }, 10000)) << "the gap ended nothing";
+        if (c.restore) {
+            EXPECT_TRUE(op.events.isEmpty()) << "stray bytes are no answer";
+            pty.write("SetDefaults\r\n");
+            ASSERT_TRUE(waitUntil([&] { return !op.events.isEmpty(); }));
+            EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(3,true)")});
+        } else {
+            answerSummary(pty);
+            EXPECT_EQ(manager->name(), QStringLiteral("Front Desk"));
+            EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+        }
+        EXPECT_EQ(log.count(dropped), 1) << "dropped and logged once";
+        bus.unplug(port);
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceRemoved")) == 1; }));
+        ++port;
+    }
+}
+
 // A polling link reads the port only at its polls, so the rest of a line sent well within the gap may
 // still wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside
 // the last field gives seven fields and a wrong battery).

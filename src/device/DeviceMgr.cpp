@@ -1,5 +1,6 @@
 #include "DeviceMgr.h"
 
+#include "DeviceText.h"
 #include "Logger.h"
 #include "PortHolders.h"
 #include "PortSource.h"
@@ -660,12 +661,6 @@ void TDeviceManager::requestSummary() {
 
 // ---- replies ----
 
-namespace {
-
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-} // namespace
-
 void TDeviceManager::commsResponseData(const char* responseData, int dataSize, int tag) {
     if (suspended || stopped || dataSize <= 0)
         return;
@@ -686,7 +681,7 @@ void TDeviceManager::commsResponseData(const char* responseData, int dataSize, i
     int from = 0;
     while (from < dataSize) {
         int upto = from;
-        while (upto < dataSize && !isLineBreak(responseData[upto]))
+        while (upto < dataSize && !isReplyLineEnd(responseData[upto]))
             ++upto;
         const bool lineEnded = upto < dataSize;
         if (lineEnded)
@@ -718,7 +713,7 @@ void TDeviceManager::commsResponseData(const char* responseData, int dataSize, i
             tag = commsModule->tag();
         }
     }
-    if (!responseBuffer.isEmpty() && !isLineBreak(responseBuffer.back()))
+    if (!responseBuffer.isEmpty() && !isReplyLineEnd(responseBuffer.back()))
         lineEndTimer.start();
 }
 

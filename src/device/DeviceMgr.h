@@ -30,7 +30,7 @@ inline const QString DeviceManagerLogType = QStringLiteral("DeviceManagerLogType
 class TDeviceManager : public ICommsModuleResponseHandler, public IUSBSerialDeviceEventListener {
 public:
     // ===== Device command protocol ==============================================================    // Stateless routines (DeviceProtocol.cpp): they read only their arguments, so they are safe on any
-    // thread. Commands end with a carriage return alone; in replies any line break ends a line.
+    // thread. Commands end with a carriage return alone; in replies a CR or an LF ends a line (isReplyLineEnd).
 
     // Command tags. The serial link remembers the tag of the last command so that the reply handler
     // knows which reply it waits for; tagSummary is also its idle value.

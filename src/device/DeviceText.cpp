@@ -29,6 +29,16 @@ QString fromDeviceBytes(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+QString shownText(QStringView text) {
+    QString shown = text.toString();
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
 bool tryParseInt32(QStringView text, int& value) {
     qsizetype i = 0;
     bool negative = false;

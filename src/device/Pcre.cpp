@@ -42,7 +42,9 @@ TPcrePattern::TPcrePattern(const QString& pattern, unsigned opts) : source(patte
         compileError = QStringLiteral("out of memory");
         return;
     }
-    if (options & NewlineAny)
+    if (options & ReplyLines)
+        pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    else if (options & NewlineAny)
         pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANY);
     // The pattern itself is always written in ASCII; UTF-8 keeps anything else intact.
     const QByteArray patternBytes = (options & Utf) ? pattern.toUtf8() : toDeviceBytes(pattern);

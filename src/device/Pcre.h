@@ -29,9 +29,12 @@ public:
         // is matched as one byte per character (Latin-1, "?" for anything else), as the microphone
         // speaks.
         Utf = 1u << 3,
+        // CR, LF and CR LF end a line and nothing else: the microphone's line ends (isReplyLineEnd,
+        // DeviceText.h), so that a pattern sees the lines the link gathers. Wins over NewlineAny.
+        ReplyLines = 1u << 4,
     };
     // The options of the microphone's reply patterns.
-    static constexpr unsigned ProtocolOptions = Caseless | Multiline | NewlineAny;
+    static constexpr unsigned ProtocolOptions = Caseless | Multiline | ReplyLines;
 
     // One match: group 0 is the whole matched text.
     class TMatch {

@@ -4,6 +4,7 @@
 #include "ChangeNameFrm.h"
 #include "ChannelsFrm.h"
 #include "DeviceAccess.h"
+#include "DeviceText.h"
 #include "FirmwareUpdater.h"
 #include "FontWarmUp.h"
 #include "GDIpColour.h"
@@ -394,7 +395,7 @@ void TMainForm::deviceInfoChanged() {
     if (state == TAppState::Idle || state == TAppState::FirmwareUpdate || recovered)
         showMainPage();
     if (manager.isDeviceConnected()) {
-        form->nameLabel->setText(manager.name());
+        form->nameLabel->setText(shownText(manager.name()));
         const TUSBSerialDeviceInfo* device = manager.currentDevice();
         showMicImage(micTypeOfProduct(device ? device->productId() : QString()));
         form->versionLabel->setText(manager.firmwareVersion());

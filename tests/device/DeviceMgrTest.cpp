@@ -691,6 +691,29 @@ TEST_F(DeviceMgrTest, BytesNoReplyClaimsAreDroppedAtTheQuietGap) {
     }
 }
 
+// Only CR and LF end a reply's line, for the link and the reply patterns alike. The patterns once also
+// ended lines at VT, FF and 0x85 (Windows' "..." in one byte, which a pasted name can bring), the link
+// did not: every summary of such a microphone was cut at its name and it stayed "no reply".
+TEST_F(DeviceMgrTest, ANameHoldingAByteOnlyOtherConventionsCallALineBreakIsRead) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"vertical tab", "Room\x0b" "5"}, {"form feed", "Room\x0c" "5"}, {"next line", "Room\x85" "5"}};
+    PtyPair pty;
+    plugAndConnect(pty);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = rec.count(QStringLiteral("deviceSummaryReceived"));
+        if (before > 0) {
+            ASSERT_TRUE(manager->RequestSummaryNow());
+        }
+        pty.write("summary=" + c.bytes + ",HM0012345,1.2.3.4,5,6,2,80\r\n");
+        ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) > before; }));
+        EXPECT_EQ(manager->name(), QString::fromLatin1(c.bytes));
+        EXPECT_EQ(manager->battery(), 80);
+    }
+}
+
 // A polling link reads the port only at its polls, so the rest of a line sent well within the gap may
 // still wait in the port when the gap ends: it belongs to the line, which is not cut there (a cut inside
 // the last field gives seven fields and a wrong battery).

@@ -1,4 +1,5 @@
 #include "DeviceMgr.h"
+#include "DeviceText.h"
 #include "Pcre.h"
 #include "QtPrinters.h"
 
@@ -208,6 +209,30 @@ TEST(DeviceProtocol, NameReply) {
         EXPECT_EQ(TDeviceManager::parseNameResponse(QString::fromLatin1(c.text), value), c.value != nullptr)
             << c.name;
         EXPECT_EQ(value, c.value ? QString::fromLatin1(c.value) : QStringLiteral("untouched")) << c.name;
+    }
+}
+
+// The reply patterns end a line exactly where the link does (isReplyLineEnd): CR and LF, nothing else.
+// Every byte is tried inside a name; one that is no line end stays part of it.
+TEST(DeviceProtocol, TheReplyPatternsEndALineWhereTheLinkDoes) {
+    for (const char end : {'\r', '\n'})
+        EXPECT_TRUE(isReplyLineEnd(end)) << int(end);
+    for (const char other : {'\x0b', '\x0c', '\x85', '\0'})
+        EXPECT_FALSE(isReplyLineEnd(other)) << int(static_cast<unsigned char>(other));
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const QByteArray bytes = QByteArray("Ab") + c + "cd";
+        const QString name = TDeviceManager::decodeText(bytes);
+        QString value;
+        ASSERT_TRUE(TDeviceManager::parseNameResponse(QStringLiteral("Name=") + name, value)) << b;
+        EXPECT_EQ(value, isReplyLineEnd(c) ? QStringLiteral("Ab") : name) << b;
+        TDeviceManager::TSummaryValues summary;
+        const bool taken = TDeviceManager::parseSummaryResponse(
+            QStringLiteral("summary=") + name + QStringLiteral(",S,1.0,1,2,3,4"), summary);
+        EXPECT_EQ(taken, !isReplyLineEnd(c)) << b;
+        if (taken && c != ',') { // a comma separates the fields
+            EXPECT_EQ(summary.name, name) << b;
+        }
     }
 }
 

@@ -72,4 +72,10 @@ TEST(DeviceText, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(toDeviceBytes(text), all);
 }
 
+// A name may hold control bytes (only CR and LF end a reply's line); shown, each is one visible mark.
+TEST(DeviceText, ControlCharactersAreShownAsReplacementMarks) {
+    const QString text = fromDeviceBytes(QByteArray("a\x0b" "b\x85" "c\x7f" "d\0e\x1b" "f\xe9", 12));
+    EXPECT_EQ(shownText(text), QStringLiteral("a\ufffdb\ufffdc\ufffdd\ufffde\ufffdf\u00e9"));
+}
+
 } // namespace

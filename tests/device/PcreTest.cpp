@@ -13,7 +13,7 @@ QString latin1(const char* s) {
     return QString::fromLatin1(s);
 }
 
-TEST(Pcre, ProtocolOptionsIgnoreCaseAndAcceptEveryLineBreak) {
+TEST(Pcre, ProtocolOptionsIgnoreCaseAndEndLinesAtCrAndLfOnly) {
     const TPcrePattern p(QStringLiteral("^key=(.+)$"), TPcrePattern::ProtocolOptions);
     ASSERT_TRUE(p.isValid()) << p.errorText().toStdString();
     struct Case {
@@ -31,7 +31,10 @@ TEST(Pcre, ProtocolOptionsIgnoreCaseAndAcceptEveryLineBreak) {
         {"firstMatchCounts", "key=first\nkey=second", "first"},
         {"notAtLineStart", "xkey=v", nullptr},
         {"emptyValue", "key=\r\nnext", nullptr},
-        {"verticalTabEndsLine", "junk\vkey=v4", "v4"},
+        // Only the microphone's line ends count: a name may hold VT, FF or 0x85.
+        {"verticalTabIsNoLineEnd", "junk\vkey=v4", nullptr},
+        {"formFeedIsNoLineEnd", "key=a\fb", "a\fb"},
+        {"nextLineIsNoLineEnd", "key=a\x85" "b", "a\x85" "b"},
     };
     for (const Case& c : cases) {
         const auto m = p.match(latin1(c.text));

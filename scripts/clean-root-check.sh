@@ -18,11 +18,11 @@ fi
 "$repo/scripts/deps.sh" clean-root
 
 # Tests that cannot run here, and why. A skipped test that is not named here fails the check.
-# Each line: a pattern for "suite.test" (GoogleTest) or a CTest name, a tab, the reason.
+# Each line: a pattern for the CTest name ("Suite.Case" for a GoogleTest case), a tab, the reason.
 allowed_skips=$(
     cat <<'EOF'
-PortSourceTest\..*Udev.*|PortSourceTest\..*udev.*	no udevd runs in a chroot and the host's udev events do not reach it (the kernel rig runs udev)
-OptionsTest\..*	the README's test command runs as root here, and root may write where the test expects a refusal
+UdevPortSource\.PassesListOnlyAcmNodes|UdevPortSource\.ChangeWatchNeverBlocks	no udevd runs in a chroot, and the machine's udev events do not reach it
+OptionsTest\.UnwritableFolderRaises	the README's test command runs as root here, and root may write into a read-only folder
 EOF
 )
 
@@ -38,6 +38,7 @@ cleanup() {
     done
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # The root's /proc, /sys, /dev and a /tmp of its own, like a booted machine's.
 mount_root() {
@@ -165,36 +166,14 @@ if [ "$test_status" -ne 0 ]; then
     exit 1
 fi
 
-# Every skipped test, from GoogleTest's results and CTest's log, against the allowed list.
+# Every skipped test, against the allowed list.
 log "skipped tests"
+# Each GoogleTest case is a CTest test of its own, and a case that skips shows as skipped there.
 skipped=$(
-    /usr/bin/python3 - "$r/root/padmist/build" <<'PY'
-import glob, re, sys, xml.etree.ElementTree as ET
-build = sys.argv[1]
-seen = set()
-for suite in ("ci", "asan"):
-    for path in sorted(glob.glob(f"{build}/{suite}/test-results/*.xml")):
-        try:
-            tree = ET.parse(path)
-        except ET.ParseError:
-            continue
-        for case in tree.iter("testcase"):
-            skip = case.find("skipped")
-            if case.get("result") == "skipped" or skip is not None:
-                why = (skip.get("message") if skip is not None else "") or ""
-                name = f"{case.get('classname')}.{case.get('name')}"
-                if (name, suite) not in seen:
-                    seen.add((name, suite))
-                    print(f"{name}\t{suite}\t{why.strip().splitlines()[0] if why.strip() else ''}")
-    try:
-        with open(f"{build}/{suite}/ctest-output.txt", encoding="utf-8", errors="replace") as log:
-            for line in log:
-                m = re.search(r"Test\s+#\d+: (\S+) \.+\s*\*+(Skipped|Not Run)", line)
-                if m:
-                    print(f"{m.group(1)}\t{suite}\tCTest: {m.group(2)}")
-    except FileNotFoundError:
-        pass
-PY
+    for suite in ci asan; do
+        sed -n "s/.*Test *#[0-9]*: \([^ ]*\) \.*\**\(Skipped\|Not Run\).*/\1\t$suite\t\2/p" \
+            "$r/root/padmist/build/$suite/ctest-output.txt"
+    done
 )
 unexpected=0
 while IFS=$'\t' read -r name suite why; do

@@ -393,7 +393,7 @@ void TDeviceManager::openRetryTimerTimer() {
 
 void TDeviceManager::deviceOpened() {
     debugLine(QStringLiteral("Device Manager: Connected OK."));
-    startTimer(responseTimer);
+    startSummaryTimeout();
     startTimer(pollTimer);
     requestSummary();
     notifyListenersDeviceConnected();
@@ -507,6 +507,26 @@ void TDeviceManager::lineEndTimerTimer() {
         dropGathered();
 }
 
+void TDeviceManager::startSummaryTimeout() {
+    // A running time-out goes on: the cap counts from the first query that is still unanswered.
+    if (responseTimer.isActive())
+        return;
+    summaryClock.start();
+    responseTimer.start();
+}
+
+void TDeviceManager::renewReplyTimeouts() {
+    // Renewed only while a whole time-out still fits under the cap, so the wait never passes it.
+    const auto renew = [this](QTimer& timer, const QElapsedTimer& since) {
+        if (timer.isActive() && since.isValid() &&
+            since.elapsed() + timer.interval() <= replyTimeoutCapFor(timer.interval()))
+            timer.start();
+    };
+    renew(responseTimer, summaryClock);
+    if (fAwaitedOperation >= 0)
+        renew(commandTimer, commandClock);
+}
+
 void TDeviceManager::dropGathered() {
     lineEndTimer.stop();
     if (responseBuffer.isEmpty())
@@ -618,6 +638,7 @@ bool TDeviceManager::CommsCommandAsync(const QString& command, int operation,
         if (commsModule->sendString(command, operation)) {
             // Not the summary's reply time-out: this only ends a command whose reply never comes whole.
             commandTimer.start();
+            commandClock.start();
             return true;
         }
         TLogger::error(QStringLiteral("Exception CommsCommandAsync: ") + QStringLiteral("SendString command failed"));
@@ -655,7 +676,7 @@ void TDeviceManager::requestSummary() {
     if (suspended || stopped)
         return;
     pollTimer.stop();
-    startTimer(responseTimer);
+    startSummaryTimeout();
     commsModule->sendString(summaryCommand(), tagSummary);
 }
 
@@ -666,6 +687,7 @@ void TDeviceManager::commsResponseData(const char* responseData, int dataSize, i
         return;
     debugLine(QStringLiteral("Device Manager: Process response."));
     lineEndTimer.stop();
+    renewReplyTimeouts();
 
     if (responseBuffer.size() + dataSize > TCommsModule::maxChunkSize)
         responseBuffer.clear();

@@ -201,6 +201,15 @@ public:
     void setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
     void setCommandTimeout(int milliseconds) { commandTimer.setInterval(milliseconds); }
     void setLineEndGap(int milliseconds) { lineEndTimer.setInterval(milliseconds); }
+    // The reply time-outs (summary and setting) count from the last byte received: every chunk renews
+    // them, so a slow but steady microphone is heard out. The cap bounds the whole wait from the command
+    // on, so a stream that never forms a reply still ends; 0 (the default) makes it
+    // defaultReplyTimeoutCapFactor time-outs.
+    static constexpr int defaultReplyTimeoutCapFactor = 3;
+    void setReplyTimeoutCap(int milliseconds) { replyTimeoutCap = milliseconds; }
+    int replyTimeoutCapFor(int timeoutMs) const {
+        return replyTimeoutCap > 0 ? replyTimeoutCap : defaultReplyTimeoutCapFactor * timeoutMs;
+    }
     int lineEndGap() const { return lineEndTimer.interval(); }
     bool isPolling() const { return pollTimer.isActive(); }
     bool isAwaitingSummary() const { return responseTimer.isActive(); }
@@ -256,6 +265,10 @@ private:
     void pollTimerTimer();
     void commandTimerTimer();
     void lineEndTimerTimer();
+    // Starts the summary's reply time-out and the clock of its cap, unless it is running.
+    void startSummaryTimeout();
+    // Bytes arrived: the running reply time-outs start again, unless that would pass their cap.
+    void renewReplyTimeouts();
 
     // Acts on everything gathered, whose last line has ended (by a line break, or by the quiet gap when
     // `endedByGap`), with the tag of the command whose reply is awaited. True when a reply was recognised.
@@ -302,6 +315,10 @@ private:
     QTimer pollTimer;
     QTimer commandTimer;
     QTimer lineEndTimer;
+    // Since the summary query and since the setting command, for the reply time-outs' cap.
+    QElapsedTimer summaryClock;
+    QElapsedTimer commandClock;
+    int replyTimeoutCap = 0;
     // Counts changes of the current device and suspends, so that reply handling can tell whether a
     // listener it called has changed the ground under it.
     unsigned deviceGeneration = 0;

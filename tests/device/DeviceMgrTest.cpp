@@ -6,6 +6,7 @@
 #include "PortHolders.h"
 #include "VirtualBusPortSource.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -712,6 +713,49 @@ TEST_F(DeviceMgrTest, ANameHoldingAByteOnlyOtherConventionsCallALineBreakIsRead)
         EXPECT_EQ(manager->name(), QString::fromLatin1(c.bytes));
         EXPECT_EQ(manager->battery(), 80);
     }
+}
+
+// The reply time-outs count from the last byte received, so a microphone that answers slowly but steadily
+// is heard out; an overall cap still ends a stream that never forms a reply. The time-out once counted
+// from the command alone: a byte every 30 ms made a summary longer than the time-out a "no reply".
+TEST_F(DeviceMgrTest, ReplyTimeOutsAreRenewedByArrivingBytesUpToTheirCap) {
+    const auto trickle = [&](PtyPair& pty, const QByteArray& bytes, const std::function<bool()>& stop) {
+        for (char b : bytes) {
+            if (stop())
+                return;
+            pty.write(QByteArray(1, b));
+            runEventsFor(30);
+        }
+    };
+    manager->setLineEndGap(1000);
+    manager->setReplyTimeoutCap(20000);
+    PtyPair pty;
+    plugAndConnect(pty);
+    manager->setResponseTimeout(200); // restarts the running time-out
+    const QByteArray summary = "summary=Slow Talker,HM0099,1.2.3.4,1,2,4,60\r\n";
+    trickle(pty, summary, [] { return false; });
+    ASSERT_TRUE(waitUntil([&] { return rec.count(QStringLiteral("deviceSummaryReceived")) == 1; }));
+    EXPECT_EQ(manager->name(), QStringLiteral("Slow Talker"));
+    EXPECT_EQ(rec.count(QStringLiteral("deviceConnectedWithError")), 0);
+
+    // A setting's reply alike.
+    manager->setCommandTimeout(200);
+    Recorder op;
+    ASSERT_TRUE(manager->SetTalkRangeAsync(5, &op));
+    trickle(pty, "  \r\nCoverage = 5\r\n", [] { return false; });
+    ASSERT_TRUE(waitUntil([&] { return !op.events.isEmpty(); }));
+    EXPECT_EQ(op.events, QStringList{QStringLiteral("asyncOperationCompleted(1,true)")});
+
+    // Bytes that never form a reply are given up at the cap, counted from the query.
+    manager->setReplyTimeoutCap(600);
+    ASSERT_TRUE(manager->RequestSummaryNow());
+    QElapsedTimer clock;
+    clock.start();
+    const auto reported = [&] { return rec.count(QStringLiteral("deviceConnectedWithError")) > 0; };
+    trickle(pty, QByteArray(200, '~'), reported);
+    ASSERT_TRUE(waitUntil(reported));
+    EXPECT_GE(clock.elapsed(), 600 - 200 - 50) << "renewed while a time-out fits under the cap";
+    EXPECT_LT(clock.elapsed(), 600 + 1000);
 }
 
 // A polling link reads the port only at its polls, so the rest of a line sent well within the gap may

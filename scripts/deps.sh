@@ -25,6 +25,7 @@ test_pkgs=(
     openbox x11-utils xterm dbus-daemon python3-dbusmock binutils
     groff-base man-db bash-completion # the manual pages' and the completion's tests
     unzip # checks the support bundle
+    python3-jsonschema # validates padmist-cli's JSON output against the shipped schemas
     appstream desktop-file-utils lintian # the package test's checks of the metainfo, menu entry and .deb
     qemu-system-x86 busybox-static # the kernel rig boots Debian's kernel with a busybox initramfs
     udev modemmanager # the kernel rig's guest runs the host's udevd and ModemManager (the guest's root is the host's)

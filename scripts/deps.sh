@@ -39,6 +39,7 @@ fi
 
 pkgs=("${runtime_pkgs[@]}")
 case "${1:-run}" in
+run) ;;
 test) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}") ;;
 package) pkgs+=("${package_pkgs[@]}") ;;
 clean-root) pkgs+=("${clean_root_pkgs[@]}") ;;

@@ -20,9 +20,66 @@ QString runtimeFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
-    // Qt's own fallback: a per-user folder in the temporary folder, made 0700.
+#ifdef Q_OS_UNIX
+    // A folder of the user's own in the temporary folder. Not Qt's fallback, which warns on standard
+    // error every time it is asked, once per port a program opens.
+    const QString folder = QDir::tempPath() + QStringLiteral("/padmist-runtime-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    // Another user's folder, or a link someone planted, is not ours to keep locks in.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0077) != 0)
+        return {};
+    return folder;
+#else
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
 }
+
+#ifdef Q_OS_UNIX
+// Taking the lock and writing who holds it happen under a short guard, a lock on the file's first byte
+// (independent of the flock), and a refused program reads the holder under the same guard. Without it, a
+// program refused in the moment between the new holder's flock and its write read the previous
+// holder's process id, or an empty file.
+class THolderGuard {
+public:
+    THolderGuard(int fd, short type) : fd(fd) {
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = 0;
+        range.l_len = 1;
+        // Without the guard (a file system that refuses such locks) the holder is only told less surely.
+        while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
+            if (errno != EINTR) {
+                held = false;
+                return;
+            }
+        }
+    }
+    ~THolderGuard() { release(); }
+    // Before the file is closed.
+    void release() {
+        if (!held)
+            return;
+        held = false;
+        struct flock range {};
+        range.l_type = F_UNLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = 0;
+        range.l_len = 1;
+        ::fcntl(fd, F_OFD_SETLK, &range);
+    }
+    THolderGuard(const THolderGuard&) = delete;
+    THolderGuard& operator=(const THolderGuard&) = delete;
+
+private:
+    int fd;
+    bool held = true;
+};
+#endif
 
 QString programName() {
     const QString name = QCoreApplication::applicationFilePath();
@@ -32,12 +89,15 @@ QString programName() {
 } // namespace
 
 QString TPortLock::lockFilePath(const QString& devicePath) {
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return {};
     QString name = QDir::cleanPath(devicePath);
     while (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QDir(runtimeFolder()).filePath(QStringLiteral("padmist/ports/") + name + QStringLiteral(".lock"));
+    return QDir(folder).filePath(QStringLiteral("padmist/ports/") + name + QStringLiteral(".lock"));
 }
 
 bool TPortLock::acquire(const QString& devicePath) {
@@ -47,6 +107,8 @@ bool TPortLock::acquire(const QString& devicePath) {
         return true;
     release();
     const QString path = lockFilePath(devicePath);
+    if (path.isEmpty())
+        return true;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return true;
@@ -54,9 +116,11 @@ bool TPortLock::acquire(const QString& devicePath) {
     const int f = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (f < 0)
         return true;
+    THolderGuard guard(f, F_WRLCK);
     if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
         char text[128] = {};
         const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
+        guard.release();
         ::close(f);
         // "<pid> <program>"
         const QString content = QString::fromUtf8(text, n > 0 ? int(n) : 0).trimmed();
@@ -88,10 +152,14 @@ bool TPortLock::acquire(const QString& devicePath) {
 
 qint64 TPortLock::holderOf(const QString& devicePath) {
 #ifdef Q_OS_UNIX
-    const int f = ::open(QFile::encodeName(lockFilePath(devicePath)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const QString path = lockFilePath(devicePath);
+    if (path.isEmpty())
+        return 0;
+    const int f = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (f < 0)
         return 0;
     qint64 pid = 0;
+    THolderGuard guard(f, F_RDLCK);
     if (::flock(f, LOCK_SH | LOCK_NB) != 0) {
         char text[64] = {};
         const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
@@ -99,6 +167,7 @@ qint64 TPortLock::holderOf(const QString& devicePath) {
         if (pid <= 0)
             pid = -1; // held, by someone who did not say
     }
+    guard.release();
     ::close(f);
     return pid;
 #else

@@ -1,7 +1,8 @@
 #pragma once
 // A lock per serial port, shared by every program of ours that opens a microphone's port (the window
 // and the command line), so that two of them never talk to one microphone at once. It is a file in
-// the user's runtime folder, named after the device path, held with flock: the system releases it
+// the user's runtime folder (XDG_RUNTIME_DIR, else a 0700 folder of the user's own in the temporary
+// folder), named after the device path, held with flock: the system releases it
 // when its holder ends, however it ends. The file holds the holder's process id and program name, so
 // that the one refused can say who has the port.
 

@@ -20,7 +20,7 @@ PseudoTerminal::PseudoTerminal(QObject* parent) : QObject(parent) {
 }
 
 void PseudoTerminal::flushSlaveInput() {
-    if (fd < 0 || peer)
+    if (fd < 0 || peer || existing)
         return;
     const int slave = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
@@ -33,41 +33,61 @@ PseudoTerminal::~PseudoTerminal() { close(); }
 
 bool PseudoTerminal::open(QString* error) {
     close();
-    auto fail = [&](const char* step) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        return false;
-    };
+    existing = false;
     fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail("posix_openpt");
-    if (::grantpt(fd) != 0)
-        return fail("grantpt");
-    if (::unlockpt(fd) != 0)
-        return fail("unlockpt");
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0)
+        return fail("posix_openpt", error);
     char name[128] = {};
     if (::ptsname_r(fd, name, sizeof name) != 0)
-        return fail("ptsname_r");
+        return fail("ptsname_r", error);
     path = QString::fromLocal8Bit(name);
-
-    // A raw line in both directions: no echo of what we send, no line editing, no CR/LF mapping.
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        return fail("tcgetattr");
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        return fail("tcsetattr");
+    if (!setUp(error))
+        return false;
     // Until the slave has been opened once the master cannot tell a missing peer; opening and closing
     // it here puts the master into its hang-up state, which ends when a program opens the slave.
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0)
-        return fail("open slave");
+        return fail("open slave", error);
     ::close(slave);
+    peerPoll.start();
+    return true;
+}
+
+bool PseudoTerminal::openExisting(const QString& ttyPath, QString* error) {
+    close();
+    existing = true;
+    path = ttyPath;
+    const QByteArray name = QFile::encodeName(ttyPath);
+    fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail("open", error);
+    if (!setUp(error))
+        return false;
+    // What an earlier user of the tty left in it is not for the program that comes now.
+    ::tcflush(fd, TCIOFLUSH);
+    peerPoll.start();
+    return true;
+}
+
+bool PseudoTerminal::fail(const char* step, QString* error) {
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    return false;
+}
+
+bool PseudoTerminal::setUp(QString* error) {
+    // A raw line in both directions: no echo of what we send, no line editing, no CR/LF mapping.
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return fail("tcgetattr", error);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        return fail("tcsetattr", error);
 
     readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     readNotifier->setEnabled(false);
@@ -80,7 +100,6 @@ bool PseudoTerminal::open(QString* error) {
     });
     peer = false;
     readingEnabled = true;
-    peerPoll.start();
     return true;
 }
 
@@ -137,7 +156,9 @@ void PseudoTerminal::setPeer(bool present) {
         // arrived there, the rest.
         ::tcflush(fd, TCOFLUSH);
         staleFlush.start();
-        peerPoll.start();
+        // A hung-up tty stays hung up until it is opened again: nobody can come back on this one.
+        if (!existing)
+            peerPoll.start();
         emit peerDisconnected();
     }
 }

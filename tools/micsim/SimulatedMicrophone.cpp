@@ -63,7 +63,7 @@ QString withPrefix(const QString& value, const QString& prefix) {
 } // namespace
 
 SimulatedMicrophone::SimulatedMicrophone(Config cfg, QObject* parent)
-    : QObject(parent), config(std::move(cfg)), bus(config.busFolder) {
+    : QObject(parent), config(std::move(cfg)), bus(config.busFolder), gadget(config.gadgetFolder, config.udcName) {
     clock.start();
     pty.setPeerPollInterval(config.peerPollMs);
     connect(&pty, &PseudoTerminal::dataReceived, this, &SimulatedMicrophone::onData);
@@ -105,9 +105,14 @@ SimulatedMicrophone::~SimulatedMicrophone() {
 }
 
 bool SimulatedMicrophone::start(QString* error) {
-    if (config.busFolder.isEmpty()) {
+    if (config.busFolder.isEmpty() && !servesTty()) {
         if (error)
             *error = QStringLiteral("no bus folder given");
+        return false;
+    }
+    if (servesTty() && config.gadgetFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("a tty is served only with the gadget that plugs it in");
         return false;
     }
     MicValues v = config.initial;
@@ -119,7 +124,7 @@ bool SimulatedMicrophone::start(QString* error) {
         v.serialNumber = *config.serialNumber;
     statePath = config.stateFile;
     if (statePath.isEmpty())
-        statePath = QDir(config.busFolder).filePath(QStringLiteral(".micsim-") + v.serialNumber + QStringLiteral(".state"));
+        statePath = QDir(servesTty() ? QDir::tempPath() : config.busFolder).filePath(QStringLiteral(".micsim-") + v.serialNumber + QStringLiteral(".state"));
     if (MicState::load(statePath, v))
         log(QStringLiteral("state read from %1").arg(statePath));
     if (config.name)
@@ -178,6 +183,8 @@ bool SimulatedMicrophone::plug(QString* error) {
         loaderPendingManualPlug = false;
         currentMode = Mode::Loader;
     }
+    if (servesTty())
+        return plugGadget(error);
     QString why;
     if (!pty.open(&why)) {
         if (error)
@@ -217,11 +224,35 @@ bool SimulatedMicrophone::plug(QString* error) {
     return true;
 }
 
+bool SimulatedMicrophone::plugGadget(QString* error) {
+    QString why;
+    // The tty first: the host may open its port as soon as the gadget is bound.
+    if (!pty.openExisting(config.ttyPath, &why) || !gadget.bind(&why)) {
+        pty.close();
+        if (error)
+            *error = why;
+        log(QStringLiteral("plug failed: ") + why);
+        return false;
+    }
+    log(QStringLiteral("plugged in: gadget %1 on %2, serving %3%4")
+            .arg(config.gadgetFolder, gadget.udc(), config.ttyPath,
+                 currentMode == Mode::Loader        ? QStringLiteral(", loader")
+                 : currentMode == Mode::NeedsUpdate ? QStringLiteral(", needs an update")
+                                                    : QString()));
+    emit plugged(0, config.ttyPath);
+    return true;
+}
+
 void SimulatedMicrophone::unplug() {
     replugTimer.stop();
     callForHelpTimer.stop();
     if (!pty.isOpen())
         return;
+    if (servesTty()) {
+        QString why;
+        if (!gadget.unbind(&why))
+            log(QStringLiteral("unplug: ") + why);
+    }
     pty.close();
     bus.release();
     outbox.clear();
@@ -270,6 +301,7 @@ void SimulatedMicrophone::setLoaderReturn(LoaderReturn how, int delayMs) {
 // ---- receiving
 
 void SimulatedMicrophone::onData(const QByteArray& bytes) {
+    emit bytesReceived(bytes);
     if (config.faults.paceBytesPerSecond > 0) {
         inbox.append(bytes);
         pty.setReadingEnabled(false);

@@ -7,6 +7,7 @@
 //
 // Everything runs on the thread that owns the object, driven by its event loop.
 
+#include "GadgetPort.h"
 #include "MicState.h"
 #include "PseudoTerminal.h"
 #include "ReplayScript.h"
@@ -43,6 +44,12 @@ public:
 
     struct Config {
         QString busFolder;
+        // Set: serve this existing tty (a USB gadget's /dev/ttyGSn) instead of a pseudo-terminal on the
+        // bus; plugging binds the configfs gadget in gadgetFolder to the controller udcName (empty: the
+        // first one), unplugging unbinds it. The host's kernel gives the port its number then.
+        QString ttyPath;
+        QString gadgetFolder;
+        QString udcName;
         QString stateFile;              // empty: "<bus>/.micsim-<serial>.state"
         int port = 0;                   // wanted COM number; 0 = the lowest free one
         bool strictPort = false;        // fail instead of taking another number
@@ -80,6 +87,7 @@ public:
     bool start(QString* error = nullptr);
 
     bool plug(QString* error = nullptr);
+    bool servesTty() const { return !config.ttyPath.isEmpty(); }
     void unplug();
     void replugAfter(int ms);
 
@@ -112,6 +120,8 @@ signals:
     void plugged(int portNumber, const QString& devicePath);
     void unplugged();
     void commandReceived(const QByteArray& line);
+    // Every byte as it arrives from the program, before any command is made of it.
+    void bytesReceived(const QByteArray& bytes);
     void loaderStarted(const QString& fileName);
     void loaderFinished(bool ok, const QString& detail);
     void valuesChanged();
@@ -127,6 +137,7 @@ private:
     };
 
     void onData(const QByteArray& bytes);
+    bool plugGadget(QString* error);
     void processInput(const QByteArray& bytes);
     void handleLine(const QByteArray& line);
     void handleCommand(const QByteArray& line);
@@ -154,6 +165,7 @@ private:
     Mode currentMode = Mode::Normal;
     PseudoTerminal pty;
     VirtualBusPort bus;
+    GadgetPort gadget;
     int lastPort = 0;
     bool started = false;
 

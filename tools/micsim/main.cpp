@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     const auto baseVersionOpt = add(QStringLiteral("base-firmware"), QStringLiteral("Version given to an image whose name carries none, e.g. 5081T.BIN.uld (default 1.0)."), QStringLiteral("version"));
     const auto replayOpt = add(QStringLiteral("replay"), QStringLiteral("Be the microphone of a diagnostic log recorded with Serial Communications logging: answer each command with its recorded replies and delays; prints the log lines it cannot use."), QStringLiteral("log"));
     const auto speedOpt = add(QStringLiteral("speed"), QStringLiteral("With --replay: divide the recorded delays by this factor (default 1)."), QStringLiteral("x"));
+    const auto ttyOpt = add(QStringLiteral("tty"), QStringLiteral("Serve this existing tty (a USB gadget's /dev/ttyGSn) instead of a pseudo-terminal on the bus; needs --configfs-gadget."), QStringLiteral("path"));
+    const auto gadgetOpt = add(QStringLiteral("configfs-gadget"), QStringLiteral("With --tty: the configfs gadget folder whose UDC file plugs (binds) and unplugs (unbinds) it."), QStringLiteral("dir"));
+    const auto udcOpt = add(QStringLiteral("udc"), QStringLiteral("With --tty: the USB device controller to bind to (default: the first in /sys/class/udc)."), QStringLiteral("name"));
+    const auto byteLogOpt = add(QStringLiteral("byte-log"), QStringLiteral("Append every byte received, as it arrives, to this file (one line per read, escaped)."), QStringLiteral("file"));
     const auto quietOpt = add(QStringLiteral("quiet"), QStringLiteral("Log nothing but errors."));
 
     // QCommandLineParser's own help lacks the protocol and control language; print both.
@@ -231,7 +235,12 @@ int main(int argc, char** argv) {
                 printLine(QStringLiteral("replay: %1 commands from %2").arg(cfg.replay->exchanges().size()).arg(log.fileName()));
         }
     }
-    if (cfg.busFolder.isEmpty())
+    cfg.ttyPath = parser.value(ttyOpt);
+    cfg.gadgetFolder = parser.value(gadgetOpt);
+    cfg.udcName = parser.value(udcOpt);
+    if (cfg.ttyPath.isEmpty() != cfg.gadgetFolder.isEmpty())
+        problem = QStringLiteral("--tty and --configfs-gadget go together");
+    else if (cfg.busFolder.isEmpty() && cfg.ttyPath.isEmpty())
         problem = QStringLiteral("no bus folder: give --bus or set PADMIST_VIRTUAL_BUS");
     if (!problem.isEmpty()) {
         printLine(problem);
@@ -261,6 +270,23 @@ int main(int argc, char** argv) {
     if (!quiet)
         QObject::connect(&mic, &SimulatedMicrophone::message, &app, printLine);
     QObject::connect(&mic, &SimulatedMicrophone::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QFile byteLog(parser.value(byteLogOpt));
+    if (parser.isSet(byteLogOpt)) {
+        if (!byteLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            printLine(QStringLiteral("--byte-log: ") + byteLog.errorString());
+            return 1;
+        }
+        QObject::connect(&mic, &SimulatedMicrophone::bytesReceived, &app, [&byteLog](const QByteArray& bytes) {
+            QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")).toLatin1();
+            for (const char c : bytes) {
+                const auto u = static_cast<unsigned char>(c);
+                line += (u >= 0x20 && u < 0x7F && c != '\\') ? QByteArray(1, c)
+                                                             : QByteArray("\\x") + QByteArray::number(u, 16).rightJustified(2, '0');
+            }
+            byteLog.write(line + '\n');
+        });
+    }
 
     ControlChannel control;
     if (parser.isSet(controlOpt)) {

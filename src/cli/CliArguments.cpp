@@ -243,7 +243,7 @@ QString cliUsage(const QString& commandName) {
         {QStringLiteral("set"),
          QStringLiteral("padmist-cli set (--port N | --serial S | --all) [--name TEXT] [--channels A,B]\n"
                         "                [--talk-range L] [--yes]\n"
-                        "  Name: at most 12 printable ASCII characters, no double quote.\n"
+                        "  Name: 1 to 12 printable ASCII characters, no double quote.\n"
                         "  Channels: two different channels, A to E or LA, LB (legacy), or 0 to 6. C, D and E\n"
                         "  need the channel expansion module, legacy channels do not work with the Ostra\n"
                         "  system: both are refused unless --yes. TalkRange: 1 (talk longer) to 5 (talk from\n"

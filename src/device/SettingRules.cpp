@@ -30,6 +30,10 @@ QString trimmedName(const QString& text) {
 }
 
 QString nameProblem(const QString& name) {
+    // The microphone would take "", and its reply "Name=" is no name reply: the rename could never be
+    // confirmed.
+    if (name.isEmpty())
+        return QStringLiteral("a name cannot be empty");
     if (name.size() > maxNameLength)
         return QStringLiteral("a name has at most %1 characters (\"%2\" has %3)")
             .arg(maxNameLength)

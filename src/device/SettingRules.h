@@ -14,7 +14,8 @@ bool isAllowedNameChar(QChar ch);
 QString allowedNameText(const QString& text);
 // text without leading and trailing blanks and control characters.
 QString trimmedName(const QString& text);
-// Empty when the name may be sent as it stands; otherwise the rule it breaks, for the user.
+// Empty when the name may be sent as it stands; otherwise the rule it breaks, for the user. An empty
+// name breaks one.
 QString nameProblem(const QString& name);
 
 // Channels 0 to 6: A to E, then the legacy channels A and B.

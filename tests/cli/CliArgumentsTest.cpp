@@ -56,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"history HL1", "unexpected argument"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// An empty name was sent: the microphone took "", its reply "Name=" matched nothing, the command said the
+// name could not be saved and the next run found it "already right". Refused, as the window refuses it.
+TEST(CliArguments, AnEmptyNameIsRefused) {
+    for (const QString& name : {QString(), QStringLiteral("   "), QStringLiteral("\t")}) {
+        TCliArguments args;
+        const QString problem = parseCliArguments(
+            {QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("3"), QStringLiteral("--name"), name}, args);
+        EXPECT_TRUE(problem.contains(QStringLiteral("--name: a name cannot be empty"))) << problem.toStdString();
+    }
+}
+
 TEST(CliArguments, ReadsEachCommandsValues) {
     TCliArguments args;
     // Global options go before or after the command; a value may start with a dash.

@@ -25,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TBadPlan{"[default]\ntalk-range = 3\ncolour = red\n", "school.ini:3: unknown key \"colour\""},
         TBadPlan{"[HL1]\nname = Far Too Long Name\n", "school.ini:2: a name has at most 12"},
+        TBadPlan{"[HL1]\nname =\n", "school.ini:2: a name cannot be empty"},
+        TBadPlan{"[HL1]\ntalk-range = 2\nname =   \n", "school.ini:3: a name cannot be empty"},
         TBadPlan{"[default]\nname = Room\n", "school.ini:2: a name belongs to one microphone"},
         TBadPlan{"[HL1]\nname = \"Quoted\"\n", "school.ini:2: a name holds only"},
         TBadPlan{"[HL1]\nchannels = A\n", "school.ini:2: channels takes two"},

@@ -40,8 +40,11 @@ QString readPlanFile(const QString& path, bool allowConfirmed, TPlan& plan) {
 QString parsePlan(const QString& fileName, const QByteArray& content, bool allowConfirmed, TPlan& plan) {
     plan = {};
     plan.fileName = fileName;
-    const QString text = QString::fromUtf8(content);
-    if (text.toUtf8() != content)
+    // Editors on Windows start UTF-8 files with a byte order mark.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray body = content.startsWith(bom) ? content.mid(bom.size()) : content;
+    const QString text = QString::fromUtf8(body);
+    if (text.toUtf8() != body)
         return fileName + QStringLiteral(": not UTF-8 text");
     const QStringList lines = text.split(QLatin1Char('\n'));
     TPlanSettings* current = nullptr;

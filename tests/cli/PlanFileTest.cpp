@@ -65,6 +65,22 @@ TEST(PlanFile, SectionsOverTheDefaults) {
     EXPECT_EQ(other.talkRange, 3);
 }
 
+// Editors on Windows start a UTF-8 file with a byte order mark (and end lines with CR LF); such a plan
+// was refused as "not UTF-8 text". Only a leading mark is skipped: one inside a line is still text.
+TEST(PlanFile, ALeadingByteOrderMarkIsSkipped) {
+    TPlan plan;
+    ASSERT_EQ(parsePlan(QStringLiteral("p.ini"), "\xEF\xBB\xBF[HL1]\r\nname = Caf\xC3\xA9\r\ntalk-range = 2\r\n", false, plan),
+              QStringLiteral("p.ini:2: a name holds only printable ASCII characters other than the double quote ('\u00e9' "
+                             "is not one)"));
+    ASSERT_EQ(parsePlan(QStringLiteral("p.ini"), "\xEF\xBB\xBF[HL1]\r\nname = Hall\r\ntalk-range = 2\r\n", false, plan),
+              QString());
+    ASSERT_EQ(plan.sections.size(), 1u);
+    EXPECT_EQ(plan.wantedFor(QStringLiteral("HL1")).name, QStringLiteral("Hall"));
+    EXPECT_EQ(plan.wantedFor(QStringLiteral("HL1")).talkRange, 2);
+    EXPECT_TRUE(parsePlan(QStringLiteral("p.ini"), "[HL1]\nname = Hall\n\xEF\xBB\xBF[HL2]\n", false, plan)
+                    .startsWith(QStringLiteral("p.ini:3: ")));
+}
+
 TEST(PlanFile, ConfirmedChannelsAreTaken) {
     TPlan plan;
     ASSERT_EQ(parsePlan(QStringLiteral("p.ini"), "[HL1]\nchannels = LA, e\n", true, plan), QString());

@@ -288,7 +288,8 @@ QString cliUsage(const QString& commandName) {
         text += QStringLiteral("  ") + perCommand.at(name);
     text += QStringLiteral(
         "\nOptions:\n"
-        "  --timeout SECONDS  how long to wait for a microphone's reply (default 5)\n"
+        "  --timeout SECONDS  how long to wait for a microphone's reply after its last byte (default 5;\n"
+        "                     at most three times that in all)\n"
         "  -h, --help         this text; after a command, the command's usage\n"
         "  -v, --version      the program's version\n\n"
         "Exit status: 0 all done, 1 some microphone failed, 2 usage error, 3 no microphone.\n"

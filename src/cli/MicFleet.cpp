@@ -17,6 +17,12 @@ namespace {
 // A port that another program is just letting go of gets this long before it counts as held.
 constexpr int openRetryPeriodMs = 1000;
 
+// The longest a reply may keep a microphone waiting: its time-out, renewed by every byte received, up
+// to the device manager's cap.
+int replyWaitMs(int timeoutMs) {
+    return TDeviceManager::defaultReplyTimeoutCapFactor * timeoutMs;
+}
+
 QString channelsText(int a, int b) {
     return SettingRules::channelLetter(a) + QLatin1Char(',') + SettingRules::channelLetter(b);
 }
@@ -175,7 +181,7 @@ void TMicFleet::discover() {
     monitor.Start();
     // The first pass reports what is plugged in; then each microphone is opened and asked.
     waitUntil([this] { return monitor.completedPasses() >= 1 && pendingAdds == 0; }, 10000);
-    waitUntil([this] { return settled(); }, timeoutMs + openRetryPeriodMs + 2000);
+    waitUntil([this] { return settled(); }, replyWaitMs(timeoutMs) + openRetryPeriodMs + 2000);
 }
 
 TMicrophone* TMicFleet::byPort(int port) const {
@@ -218,7 +224,8 @@ bool TMicFleet::refresh(TMicrophone& mic) {
     const int before = mic.summaries;
     if (!mic.manager().RequestSummaryNow())
         return false;
-    return waitUntil([&] { return mic.summaries > before || mic.state != TMicrophone::TState::Ok; }, timeoutMs + 500) &&
+    return waitUntil([&] { return mic.summaries > before || mic.state != TMicrophone::TState::Ok; },
+                     replyWaitMs(timeoutMs) + 500) &&
            mic.summaries > before;
 }
 
@@ -267,7 +274,7 @@ void drive(TJob& job, int timeoutMs) {
         return job.fail(QStringLiteral("unplugged"));
     if (job.inFlight) {
         if (!mic.asyncDone) {
-            if (job.clock.elapsed() > timeoutMs + 500)
+            if (job.clock.elapsed() > replyWaitMs(timeoutMs) + 500)
                 job.fail(QStringLiteral("no reply to the ") + job.steps[job.next - 1].first + QStringLiteral(" command"));
             return;
         }
@@ -282,7 +289,7 @@ void drive(TJob& job, int timeoutMs) {
             if (!wrong.isEmpty())
                 return job.fail(QStringLiteral("read back: ") + wrong.join(QStringLiteral("; ")));
             job.done = true;
-        } else if (mic.state == TMicrophone::TState::NoReply || job.clock.elapsed() > timeoutMs + 500) {
+        } else if (mic.state == TMicrophone::TState::NoReply || job.clock.elapsed() > replyWaitMs(timeoutMs) + 500) {
             job.fail(QStringLiteral("no summary to read the settings back"));
         }
         return;
@@ -316,7 +323,7 @@ void runJobs(std::vector<TJob>& jobs, int timeoutMs) {
         return std::all_of(jobs.begin(), jobs.end(), [](const TJob& job) { return job.done; });
     };
     // Each job ends by itself within its steps' time-outs; this bound only guards against a fault.
-    TMicFleet::waitUntil(allDone, int(jobs.size() + 4) * (timeoutMs + 1000) * 4);
+    TMicFleet::waitUntil(allDone, int(jobs.size() + 4) * (replyWaitMs(timeoutMs) + 1000) * 4);
     for (TJob& job : jobs) {
         if (!job.done)
             job.fail(QStringLiteral("no answer in time"));

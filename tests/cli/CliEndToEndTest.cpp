@@ -215,6 +215,18 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
         << listed.out.toStdString() << listed.err.toStdString();
 }
 
+// A microphone that answers a byte at a time, its summary taking longer than --timeout, is heard out: the
+// time-out counts from the last byte received. It once counted from the query and gave "no-reply".
+TEST_F(CliEndToEndTest, ASlowButSteadyMicrophoneIsHeardOut) {
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLSLOW"), QStringLiteral("--name"), QStringLiteral("Room 5"),
+             QStringLiteral("--chunks"), QStringLiteral("1"), QStringLiteral("--chunk-gap"), QStringLiteral("40")});
+    TRun run;
+    auto mics = listJson(&run); // --timeout 1; the summary's 37 bytes take 1.5 s
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(mics[5].value(QStringLiteral("state")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(mics[5].value(QStringLiteral("serialNumber")).toString(), QStringLiteral("HLSLOW"));
+}
+
 // A restore is read back with the summary the manager asks for once the restore is answered: a second
 // request would still be answered in chunks when the command ends, into the next program's open.
 TEST_F(CliEndToEndTest, ARestoreIsReadBackWithOneSummary) {

@@ -204,13 +204,12 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
     // This list once read "no-reply" about one run in ten: restore-defaults asked for a second summary and
     // ended while its reply was still coming in chunks, and half of it waited in the port and ran into
     // this list's first reply. Both ends are mended and tested on their own
-    // (ARestoreIsReadBackWithOneSummary, CommsModTest.BytesFromBeforeTheOpenAreDiscarded); a simulator
-    // slow to see a close could still send the rest of an old reply after the open, so a second list
-    // still asks again.
+    // (ARestoreIsReadBackWithOneSummary, CommsModTest.BytesFromBeforeTheOpenAreDiscarded). It is asked
+    // once: a second try would hide that fault coming back.
     TRun listed;
     auto restored = listJson(&listed);
-    if (restored[5].value(QStringLiteral("state")).toString() == QLatin1String("no-reply"))
-        restored = listJson(&listed);
+    EXPECT_EQ(restored[5].value(QStringLiteral("state")).toString(), QStringLiteral("ok"))
+        << listed.out.toStdString() << listed.err.toStdString();
     EXPECT_EQ(restored[5].value(QStringLiteral("name")).toString(), QStringLiteral("Classroom"))
         << listed.out.toStdString() << listed.err.toStdString();
 }

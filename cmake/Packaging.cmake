@@ -81,6 +81,13 @@ add_custom_target(padmist_man_page ALL DEPENDS ${_man_pages})
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # bash-completion loads a command's completion from this folder the first time the command is completed.
 install(FILES ${_packaging_dir}/bash-completion/padmist-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The form of padmist-cli's JSON output, for the scripts that read it (the command-line tests check every
+# output against them).
+set(_json_schemas)
+foreach(_command list apply check-update history)
+    list(APPEND _json_schemas ${_packaging_dir}/schemas/padmist-cli-${_command}.schema.json)
+endforeach()
+install(FILES ${_json_schemas} DESTINATION ${CMAKE_INSTALL_DATADIR}/padmist/schemas)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/padmist/screenshots
         OPTIONAL FILES_MATCHING PATTERN "*.png")

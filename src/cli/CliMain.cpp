@@ -269,10 +269,18 @@ int applyCommand(TMicFleet& fleet, const TCliArguments& args, const TPlan& plan)
     for (const auto& mic : fleet.microphones())
         targets.push_back(mic.get());
     if (targets.empty()) {
-        if (args.json)
-            printJson({{QStringLiteral("version"), 1}, {QStringLiteral("microphones"), QJsonArray()}});
-        else
+        QStringList missing;
+        for (const TPlan::TSection& section : plan.sections)
+            missing << section.serialNumber;
+        // The same keys as with microphones: a script reads one form.
+        if (args.json) {
+            printJson({{QStringLiteral("version"), 1},
+                       {QStringLiteral("dryRun"), args.dryRun},
+                       {QStringLiteral("microphones"), QJsonArray()},
+                       {QStringLiteral("notPluggedIn"), QJsonArray::fromStringList(missing)}});
+        } else {
             out() << "No microphone connected.\n";
+        }
         return exitNoMicrophone;
     }
     std::vector<TMicResult> results = notReadyResults(targets);

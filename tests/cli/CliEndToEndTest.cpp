@@ -100,13 +100,38 @@ protected:
         return {};
     }
 
+    // Every JSON output of a test is checked against the schema the package ships for its command.
     TRun cli(const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CLI_EXE), QStringList{QStringLiteral("--timeout"), QStringLiteral("1")} + args);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(QLatin1Char(' ')).toStdString();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        const TRun run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                       QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        if (args.contains(QStringLiteral("--json")) && run.status != 2)
+            expectMatchesSchema(args, run.out);
+        return run;
+    }
+
+    // Validates with python3-jsonschema, a validator of its own, not our reading of the schema.
+    static void expectMatchesSchema(const QStringList& args, const QString& json) {
+        QString command;
+        for (const QString& arg : args) {
+            if (!arg.startsWith(QLatin1Char('-'))) {
+                command = arg;
+                break;
+            }
+        }
+        const QString schema = QStringLiteral(SCHEMA_DIR "/padmist-cli-") + command + QStringLiteral(".schema.json");
+        ASSERT_TRUE(QFile::exists(schema)) << "no schema for " << command.toStdString();
+        QProcess check;
+        check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(JSON_SCHEMA_CHECK), schema});
+        ASSERT_TRUE(check.waitForStarted());
+        check.write(json.toUtf8());
+        check.closeWriteChannel();
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << args.join(QLatin1Char(' ')).toStdString() << ": "
+                                       << check.readAllStandardError().toStdString() << json.toStdString();
     }
 
     // The microphones of `list --json`, by port.
@@ -170,6 +195,28 @@ TEST_F(CliEndToEndTest, ListShowsEveryMicrophoneWithItsState) {
 TEST_F(CliEndToEndTest, NoMicrophoneAndUsageErrorsHaveTheirOwnStatus) {
     EXPECT_EQ(cli({QStringLiteral("list")}).status, 3);
     EXPECT_EQ(cli({QStringLiteral("set"), QStringLiteral("--all"), QStringLiteral("--talk-range"), QStringLiteral("2")}).status, 3);
+    // With nothing plugged in, every key is there all the same: the plan's microphones are all missing.
+    QFile plan(path("plan.ini"));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write("[HLAWAY]\ntalk-range = 4\n");
+    plan.close();
+    const TRun apply = cli({QStringLiteral("apply"), path("plan.ini"), QStringLiteral("--json")});
+    EXPECT_EQ(apply.status, 3);
+    const QJsonObject applied = QJsonDocument::fromJson(apply.out.toUtf8()).object();
+    EXPECT_EQ(applied.value(QStringLiteral("dryRun")), QJsonValue(false)) << apply.out.toStdString();
+    EXPECT_EQ(applied.value(QStringLiteral("notPluggedIn")).toArray(), QJsonArray{QStringLiteral("HLAWAY")});
+    // An update service where nothing listens: the check's object has every key all the same.
+    ASSERT_TRUE(QDir().mkpath(dataPath()));
+    QFile options(dataPath() + QStringLiteral("/options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
+    options.close();
+    const TRun check = cli({QStringLiteral("check-update"), QStringLiteral("--json")});
+    EXPECT_EQ(check.status, 1) << check.out.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(check.out.toUtf8()).object().value(QStringLiteral("service")).toObject().value(
+                  QStringLiteral("reached")),
+              QJsonValue(false))
+        << check.out.toStdString();
     const TRun bad = cli({QStringLiteral("list"), QStringLiteral("--frob")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Usage:")));

@@ -187,6 +187,11 @@ changelog_head=$(gzip -dc "$changelog" | head -n 1)
 [ "$changelog_head" = "padmist ($package_version) bookworm; urgency=medium" ] ||
     fail "the changelog starts with '$changelog_head', not the package's version $package_version"
 [ -f "$root/usr/share/doc/padmist/copyright" ] || fail "missing copyright file"
+# The man page names one JSON Schema per command with JSON output.
+for command in list apply check-update history; do
+    [ -f "$root/usr/share/padmist/schemas/padmist-cli-$command.schema.json" ] ||
+        fail "missing the JSON Schema of padmist-cli $command"
+done
 if have_checker appstreamcli appstream; then
     # Both end with 1 or more on errors and on warnings; validate-tree also reads the desktop entry that
     # the metainfo file launches (the icons are checked above).

@@ -292,7 +292,8 @@ QString cliUsage(const QString& commandName) {
         "                     at most three times that in all)\n"
         "  -h, --help         this text; after a command, the command's usage\n"
         "  -v, --version      the program's version\n\n"
-        "Exit status: 0 all done, 1 some microphone failed, 2 usage error, 3 no microphone.\n"
+        "Exit status: 0 all done, 1 some microphone failed, 2 usage error, 3 no microphone,\n"
+        "4 the serial ports cannot be listed.\n"
         "See padmist-cli(1).\n");
     return text;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicrophone = 3 };
+enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicrophone = 3, exitNoPortList = 4 };
 
 // The data folder's place under the user's data home, the window's too.
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
@@ -753,7 +753,15 @@ int main(int argc, char** argv) {
         TMicFleet fleet(args.timeoutMs);
         if (args.command != TCliArguments::TCommand::History)
             fleet.discover();
-        switch (args.command) {
+        // Without the list of ports no microphone can be found, and "none connected" would mislead; the
+        // update check needs none.
+        const QString sourceFailure = fleet.usbMonitor().sourceFailure();
+        const bool needsPorts = args.command != TCliArguments::TCommand::History &&
+                                args.command != TCliArguments::TCommand::CheckUpdate;
+        if (needsPorts && !sourceFailure.isEmpty()) {
+            err() << "padmist-cli: cannot list the serial ports: " << sourceFailure << '\n';
+            status = exitNoPortList;
+        } else switch (args.command) {
         case TCliArguments::TCommand::List:
             status = listCommand(fleet, args);
             break;

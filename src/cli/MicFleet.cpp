@@ -179,8 +179,11 @@ bool TMicFleet::settled() const {
 
 void TMicFleet::discover() {
     monitor.Start();
-    // The first pass reports what is plugged in; then each microphone is opened and asked.
-    waitUntil([this] { return monitor.completedPasses() >= 1 && pendingAdds == 0; }, 10000);
+    // The first pass reports what is plugged in; then each microphone is opened and asked. A port
+    // source that cannot be reached ends the wait at once.
+    waitUntil([this] {
+        return (monitor.completedPasses() >= 1 && pendingAdds == 0) || !monitor.sourceFailure().isEmpty();
+    }, 10000);
     waitUntil([this] { return settled(); }, replyWaitMs(timeoutMs) + openRetryPeriodMs + 2000);
 }
 

@@ -139,6 +139,7 @@ void TUSBSerialDeviceMonitor::run() {
     const auto ended = qScopeGuard([this] { tsanRelease(this); });
     QString reason;
     if (!ports->open(reason)) {
+        setSourceFailure(reason);
         TLogger::error(QStringLiteral("TUSBSerialDeviceMonitor: ") + reason);
         TLogger::error(QStringLiteral("Could not initialise WMI for USB monitoring."));
         return;
@@ -230,9 +231,21 @@ bool TUSBSerialDeviceMonitor::waitForNextPass() {
     return !stopRequested;
 }
 
+QString TUSBSerialDeviceMonitor::sourceFailure() const {
+    std::lock_guard guard(failureLock);
+    return fSourceFailure;
+}
+
+void TUSBSerialDeviceMonitor::setSourceFailure(const QString& reason) {
+    std::lock_guard guard(failureLock);
+    fSourceFailure = reason;
+}
+
 void TUSBSerialDeviceMonitor::enumerateDevices(TDeviceList& list) {
     try {
-        for (const TSerialPortEntry& port : ports->listPorts()) {
+        const std::vector<TSerialPortEntry> listed = ports->listPorts();
+        setSourceFailure({});
+        for (const TSerialPortEntry& port : listed) {
             QString vendorId, productId;
             if (port.pnpDeviceId.isEmpty() || !parsePnpDeviceId(port.pnpDeviceId, vendorId, productId))
                 continue;
@@ -243,6 +256,7 @@ void TUSBSerialDeviceMonitor::enumerateDevices(TDeviceList& list) {
         }
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in enumerateDevices: "), e);
+        setSourceFailure(QString::fromLocal8Bit(e.what()));
         list.clear();
     }
 }

@@ -94,6 +94,9 @@ public:
     // Passes completed since the thread started (those made while enumeration is stopped included); a
     // caller that saw n can wait for n + 1 to know the ports present now have been reported.
     unsigned completedPasses() const { return passes.load(); }
+    // Why the port source cannot be reached (it did not open, or its last listing failed); empty while
+    // it answers. A source that did not open ends the thread: no pass follows. Any thread.
+    QString sourceFailure() const;
 
     // "^USB\\(VID_[0-9a-zA-Z]+)\&(PID_[0-9a-zA-Z]+)\\": the vendor and product parts of a USB port's
     // plug-and-play id, or false for any other id (a composite interface's "&MI_xx" included).
@@ -157,6 +160,9 @@ private:
     std::atomic<bool> reportKnownAgain{false};
     std::atomic<int> passInterval{200};
     std::atomic<unsigned> passes{0};
+    mutable std::mutex failureLock;
+    QString fSourceFailure;
+    void setSourceFailure(const QString& reason);
     std::atomic<bool> started{false};
 
     std::atomic<bool> useChangeEvents{true};

@@ -217,6 +217,21 @@ TEST_F(CliEndToEndTest, NoMicrophoneAndUsageErrorsHaveTheirOwnStatus) {
                   QStringLiteral("reached")),
               QJsonValue(false))
         << check.out.toStdString();
+    // A port source that cannot be reached is said at once, with its own status, not after the wait for
+    // microphones as "No microphone connected." with the reason only in the log.
+    QProcessEnvironment noBus = env;
+    noBus.insert(QStringLiteral("PADMIST_VIRTUAL_BUS"), path("no-such-bus"));
+    std::swap(env, noBus);
+    QElapsedTimer clock;
+    clock.start();
+    const TRun unreachable = cli({QStringLiteral("list")});
+    std::swap(env, noBus);
+    EXPECT_EQ(unreachable.status, 4) << unreachable.out.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(unreachable.err.contains(QStringLiteral("cannot list the serial ports: virtual bus folder not found")))
+        << unreachable.err.toStdString();
+    EXPECT_FALSE(unreachable.out.contains(QStringLiteral("No microphone"))) << unreachable.out.toStdString();
+
     const TRun bad = cli({QStringLiteral("list"), QStringLiteral("--frob")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Usage:")));

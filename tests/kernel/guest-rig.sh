@@ -1,0 +1,183 @@
+#!/bin/bash
+# The kernel rig's guest: PID 1 after the initramfs made the host's root ours. Starts udevd with the
+# package's rule, a system bus and ModemManager as the distribution starts them, then runs the
+# scenarios with USB gadgets on dummy_hcd served by padmist-micsim, and powers off. Results go to /rig
+# (a folder of the host): results.txt (one PASS or FAIL line per scenario), one log per scenario, and
+# the file "finished" once every scenario ran.
+set -u
+R=/rig
+# shellcheck source=/dev/null
+. "$R/config"
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export LANG=C.UTF-8 HOME=/root
+# devtmpfs lacks what a service manager would add; the process substitution below needs /dev/fd.
+ln -s /proc/self/fd /dev/fd 2>/dev/null
+exec > >(tee -a "$R/guest.log" >/dev/console) 2>&1
+
+W=/run/rig # the guest's own scratch space
+G=/sys/kernel/config/usb_gadget
+MICSIM=$BUILD/tools/micsim/padmist-micsim
+CLI=$BUILD/src/cli/padmist-cli
+WATCH=$BUILD/tests/kernel/padmist-rig-watch
+RULE=$SRC/packaging/udev/70-padmist.rules
+
+say() { echo "rig: $*"; }
+poweroff_now() {
+    sync
+    echo o >/proc/sysrq-trigger
+    sleep 30
+}
+
+# ---------------------------------------------------------------- system
+mount -t tmpfs -o mode=0755 tmpfs /run
+mount -t tmpfs tmpfs /tmp
+mkdir -p /dev/pts /dev/shm "$W"
+mount -t devpts devpts /dev/pts
+mount -t tmpfs tmpfs /dev/shm
+mount -t configfs configfs /sys/kernel/config
+hostname padmist-rig
+
+install_rule() {
+    cp "$RULE" /etc/udev/rules.d/70-padmist.rules && udevadm control --reload
+}
+remove_rule() {
+    rm -f /etc/udev/rules.d/70-padmist.rules /lib/udev/rules.d/70-padmist.rules && udevadm control --reload
+}
+
+setup_system() {
+    # A rule installed on the host by the package would decide the case without the rule for us.
+    rm -f /lib/udev/rules.d/70-padmist.rules
+    install_rule 2>/dev/null || cp "$RULE" /etc/udev/rules.d/70-padmist.rules
+    /lib/systemd/systemd-udevd --daemon || return 1
+    udevadm control --reload
+    udevadm trigger --type=subsystems --action=add
+    udevadm trigger --type=devices --action=add
+    udevadm settle --timeout=120 || say "udevadm settle timed out"
+    mkdir -p /run/dbus
+    dbus-daemon --system --fork || return 1
+    # As its unit starts it (Type=dbus, ExecStart=/usr/sbin/ModemManager), without a service manager.
+    start_mm || return 1
+    say "udevd, dbus-daemon and ModemManager are up"
+}
+
+# start_mm [OPTIONS]: (re)starts ModemManager, as its unit does without options. RIG_MM_ARGS (in the
+# config) adds options to every start, --log-level=DEBUG to see why it leaves a port alone.
+start_mm() {
+    if [ -f "$W/mm.pid" ]; then
+        kill "$(cat "$W/mm.pid")" 2>/dev/null
+        wait_for 20 bash -c "! kill -0 $(cat "$W/mm.pid") 2>/dev/null"
+    fi
+    # shellcheck disable=SC2086
+    /usr/sbin/ModemManager ${RIG_MM_ARGS:-} "$@" >>"$R/modemmanager.log" 2>&1 &
+    echo $! >"$W/mm.pid"
+    wait_for 60 mmcli -L >/dev/null 2>&1 || { say "ModemManager did not come on the bus"; return 1; }
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds; false at the deadline.
+wait_for() {
+    local deadline=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# ---------------------------------------------------------------- gadgets and simulated microphones
+# make_gadget ID VENDOR PRODUCT SERIAL: a configfs gadget with one ACM function; prints its tty.
+make_gadget() {
+    local g=$G/$1
+    mkdir -p "$g" || return 1
+    echo "0x$2" >"$g/idVendor"
+    echo "0x$3" >"$g/idProduct"
+    echo 0x0200 >"$g/bcdUSB"
+    # A plain CDC device, as a single serial function reports itself (not a composite device).
+    echo 0x02 >"$g/bDeviceClass"
+    mkdir -p "$g/strings/0x409" "$g/configs/c.1" "$g/functions/acm.0"
+    echo "$4" >"$g/strings/0x409/serialnumber"
+    echo Harlune >"$g/strings/0x409/manufacturer"
+    echo "Classroom Microphone" >"$g/strings/0x409/product"
+    ln -s "$g/functions/acm.0" "$g/configs/c.1/" 2>/dev/null
+    echo "/dev/ttyGS$(cat "$g/functions/acm.0/port_num")"
+}
+
+# start_mic ID UDC VENDOR PRODUCT SERIAL [micsim options...]: a microphone on its own gadget and
+# controller, steered through $W/ID.ctl; every byte it receives goes to $R/ID.bytes.
+start_mic() {
+    local id=$1 udc=$2 vid=$3 pid=$4 serial=$5
+    shift 5
+    local tty
+    tty=$(make_gadget "$id" "$vid" "$pid" "$serial") || return 1
+    : >"$R/$id.bytes"
+    "$MICSIM" --tty "$tty" --configfs-gadget "$G/$id" --udc "$udc" --serial "$serial" \
+        --vendor "VID_${vid^^}" --product "PID_${pid^^}" --state "$W/$id.state" --control "$W/$id.ctl" \
+        --byte-log "$R/$id.bytes" "$@" >>"$R/mic-$id.log" 2>&1 &
+    echo $! >"$W/$id.pid"
+    wait_for 30 test -p "$W/$id.ctl"
+}
+mic() { echo "$2" >"$W/$1.ctl"; }
+stop_mic() {
+    [ -f "$W/$1.pid" ] || return 0
+    mic "$1" quit
+    local pid
+    pid=$(cat "$W/$1.pid")
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || kill -9 "$pid" 2>/dev/null
+    rm -f "$W/$1.pid"
+}
+# acm_of ID: the host-side tty of a gadget, once udev has finished it.
+acm_of() {
+    local d
+    for d in /sys/class/tty/ttyACM*; do
+        [ -e "$d" ] || continue
+        if [ "$(cat "$d/device/../serial" 2>/dev/null)" = "$(cat "$G/$1/strings/0x409/serialnumber")" ]; then
+            echo "/dev/$(basename "$d")"
+            return 0
+        fi
+    done
+    return 1
+}
+wait_acm() {
+    wait_for "${2:-60}" acm_of "$1" >/dev/null || return 1
+    udevadm settle --timeout=60
+    acm_of "$1"
+}
+absent() { ! acm_of "$1" >/dev/null; }
+wait_gone() { wait_for "${2:-30}" absent "$1"; }
+
+# ---------------------------------------------------------------- scenarios
+cli() {
+    XDG_DATA_HOME=$W/data HOME=$W/home "$CLI" "$@"
+}
+# Inside a scenario: ends it as failed with the reason (run_scenario puts it in results.txt).
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+. "$SRC/tests/kernel/guest-scenarios.sh"
+
+run_scenario() {
+    local name=$1 log=$R/$1.log start rc
+    start=$(date +%s)
+    say "scenario $name"
+    ("scenario_$name") >"$log" 2>&1
+    rc=$?
+    if [ $rc -eq 0 ]; then
+        echo "PASS $name ($(($(date +%s) - start)) s)" >>"$R/results.txt"
+    else
+        echo "FAIL $name ($(($(date +%s) - start)) s): $(grep -h '^FAIL:' "$log" | head -1)" >>"$R/results.txt"
+    fi
+    say "$(tail -1 "$R/results.txt")"
+}
+
+if ! setup_system; then
+    echo "FAIL setup: the guest's udevd, system bus or ModemManager did not start" >>"$R/results.txt"
+    touch "$R/finished"
+    poweroff_now
+fi
+for s in ${SCENARIOS:-$ALL_SCENARIOS}; do
+    run_scenario "$s"
+done
+touch "$R/finished"
+say "done"
+poweroff_now

@@ -1,0 +1,260 @@
+# The kernel rig's scenarios, sourced by guest-rig.sh. Each scenario_<name> runs in a subshell with
+# its output in /rig/<name>.log, and ends with `fail <why>` or returns 0. They run in the order of
+# ALL_SCENARIOS and build on each other only through the microphones they leave plugged in: mic "a"
+# (teacher, 23dc:5081, SN000123) stays plugged in from udev_list on.
+# shellcheck shell=bash
+ALL_SCENARIOS="udev_list udev_properties plug_two unplug_during_set update modemmanager bench"
+
+# json_check FILE PYTHON-EXPRESSION: the expression over `mics` (the list's microphones) must hold.
+json_check() {
+    python3 - "$1" "$2" <<'PY'
+import json, sys
+mics = json.load(open(sys.argv[1]))["microphones"]
+ok = eval(sys.argv[2])
+if not ok:
+    print("the list does not satisfy:", sys.argv[2])
+sys.exit(0 if ok else 1)
+PY
+}
+
+scenario_udev_list() {
+    start_mic a dummy_udc.0 23dc 5081 SN000123 --name "Room 12" || fail "padmist-micsim did not start"
+    local acm
+    acm=$(wait_acm a) || fail "no ttyACM for the gadget within 60 s"
+    echo "gadget a is $acm"
+    cli list --json >"$W/list.json" || { cat "$W/list.json"; fail "padmist-cli list failed"; }
+    cat "$W/list.json"
+    # COM numbers: ttyACM<n> is COM<n+1>.
+    local port=$((${acm#/dev/ttyACM} + 1))
+    json_check "$W/list.json" "len(mics) == 1 and mics[0]['port'] == $port and mics[0]['devicePath'] == '$acm' \
+        and mics[0]['vendorId'] == '23DC' and mics[0]['productId'] == '5081' and mics[0]['kind'] == 'teacher' \
+        and mics[0]['state'] == 'ok' and mics[0]['serialNumber'] == 'SN000123' and mics[0]['name'] == 'Room 12'" ||
+        fail "padmist-cli list --json did not report the gadget as udev sees it"
+    grep -q 'summary' "$R/a.bytes" || fail "the microphone never received the summary command"
+}
+
+scenario_udev_properties() {
+    local acm
+    acm=$(acm_of a) || fail "mic a is not plugged in"
+    udevadm info --query=all --name="$acm" >"$W/info.txt"
+    cat "$W/info.txt"
+    grep -qx 'E: ID_MM_DEVICE_IGNORE=1' "$W/info.txt" || fail "udev did not give $acm ModemManager's ignore flag"
+    grep -Eq '^(G: uaccess|E: (CURRENT_)?TAGS=.*:uaccess:)' "$W/info.txt" || fail "udev did not tag $acm for local users (uaccess)"
+    local key
+    for key in ID_VENDOR_ID=23dc ID_MODEL_ID=5081 ID_SERIAL_SHORT=SN000123; do
+        grep -qx "E: $key" "$W/info.txt" || fail "udev does not report the gadget's $key"
+    done
+    # Without a login manager nobody holds the seat, so the tag grants no one anything here: the node
+    # keeps the distribution's owner and mode, which the package's documentation names for that case.
+    stat -c 'node %n: %U:%G %a' "$acm"
+}
+
+# Every "added" and "removed" line of the watch, in order, without time stamps.
+watch_events() { sed -n 's/^[0-9]* \(added COM[0-9]*\|removed COM[0-9]*\).*/\1/p' "$W/watch.out"; }
+watch_has() { [ "$(grep -c " $1\$\| $1 " "$W/watch.out")" -ge "${2:-1}" ]; }
+
+scenario_plug_two() {
+    acm_of a >/dev/null || fail "mic a is not plugged in"
+    "$WATCH" >"$W/watch.out" 2>"$W/watch.err" &
+    local watch=$!
+    wait_for 30 grep -q 'summary COM1 SN000123' "$W/watch.out" || fail "the watch never read mic a's summary"
+    start_mic b dummy_udc.1 23dc 5088 SN000456 --name "Pupil 3" || fail "padmist-micsim b did not start"
+    wait_acm b >/dev/null || fail "no ttyACM for gadget b"
+    wait_for 30 watch_has "added COM2" || fail "the monitor did not report mic b"
+    mic a unplug
+    wait_for 30 watch_has "removed COM1" || fail "the monitor did not report mic a's unplug"
+    mic a plug
+    wait_for 30 watch_has "added COM1" 2 || fail "the monitor did not report mic a's return"
+    mic b unplug
+    wait_for 30 watch_has "removed COM2" || fail "the monitor did not report mic b's unplug"
+    sleep 2 # anything reported twice would come now
+    kill "$watch"
+    wait "$watch"
+    cat "$W/watch.out" "$W/watch.err"
+    local got want
+    got=$(watch_events | tr '\n' ' ')
+    want="added COM1 added COM2 removed COM1 added COM1 removed COM2 "
+    [ "$got" = "$want" ] || fail "monitor events: got '$got', want '$want'"
+    stop_mic b
+}
+
+scenario_unplug_during_set() {
+    acm_of a >/dev/null || fail "mic a is not plugged in"
+    # The reply comes 4 s late: the unplug falls between the command and its reply.
+    mic a "delay 4000"
+    : >"$R/a.bytes"
+    local start rc
+    start=$(date +%s)
+    cli --timeout 30 set --port 1 --name Unplugged --yes >"$W/set.out" 2>&1 &
+    local setpid=$!
+    wait_for 30 grep -q 'RENAME' "$R/a.bytes" || { kill $setpid; fail "the name never reached the microphone"; }
+    mic a unplug
+    wait_for 40 bash -c "! kill -0 $setpid 2>/dev/null" || { kill -9 $setpid; fail "padmist-cli set hung after the unplug"; }
+    wait $setpid
+    rc=$?
+    cat "$W/set.out"
+    echo "exit $rc after $(($(date +%s) - start)) s"
+    [ $rc -ne 0 ] || fail "padmist-cli set reported success for an unplugged microphone"
+    grep -q 'COM1' "$W/set.out" || fail "the failure does not name the microphone's port"
+    mic a "delay 0"
+    mic a plug
+    wait_acm a >/dev/null || fail "mic a did not come back"
+    cli list --json >"$W/list.json"
+    cat "$W/list.json"
+    json_check "$W/list.json" "len(mics) == 1 and mics[0]['state'] == 'ok' and mics[0]['serialNumber'] == 'SN000123'" ||
+        fail "the microphone was not served after it came back"
+}
+
+# no_bytes_for SECONDS ID: the microphone receives nothing for that long.
+no_bytes_for() {
+    sleep "$1"
+    [ ! -s "$R/$2.bytes" ] || { cat "$R/$2.bytes"; return 1; }
+}
+no_modem() { mmcli -L | tee /dev/stderr | grep -q 'No modems were found'; }
+replug_m() {
+    mic m unplug
+    wait_gone m || return 1
+    : >"$R/m.bytes"
+    mic m plug
+    wait_acm m >/dev/null
+}
+
+# A rule that tells ModemManager to process the microphone's port, as a site does for a modem its
+# filter leaves out: the control case, which shows that the byte log sees ModemManager's probing.
+MM_PROCESS_RULE=/etc/udev/rules.d/60-rig-mm-process.rules
+
+scenario_modemmanager() {
+    start_mic m dummy_udc.2 23dc 5081 SN000789 || fail "padmist-micsim m did not start"
+    wait_acm m >/dev/null || fail "no ttyACM for gadget m"
+    # ModemManager as its unit starts it, with the package's rule. It looks at a new port within
+    # seconds of udev announcing it; give it far longer.
+    no_bytes_for 20 m || fail "with the rule, ModemManager sent bytes to the microphone"
+    no_modem || fail "with the rule, ModemManager lists a modem"
+
+    # Without the rule: ModemManager's strict filter (its default since 1.18) leaves a CDC-ACM port
+    # without a modem's other ports alone as well; what it did is recorded, not asserted.
+    remove_rule
+    replug_m || { install_rule; fail "gadget m did not come back"; }
+    sleep 20
+    echo "without the package's rule, ModemManager sent $(wc -l <"$R/m.bytes") reads of bytes:"
+    cat "$R/m.bytes"
+
+    # Control: told to process the port, ModemManager probes it, and the byte log shows it.
+    echo 'SUBSYSTEM=="tty", ATTRS{idVendor}=="23dc", ENV{ID_MM_DEVICE_PROCESS}="1"' >"$MM_PROCESS_RULE"
+    udevadm control --reload
+    replug_m || { install_rule; fail "gadget m did not come back"; }
+    wait_for 90 grep -q 'AT' "$R/m.bytes"
+    local probed=$?
+    echo "bytes ModemManager sent when told to process the port:"
+    cat "$R/m.bytes"
+    mmcli -L
+    stop_mic m
+    rm -f "$MM_PROCESS_RULE"
+    install_rule
+    [ $probed -eq 0 ] || fail "ModemManager told to process the port sent nothing: the byte log would not see its probing"
+}
+
+# make_image NAME KIB: a firmware image the loader takes ("usec" first), without the sample marker:
+# the program flashes marked samples only into simulated ports, and udev's are real ones.
+make_image() {
+    mkdir -p "$W/fw"
+    { printf 'usec'; head -c "$(($2 * 1024))" /dev/urandom; } >"$W/fw/$1"
+    echo "$W/fw/$1"
+}
+
+scenario_update() {
+    acm_of a >/dev/null || fail "mic a is not plugged in"
+    local image
+    image=$(make_image 5081_T_AB_1_30.bin.uld 64)
+    cli --timeout 120 update --file "$image" --port 1 >"$W/update.out" 2>&1
+    local rc=$?
+    cat "$W/update.out"
+    [ $rc -eq 0 ] || fail "padmist-cli update failed (exit $rc)"
+    wait_acm a >/dev/null || fail "mic a did not come back after the flash"
+    cli list --json >"$W/list.json"
+    cat "$W/list.json"
+    json_check "$W/list.json" "len(mics) == 1 and mics[0]['state'] == 'ok' and mics[0]['firmwareVersion'] == '1.30'" ||
+        fail "the new version was not read back"
+
+    # Killed in the middle of the transfer; a second update recovers the microphone.
+    image=$(make_image 5081_T_AB_2_0.bin.uld 256)
+    local keysets
+    keysets=$(grep -c 'key set received' "$R/mic-a.log")
+    cli --timeout 120 update --file "$image" --port 1 >"$W/update2.out" 2>&1 &
+    local upd=$!
+    wait_for 120 bash -c "[ \$(grep -c 'key set received' '$R/mic-a.log') -gt $keysets ]" ||
+        { kill $upd; fail "the second transfer never started"; }
+    sleep 1
+    kill -9 $upd
+    wait $upd 2>/dev/null
+    echo "killed padmist-cli update in the transfer"
+    # The gadget side does not see the host's port close, as a loader on a real cable: it retries
+    # until its TFTP time-out and then is a microphone that needs an update. The second update
+    # starts from there.
+    wait_for 120 bash -c "tail -1 '$R/mic-a.log' | grep -q 'loader failed'" || fail "the loader did not give up"
+    tail -5 "$R/mic-a.log"
+    cli --timeout 180 update --file "$image" --port 1 >"$W/update3.out" 2>&1
+    rc=$?
+    cat "$W/update3.out"
+    [ $rc -eq 0 ] || fail "the update after the killed one failed (exit $rc)"
+    wait_acm a >/dev/null || fail "mic a did not come back after the second flash"
+    cli list --json >"$W/list.json"
+    cat "$W/list.json"
+    json_check "$W/list.json" "len(mics) == 1 and mics[0]['state'] == 'ok' and mics[0]['firmwareVersion'] == '2.0'" ||
+        fail "the recovered microphone does not report 2.0"
+}
+
+# plug_to_summary ID LABEL ROUNDS: plugs the microphone in ROUNDS times while the watch runs and
+# prints the milliseconds from the plug command to the manager's summary, one a line.
+plug_to_summary() {
+    local id=$1 rounds=$3 t0 t1 n
+    for _ in $(seq "$rounds"); do
+        n=$(grep -c ' summary ' "$W/watch.out")
+        t0=$(date +%s%3N)
+        mic "$id" plug
+        wait_for 30 bash -c "[ \$(grep -c ' summary ' '$W/watch.out') -gt $n ]" || return 1
+        t1=$(grep ' summary ' "$W/watch.out" | tail -1 | cut -d' ' -f1)
+        echo "$2 $((t1 - t0))"
+        n=$(grep -c ' removed ' "$W/watch.out")
+        mic "$id" unplug
+        wait_for 30 bash -c "[ \$(grep -c ' removed ' '$W/watch.out') -gt $n ]" || return 1
+        sleep 0.$((RANDOM % 10)) # plugs fall anywhere in the monitor's cycle
+    done
+}
+
+# Figures, not a target: plug-in to summary through udev and, in the same guest, on the virtual bus.
+scenario_bench() {
+    local rounds=${RIG_BENCH_ROUNDS:-15}
+    stop_mic a
+    wait_gone a || fail "mic a did not leave"
+    start_mic a dummy_udc.0 23dc 5081 SN000123 --unplugged || fail "padmist-micsim a did not restart"
+    "$WATCH" >"$W/watch.out" 2>&1 &
+    local watch=$!
+    wait_for 30 grep -q watching "$W/watch.out"
+    plug_to_summary a udev "$rounds" >"$W/samples.txt" || { kill $watch; fail "a plug-in through udev was not read"; }
+    kill $watch
+    wait $watch
+
+    mkdir -p "$W/bus"
+    "$MICSIM" --bus "$W/bus" --serial SN000999 --unplugged --control "$W/v.ctl" --state "$W/v.state" \
+        >"$R/mic-v.log" 2>&1 &
+    local vpid=$!
+    wait_for 30 test -p "$W/v.ctl"
+    PADMIST_VIRTUAL_BUS=$W/bus "$WATCH" >"$W/watch.out" 2>&1 &
+    watch=$!
+    wait_for 30 grep -q watching "$W/watch.out"
+    plug_to_summary v virtual-bus "$rounds" >>"$W/samples.txt" || { kill $watch $vpid; fail "a plug-in on the virtual bus was not read"; }
+    kill $watch $vpid
+    wait $watch $vpid
+    python3 - "$W/samples.txt" <<'PY' | tee "$R/bench.txt"
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    label, ms = line.split()
+    rows.setdefault(label, []).append(int(ms))
+for label, v in rows.items():
+    v.sort()
+    p95 = v[min(len(v) - 1, round(0.95 * (len(v) - 1)))]
+    print(f"{label}: n={len(v)} median={statistics.median(v):.0f} ms p95={p95} ms min={v[0]} max={v[-1]}")
+PY
+}

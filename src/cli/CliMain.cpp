@@ -1,5 +1,6 @@
 // padmist-cli: the microphones of a whole school from a script. Qt Core only; no display needed.
 #include "CliArguments.h"
+#include "CliText.h"
 #include "FirmwareFiles.h"
 #include "FlashSequence.h"
 #include "HistoryCommand.h"
@@ -45,7 +46,8 @@ QTextStream& err() {
 
 QString micLabel(const TMicrophone& mic) {
     const QString serial = mic.state == TMicrophone::TState::Ok ? mic.manager().serialNumber() : QString();
-    return QStringLiteral("COM") + QString::number(mic.port) + (serial.isEmpty() ? QString() : QLatin1Char(' ') + serial);
+    return QStringLiteral("COM") + QString::number(mic.port) +
+           (serial.isEmpty() ? QString() : QLatin1Char(' ') + escapedControls(serial));
 }
 
 // Why a microphone cannot take a setting now; empty when it can.
@@ -118,7 +120,8 @@ int listCommand(TMicFleet& fleet, const TCliArguments& args) {
             const QString dash = QStringLiteral("-");
             rows.append({QStringLiteral("COM") + QString::number(mic->port), mic->devicePath, mic->kind(),
                          mic->vendorId + QLatin1Char(':') + mic->productId, TMicrophone::stateName(mic->state),
-                         known ? m.name() : dash, known ? m.serialNumber() : dash, known ? m.firmwareVersion() : dash,
+                         known ? escapedControls(m.name()) : dash, known ? escapedControls(m.serialNumber()) : dash,
+                         known ? escapedControls(m.firmwareVersion()) : dash,
                          known ? SettingRules::channelLetter(m.channel1()) : dash,
                          known ? SettingRules::channelLetter(m.channel2()) : dash,
                          known ? QString::number(m.talkRange()) : dash,
@@ -136,7 +139,7 @@ int listCommand(TMicFleet& fleet, const TCliArguments& args) {
         }
         for (const auto& mic : mics) {
             if (mic->state == TMicrophone::TState::CannotOpen)
-                out() << "COM" << mic->port << ": cannot open: " << mic->error << '\n';
+                out() << "COM" << mic->port << ": cannot open: " << escapedControls(mic->error) << '\n';
         }
     }
     if (mics.empty())
@@ -185,7 +188,8 @@ void printResults(const std::vector<TMicResult>& results, bool dryRun) {
             if (!r.unchanged.isEmpty())
                 line += QStringLiteral("; already right: ") + r.unchanged.join(QStringLiteral(", "));
         }
-        out() << line << '\n';
+        // A failure or a read-back names what the microphone sent.
+        out() << escapedControls(line) << '\n';
     }
 }
 
@@ -487,10 +491,7 @@ QString keepSettings(TMicFleet& fleet, TMicrophone& mic, const TPlanSettings& ke
 }
 
 QString plain(const QString& message) {
-    QString text = message;
-    text.replace(QStringLiteral("\r\r"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
+    return plainMessage(message);
 }
 
 int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
@@ -555,11 +556,11 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
             continue;
         } else if (!mic->manager().currentFirmwareVersion().higherThan(fileVersion) &&
                    !fileVersion.higherThan(mic->manager().currentFirmwareVersion()) && !args.yes) {
-            out() << label << ": already has firmware " << mic->manager().firmwareVersion()
+            out() << label << ": already has firmware " << escapedControls(mic->manager().firmwareVersion())
                   << " (the file's version); --yes flashes it again\n";
             continue;
         } else if (mic->manager().currentFirmwareVersion().higherThan(fileVersion) && !args.yes) {
-            out() << label << ": has firmware " << mic->manager().firmwareVersion() << ", newer than "
+            out() << label << ": has firmware " << escapedControls(mic->manager().firmwareVersion()) << ", newer than "
                   << fileVersion.toShortString() << " of the file; --yes flashes the older one\n";
             continue;
         }
@@ -690,7 +691,7 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
             else if (mic->state != TMicrophone::TState::Ok)
                 out() << notReady(*mic) << '\n';
             else
-                out() << "firmware " << mic->manager().firmwareVersion()
+                out() << "firmware " << escapedControls(mic->manager().firmwareVersion())
                       << (!localFile.isEmpty() && localVersion.higherThan(mic->manager().currentFirmwareVersion())
                               ? QStringLiteral(", update available")
                               : QStringLiteral(", up to date"))

@@ -168,6 +168,11 @@ void TMicFleet::addMicrophone(const TUSBSerialDeviceInfo& device) {
         return; // back after a replug or an update: its manager serves it again by itself
     mics.push_back(std::make_unique<TMicrophone>(monitor, ports, device, timeoutMs));
     std::sort(mics.begin(), mics.end(), [](const auto& a, const auto& b) { return a->port < b->port; });
+    // Several served side by side write their lines into one log: each names its port.
+    if (mics.size() > 1) {
+        for (const auto& mic : mics)
+            mic->manager().setLogLabel(QStringLiteral("COM") + QString::number(mic->port));
+    }
     byPort(device.portNumber())->manager().usbDeviceAdded(device);
 }
 
@@ -181,9 +186,11 @@ void TMicFleet::discover() {
     monitor.Start();
     // The first pass reports what is plugged in; then each microphone is opened and asked. A port
     // source that cannot be reached ends the wait at once.
-    waitUntil([this] {
-        return (monitor.completedPasses() >= 1 && pendingAdds == 0) || !monitor.sourceFailure().isEmpty();
-    }, 10000);
+    waitUntil(
+        [this] {
+            return (monitor.completedPasses() >= 1 && pendingAdds == 0) || !monitor.sourceFailure().isEmpty();
+        },
+        10000);
     waitUntil([this] { return settled(); }, replyWaitMs(timeoutMs) + openRetryPeriodMs + 2000);
 }
 
@@ -292,7 +299,8 @@ void drive(TJob& job, int timeoutMs) {
             if (!wrong.isEmpty())
                 return job.fail(QStringLiteral("read back: ") + wrong.join(QStringLiteral("; ")));
             job.done = true;
-        } else if (mic.state == TMicrophone::TState::NoReply || job.clock.elapsed() > replyWaitMs(timeoutMs) + 500) {
+        } else if (mic.state == TMicrophone::TState::NoReply ||
+                   job.clock.elapsed() > replyWaitMs(timeoutMs) + 500) {
             job.fail(QStringLiteral("no summary to read the settings back"));
         }
         return;

@@ -127,8 +127,9 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
     openPath.clear();
     openHolder.clear();
     try {
-        TLogger::debug(LogTypes::SerialDebugLogging,
-                       QStringLiteral("Serial connecting to port: ") + QString::number(portNumber));
+        TLogger::debug(LogTypes::SerialDebugLogging, logPrefix +
+                                                         QStringLiteral("Serial connecting to port: ") +
+                                                         QString::number(portNumber));
         const QString path = portSource->devicePath(portNumber);
         if (path.isEmpty()) {
             openFailed(ENOENT, QStringLiteral("no device path for COM") + QString::number(portNumber),
@@ -171,11 +172,12 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
         lostPortPending = false;
         if (!readOnArrival)
             pollTimer.start();
-        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial connected"));
+        TLogger::debug(LogTypes::SerialDebugLogging, logPrefix + QStringLiteral("Serial connected"));
         return true;
     } catch (const std::exception& e) {
-        TLogger::debug(LogTypes::SerialDebugLogging,
-                       QStringLiteral("Exception connectToDevice: ") + QString::fromUtf8(e.what()));
+        TLogger::debug(LogTypes::SerialDebugLogging, logPrefix +
+                                                         QStringLiteral("Exception connectToDevice: ") +
+                                                         QString::fromUtf8(e.what()));
         closePort();
         openError = EIO;
         openErrorText = QString::fromUtf8(e.what());
@@ -187,13 +189,13 @@ void TCommsModule::openFailed(int error, const QString& text, bool logFailure) {
     openError = error;
     openErrorText = text;
     if (logFailure)
-        TLogger::error(QStringLiteral("Cannot open serial port. Windows Last Error: ") + text);
+        TLogger::error(logPrefix + QStringLiteral("Cannot open serial port. Windows Last Error: ") + text);
 }
 
 void TCommsModule::disconnectFromDevice() {
     if (comm->isOpen()) {
         closePort();
-        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial disconnected"));
+        TLogger::debug(LogTypes::SerialDebugLogging, logPrefix + QStringLiteral("Serial disconnected"));
     }
     pollTimer.stop();
     currentTag = -1;
@@ -233,14 +235,16 @@ bool TCommsModule::writeAll(const QByteArray& bytes) {
 }
 
 bool TCommsModule::sendString(const QString& str, int tag) {
-    TLogger::debugWithControlChars(LogTypes::SerialDebugLogging, QStringLiteral("Serial Send: ") + str);
+    TLogger::debugWithControlChars(LogTypes::SerialDebugLogging,
+                                   logPrefix + QStringLiteral("Serial Send: ") + str);
     currentTag = tag;
     // One byte per character, as the device expects; characters outside the code page become '?'.
     if (writeAll(str.toLatin1())) {
-        TLogger::debug(LogTypes::SerialDebugLogging, QStringLiteral("Serial Sent: ") + QString::number(tag));
+        TLogger::debug(LogTypes::SerialDebugLogging,
+                       logPrefix + QStringLiteral("Serial Sent: ") + QString::number(tag));
         return true;
     }
-    TLogger::error(QStringLiteral("Serial data could not be sent. Tag: ") + QString::number(tag));
+    TLogger::error(logPrefix + QStringLiteral("Serial data could not be sent. Tag: ") + QString::number(tag));
     return false;
 }
 
@@ -255,7 +259,7 @@ void TCommsModule::pollPort() {
     try {
         commReceiveData(chunk.constData(), static_cast<int>(chunk.size()));
     } catch (const std::exception& e) {
-        TLogger::error(QStringLiteral("Exception in commReceiveData: "), e);
+        TLogger::error(logPrefix + QStringLiteral("Exception in commReceiveData: "), e);
     }
     --deliveringDepth;
 }
@@ -275,7 +279,8 @@ void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {
     fReceivedBytes += dataSize;
     if (TLogger::isEnabled(LogTypes::SerialDebugLogging))
         TLogger::debugWithControlChars(LogTypes::SerialDebugLogging,
-                                       QStringLiteral("Serial Recv: ") + QString::fromLatin1(dataPtr, dataSize));
+                                       logPrefix + QStringLiteral("Serial Recv: ") +
+                                           QString::fromLatin1(dataPtr, dataSize));
     if (responseHandler)
         responseHandler->commsResponseData(dataPtr, dataSize, currentTag);
 }
@@ -283,7 +288,7 @@ void TCommsModule::commReceiveData(const char* dataPtr, int dataSize) {
 void TCommsModule::portLost() {
     if (!lostPortPending)
         return; // closed or reopened meanwhile
-    TLogger::error(QStringLiteral("Serial port lost: ") + comm->errorString());
+    TLogger::error(logPrefix + QStringLiteral("Serial port lost: ") + comm->errorString());
     closePort();
     comm->clearError();
 }

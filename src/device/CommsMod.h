@@ -77,6 +77,11 @@ public:
     // Where the link finds its ports.
     const TPortSource& ports() const { return *portSource; }
 
+    // Names the port in the link's log lines ("COM5" starts them with "COM5: "); none by default.
+    void setLogLabel(const QString& label) {
+        logPrefix = label.isEmpty() ? QString() : label + QStringLiteral(": ");
+    }
+
     // Hands on what the port holds at this moment, as a poll does, without waiting for the next poll.
     void readNow();
 
@@ -110,4 +115,5 @@ private:
     QString openHolder;
     // Held while the port is open: the window and the command line never share a microphone.
     TPortLock portLock;
+    QString logPrefix;
 };

@@ -16,8 +16,6 @@ const bool logTypeRegistered = [] {
     return true;
 }();
 
-void debugLine(const QString& text) { TLogger::debug(LogTypes::DeviceManagerLogType, text); }
-
 // Starting a running timer leaves its period alone, so a poll is counted from its first start.
 void startTimer(QTimer& timer) {
     if (!timer.isActive())
@@ -83,6 +81,16 @@ TDeviceManager::TDeviceManager(TUSBSerialDeviceMonitor& usbMonitor, std::shared_
     setCurrentDevice(nullptr);
     for (const auto& [vendorId, productId] : microphoneIdentities)
         monitor.addListener(QString::fromLatin1(vendorId), QString::fromLatin1(productId), this);
+}
+
+void TDeviceManager::debugLine(const QString& text) const {
+    TLogger::debug(LogTypes::DeviceManagerLogType, logPrefix.isEmpty() ? text : logPrefix + text);
+}
+
+void TDeviceManager::setLogLabel(const QString& label) {
+    logPrefix = label.isEmpty() ? QString() : label + QStringLiteral(": ");
+    if (commsModule)
+        commsModule->setLogLabel(label);
 }
 
 TDeviceManager::~TDeviceManager() {

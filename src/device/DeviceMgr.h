@@ -30,7 +30,8 @@ inline const QString DeviceManagerLogType = QStringLiteral("DeviceManagerLogType
 class TDeviceManager : public ICommsModuleResponseHandler, public IUSBSerialDeviceEventListener {
 public:
     // ===== Device command protocol ==============================================================    // Stateless routines (DeviceProtocol.cpp): they read only their arguments, so they are safe on any
-    // thread. Commands end with a carriage return alone; in replies a CR or an LF ends a line (isReplyLineEnd).
+    // thread. Commands end with a carriage return alone; in replies a CR or an LF ends a line
+    // (isReplyLineEnd).
 
     // Command tags. The serial link remembers the tag of the last command so that the reply handler
     // knows which reply it waits for; tagSummary is also its idle value.
@@ -121,6 +122,10 @@ public:
     // microphones side by side, one link each. Set it before the port is reported.
     void setServedPort(int portNumber) { servedPort = portNumber; }
     int servedPortNumber() const { return servedPort; }
+
+    // Names the microphone in the manager's and its link's log lines ("COM5" starts them with "COM5: "),
+    // for a program that serves several at once; none by default.
+    void setLogLabel(const QString& label);
 
     // Starts the monitor thread.
     void Start();
@@ -251,6 +256,7 @@ private:
     // reopening the port.
     friend struct TDeviceManagerTestAccess;
 
+    void debugLine(const QString& text) const;
     void setCurrentDevice(const TUSBSerialDeviceInfo* device);
     bool isCurrentDevice(const TUSBSerialDeviceInfo& device) const;
 
@@ -331,6 +337,8 @@ private:
     bool severalMicsPresent = false;
     int servedPort = -1;
 
+    // "COM5: " or empty, before every debug line.
+    QString logPrefix;
     QString fName;
     QString fSerialNumber;
     QString fFirmwareVersion;

@@ -288,6 +288,30 @@ TEST_F(CliEndToEndTest, ASlowButSteadyMicrophoneIsHeardOut) {
     EXPECT_EQ(mics[5].value(QStringLiteral("serialNumber")).toString(), QStringLiteral("HLSLOW"));
 }
 
+// What a microphone sends reaches the terminal escaped; several microphones' log lines name their ports;
+// without XDG_RUNTIME_DIR the port locks find a folder of their own without a word on standard error.
+TEST_F(CliEndToEndTest, TheTerminalAndTheLogStayReadable) {
+    ASSERT_NO_FATAL_FAILURE(turnOnSerialLogging());
+    plug(3, {QStringLiteral("--serial"), QStringLiteral("HLTHREE"), QStringLiteral("--name"), QStringLiteral("Three")});
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLFIVE"), QStringLiteral("--name"),
+             QStringLiteral("Bell\u0007Esc\u001b[2J")});
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const TRun table = cli({QStringLiteral("list")});
+    EXPECT_EQ(table.status, 0) << table.out.toStdString() << table.err.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("Bell\\u0007Esc\\u001b[2J"))) << table.out.toStdString();
+    for (const char control : {'\x07', '\x1b', '\0'})
+        EXPECT_FALSE(table.out.contains(QLatin1Char(control))) << int(control);
+    EXPECT_EQ(table.err, QString());
+
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    for (const char* line : {"D COM3: Serial Recv: summary=Three,", "D COM5: Serial Recv: summary=Bell",
+                             "D COM3: Device Manager: Got Summary Response.",
+                             "D COM5: Device Manager: Got Summary Response."})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.right(3000).toStdString();
+}
+
 // A restore is read back with the summary the manager asks for once the restore is answered: a second
 // request would still be answered in chunks when the command ends, into the next program's open.
 TEST_F(CliEndToEndTest, ARestoreIsReadBackWithOneSummary) {

@@ -23,7 +23,8 @@ QString runtimeFolder() {
 #ifdef Q_OS_UNIX
     // A folder of the user's own in the temporary folder. Not Qt's fallback, which warns on standard
     // error every time it is asked, once per port a program opens.
-    const QString folder = QDir::tempPath() + QStringLiteral("/padmist-runtime-") + QString::number(::getuid());
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/padmist-runtime-") + QString::number(::getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};

@@ -672,9 +672,11 @@ TEST_F(DeviceMgrTest, BytesNoReplyClaimsAreDroppedAtTheQuietGap) {
             ASSERT_TRUE(pty.waitForReceived("SetDefaults\r"));
         }
         deliverBytes(pty, c.stray);
-        const QString dropped = QStringLiteral("D Device Manager: Dropped ") + QString::number(c.stray.size()) +
+        const QString dropped = QStringLiteral("D Device Manager: Dropped ") +
+                                QString::number(c.stray.size()) +
                                 QStringLiteral(" bytes of unrecognised reply.");
-        EXPECT_TRUE(waitUntil([&] { return log.writtenLineStartsWith(dropped); }, 10000)) << "the gap ended nothing";
+        EXPECT_TRUE(waitUntil([&] { return log.writtenLineStartsWith(dropped); }, 10000))
+            << "the gap ended nothing";
         if (c.restore) {
             EXPECT_TRUE(op.events.isEmpty()) << "stray bytes are no answer";
             pty.write("SetDefaults\r\n");
@@ -699,7 +701,7 @@ TEST_F(DeviceMgrTest, ANameHoldingAByteOnlyOtherConventionsCallALineBreakIsRead)
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = {{"vertical tab", "Room\x0b" "5"}, {"form feed", "Room\x0c" "5"}, {"next line", "Room\x85" "5"}};
+    } cases[] = {{"vertical tab", "Room\x0b\x35"}, {"form feed", "Room\x0c\x35"}, {"next line", "Room\x85\x35"}};
     PtyPair pty;
     plugAndConnect(pty);
     for (const auto& c : cases) {
@@ -751,7 +753,9 @@ TEST_F(DeviceMgrTest, ReplyTimeOutsAreRenewedByArrivingBytesUpToTheirCap) {
     ASSERT_TRUE(manager->RequestSummaryNow());
     QElapsedTimer clock;
     clock.start();
-    const auto reported = [&] { return rec.count(QStringLiteral("deviceConnectedWithError")) > 0; };
+    const auto reported = [&] {
+        return rec.count(QStringLiteral("deviceConnectedWithError")) > 0;
+    };
     trickle(pty, QByteArray(200, '~'), reported);
     ASSERT_TRUE(waitUntil(reported));
     EXPECT_GE(clock.elapsed(), 600 - 200 - 50) << "renewed while a time-out fits under the cap";

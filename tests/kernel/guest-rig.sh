@@ -148,6 +148,10 @@ wait_gone() { wait_for "${2:-30}" absent "$1"; }
 cli() {
     XDG_DATA_HOME=$W/data HOME=$W/home "$CLI" "$@"
 }
+# In the background as `(cli_exec ...) &`: $! is then padmist-cli itself, for kill.
+cli_exec() {
+    XDG_DATA_HOME=$W/data HOME=$W/home exec "$CLI" "$@"
+}
 # Inside a scenario: ends it as failed with the reason (run_scenario puts it in results.txt).
 fail() {
     echo "FAIL: $*"
@@ -162,6 +166,8 @@ run_scenario() {
     say "scenario $name"
     ("scenario_$name") >"$log" 2>&1
     rc=$?
+    # The programs' own diagnostic log, as it stood after the scenario.
+    cp "$W/data/Harlune/Padmist/diagnostic.log" "$R/$name.diagnostic.log" 2>/dev/null
     if [ $rc -eq 0 ]; then
         echo "PASS $name ($(($(date +%s) - start)) s)" >>"$R/results.txt"
     else

@@ -85,7 +85,7 @@ scenario_unplug_during_set() {
     : >"$R/a.bytes"
     local start rc
     start=$(date +%s)
-    cli --timeout 30 set --port 1 --name Unplugged --yes >"$W/set.out" 2>&1 &
+    (cli_exec --timeout 30 set --port 1 --name Unplugged --yes >"$W/set.out" 2>&1) &
     local setpid=$!
     wait_for 30 grep -q 'RENAME' "$R/a.bytes" || { kill $setpid; fail "the name never reached the microphone"; }
     mic a unplug
@@ -124,6 +124,8 @@ replug_m() {
 MM_PROCESS_RULE=/etc/udev/rules.d/60-rig-mm-process.rules
 
 scenario_modemmanager() {
+    # Whatever happens, the next scenarios find the package's rule and nothing else.
+    trap 'stop_mic m; rm -f "$MM_PROCESS_RULE"; install_rule' EXIT
     start_mic m dummy_udc.2 23dc 5081 SN000789 || fail "padmist-micsim m did not start"
     wait_acm m >/dev/null || fail "no ttyACM for gadget m"
     # ModemManager as its unit starts it, with the package's rule. It looks at a new port within
@@ -148,9 +150,6 @@ scenario_modemmanager() {
     echo "bytes ModemManager sent when told to process the port:"
     cat "$R/m.bytes"
     mmcli -L
-    stop_mic m
-    rm -f "$MM_PROCESS_RULE"
-    install_rule
     [ $probed -eq 0 ] || fail "ModemManager told to process the port sent nothing: the byte log would not see its probing"
 }
 
@@ -180,7 +179,7 @@ scenario_update() {
     image=$(make_image 5081_T_AB_2_0.bin.uld 256)
     local keysets
     keysets=$(grep -c 'key set received' "$R/mic-a.log")
-    cli --timeout 120 update --file "$image" --port 1 >"$W/update2.out" 2>&1 &
+    (cli_exec --timeout 120 update --file "$image" --port 1 >"$W/update2.out" 2>&1) &
     local upd=$!
     wait_for 120 bash -c "[ \$(grep -c 'key set received' '$R/mic-a.log') -gt $keysets ]" ||
         { kill $upd; fail "the second transfer never started"; }
@@ -188,20 +187,27 @@ scenario_update() {
     kill -9 $upd
     wait $upd 2>/dev/null
     echo "killed padmist-cli update in the transfer"
+    ! grep -q 'flashed' <(tail -1 "$R/mic-a.log") || fail "the transfer ended before the kill: nothing was interrupted"
     # The gadget side does not see the host's port close, as a loader on a real cable: it retries
     # until its TFTP time-out and then is a microphone that needs an update. The second update
     # starts from there.
     wait_for 120 bash -c "tail -1 '$R/mic-a.log' | grep -q 'loader failed'" || fail "the loader did not give up"
     tail -5 "$R/mic-a.log"
-    cli --timeout 180 update --file "$image" --port 1 >"$W/update3.out" 2>&1
+    # A microphone that needs an update gets the base update file beside the program. A developer
+    # build has a marked sample there, which the program rightly refuses for a port found through udev;
+    # the package has Harlune's. The guest's own copy (its root's writable layer) stands in for that.
+    make_image base.uld 32 >/dev/null
+    cp "$W/fw/base.uld" "$(dirname "$CLI")/5081T.BIN.uld" || fail "cannot put a base update file beside padmist-cli"
+    cli --timeout 180 update --port 1 >"$W/update3.out" 2>&1
     rc=$?
     cat "$W/update3.out"
     [ $rc -eq 0 ] || fail "the update after the killed one failed (exit $rc)"
     wait_acm a >/dev/null || fail "mic a did not come back after the second flash"
     cli list --json >"$W/list.json"
     cat "$W/list.json"
-    json_check "$W/list.json" "len(mics) == 1 and mics[0]['state'] == 'ok' and mics[0]['firmwareVersion'] == '2.0'" ||
-        fail "the recovered microphone does not report 2.0"
+    # The base file's name carries no version: the simulated loader gives it its base version, 1.0.
+    json_check "$W/list.json" "len(mics) == 1 and mics[0]['state'] == 'ok' and mics[0]['firmwareVersion'] == '1.0'" ||
+        fail "the recovered microphone does not report the base version"
 }
 
 # plug_to_summary ID LABEL ROUNDS: plugs the microphone in ROUNDS times while the watch runs and
@@ -224,14 +230,15 @@ plug_to_summary() {
 
 # Figures, not a target: plug-in to summary through udev and, in the same guest, on the virtual bus.
 scenario_bench() {
-    local rounds=${RIG_BENCH_ROUNDS:-15}
+    local rounds=${RIG_BENCH_ROUNDS:-10}
+    # A microphone of its own (on a's controller): what earlier scenarios left in a's state does not count.
     stop_mic a
     wait_gone a || fail "mic a did not leave"
-    start_mic a dummy_udc.0 23dc 5081 SN000123 --unplugged || fail "padmist-micsim a did not restart"
+    start_mic p dummy_udc.0 23dc 5081 SN000321 --unplugged || fail "padmist-micsim p did not start"
     "$WATCH" >"$W/watch.out" 2>&1 &
     local watch=$!
     wait_for 30 grep -q watching "$W/watch.out"
-    plug_to_summary a udev "$rounds" >"$W/samples.txt" || { kill $watch; fail "a plug-in through udev was not read"; }
+    plug_to_summary p udev "$rounds" >"$W/samples.txt" || { kill $watch; fail "a plug-in through udev was not read"; }
     kill $watch
     wait $watch
 

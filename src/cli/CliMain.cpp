@@ -2,7 +2,7 @@
 #include "CliArguments.h"
 #include "CliText.h"
 #include "FirmwareFiles.h"
-#include "FlashSequence.h"
+#include "UpdateJob.h"
 #include "HistoryCommand.h"
 #include "Logger.h"
 #include "MicFleet.h"
@@ -10,8 +10,10 @@
 #include "PortSource.h"
 #include "SettingRules.h"
 #include "SupportBundleCommand.h"
+#include "TerminationSignals.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
+#include "UpdateMessages.h"
 #include "UpdateReadiness.h"
 #include "Options.h"
 #include "Utils.h"
@@ -23,14 +25,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicrophone = 3, exitNoPortList = 4 };
+
+// An update asked to stop (SIGINT, SIGTERM, SIGHUP): the signal, 0 while none came. The update under
+// way is told; the command ends with 128 plus it once nothing is left in a microphone's loader.
+int stopSignal = 0;
+TUpdateJob* activeJob = nullptr;
 
 // The data folder's place under the user's data home, the window's too.
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
@@ -383,8 +392,8 @@ private:
     QElapsedTimer transferClock;
 };
 
-TFlashSequence::TTimings flashTimings() {
-    TFlashSequence::TTimings t;
+TUpdateJob::TTimings flashTimings() {
+    TUpdateJob::TTimings t;
     // Tests and demos shorten the waits; a real microphone needs the full ones.
     bool ok = false;
     const int scale = qEnvironmentVariableIntValue("PADMIST_CLI_UPDATE_WAIT_PERCENT", &ok);
@@ -399,8 +408,9 @@ TFlashSequence::TTimings flashTimings() {
 // How long a microphone may take to leave USB for its restart after its new firmware is in.
 constexpr int rebootWaitMs = 5000;
 
-bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& message, int timeoutMs,
-              qint64& historyId) {
+bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, const TReadinessInput& readiness,
+              QString& message, int timeoutMs, qint64& historyId, TUpdateJob::TStep& reached,
+              std::vector<TReadinessItem>& checks) {
     TUpdateDeviceAccess access{
         [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
         [&mic](const QString& text, int tag) { return mic.manager().comms() && mic.manager().comms()->sendString(text, tag); },
@@ -411,36 +421,59 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, QString& 
         [&mic] { mic.manager().Suspend(); },
         [&mic] { mic.manager().Resume(); },
         [&fleet, &mic] { return fleet.isPresent(mic.port) ? 1 : 0; },
-        [&fleet] { return fleet.portSource().isSimulated(); },
+        [&fleet](int port) { return fleet.portSource().isSimulatedPort(port); },
     };
-    TFlashSequence sequence(access);
+    TUpdateJob sequence(access);
     sequence.timings = flashTimings();
+    const QString label = micLabel(mic);
+    // The checks before anything reaches the microphone, each with its fix.
+    sequence.readiness = [&readiness, &label, &file] {
+        const std::vector<TReadinessItem> items = UpdateReadiness::check(readiness);
+        TLogger::info(label + QStringLiteral(": readiness before the update:\n") + UpdateReadiness::describe(items));
+        if (UpdateReadiness::allPassed(items)) {
+            out() << label << ": updating with " << QFileInfo(file).fileName() << '\n';
+            out().flush();
+        }
+        return items;
+    };
     TCliHistoryRecorder recorder(sequence, mic);
     TProgressPrinter printer(isatty(STDOUT_FILENO) != 0);
     bool ended = false;
     bool success = false;
-    QObject::connect(&sequence, &TFlashSequence::statusChanged, [&](const QString& text) { printer.status(text); });
-    QObject::connect(&sequence, &TFlashSequence::replugNeeded, [&] {
-        printer.status(QStringLiteral("Disconnect the microphone from the computer, then reconnect it to continue the "
-                                      "update."));
+    QObject::connect(&sequence, &TUpdateJob::statusChanged, [&](const QString& text) { printer.status(text); });
+    QObject::connect(&sequence, &TUpdateJob::replugNeeded, [&] {
+        printer.status(UpdateMessages::replug);
     });
-    QObject::connect(&sequence, &TFlashSequence::progress, [&](qint64 done, qint64 total) { printer.progress(done, total); });
-    QObject::connect(&sequence, &TFlashSequence::finished, [&](bool ok, const QString& text) {
+    QObject::connect(&sequence, &TUpdateJob::progress, [&](qint64 done, qint64 total) { printer.progress(done, total); });
+    QObject::connect(&sequence, &TUpdateJob::finished, [&](bool ok, const QString& text) {
         ended = true;
         success = ok;
         message = text;
     });
+    QObject::connect(&sequence, &TUpdateJob::stepChanged, [&](TUpdateJob::TStep step) {
+        if (step != TUpdateJob::TStep::Done)
+            reached = step;
+    });
     mic.updating = true;
     const int before = mic.summaries;
-    sequence.start(file, mic.port);
-    TMicFleet::waitUntil([&] { return ended; }, sequence.timings.overallTimeoutMs + sequence.timings.secondWaitMs + 10000);
+    activeJob = &sequence;
+    const auto clearActive = qScopeGuard([] { activeJob = nullptr; });
+    // A stop asked for before this microphone's turn: nothing is sent to it.
+    if (stopSignal == 0)
+        sequence.start(file, mic.port);
+    else
+        message = QStringLiteral("stopped before the update started");
+    TMicFleet::waitUntil([&] { return ended || (stopSignal != 0 && !sequence.isRunning()); },
+                         sequence.timings.overallTimeoutMs + sequence.timings.secondWaitMs + 10000);
     printer.end();
+    checks = sequence.readinessItems();
     if (!ended) {
-        message = QStringLiteral("the update did not end");
+        if (stopSignal == 0)
+            message = QStringLiteral("the update did not end");
         mic.updating = false;
         return false;
     }
-    if (success) {
+    if (success && stopSignal == 0) {
         // The transfer ends before the microphone restarts with its new firmware: it leaves USB a moment
         // after the last block and comes back. Only a summary after that shows what it now has. (A
         // restart too quick for the monitor to see is taken as done once the wait runs out.)
@@ -527,7 +560,7 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
     } else {
         check.scanLocalFirmware();
         if (!check.localFirmwareFileName.isEmpty()) {
-            updateFile = TUpdateCheck::dataFolder() + check.localFirmwareFileName;
+            updateFile = check.localFirmwareFileName; // the scan names the file with its folder
             fileVersion = check.localFirmwareVersion;
         }
     }
@@ -536,6 +569,12 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
     for (TMicrophone* mic : targets) {
         QString file = updateFile;
         const QString label = micLabel(*mic);
+        QCoreApplication::processEvents(); // a stop request waiting to be handled is seen before the next turn
+        if (stopSignal != 0) {
+            out() << label << ": not updated: stopped before its turn\n";
+            anyFailed = true;
+            continue;
+        }
         if (mic->state == TMicrophone::TState::NeedsUpdate) {
             const QString base = check.programFolder + baseUpdateFileName;
             QString message;
@@ -564,26 +603,13 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
                   << fileVersion.toShortString() << " of the file; --yes flashes the older one\n";
             continue;
         }
-        // The checks before anything reaches the microphone, each with its fix.
         TReadinessInput readiness;
         readiness.devicePath = mic->devicePath;
         readiness.firmwareFile = file;
         readiness.dataFolder = TUpdateCheck::dataFolder();
         readiness.battery = mic->state == TMicrophone::TState::Ok ? mic->manager().battery() : -1;
         readiness.callsForHelp = mic->state == TMicrophone::TState::NeedsUpdate;
-        readiness.simulated = fleet.portSource().isSimulated();
-        const std::vector<TReadinessItem> checks = UpdateReadiness::check(readiness);
-        const QString checklist = UpdateReadiness::describe(checks);
-        TLogger::info(label + QStringLiteral(": readiness before the update:\n") + checklist);
-        if (!UpdateReadiness::allPassed(checks)) {
-            out() << label << ": FAILED: not ready for an update\n";
-            for (const QString& line : checklist.split(QLatin1Char('\n')))
-                out() << "  " << line << '\n';
-            anyFailed = true;
-            continue;
-        }
-        out() << label << ": updating with " << QFileInfo(file).fileName() << '\n';
-        out().flush();
+        readiness.simulated = fleet.portSource().isSimulatedPort(mic->port);
         // What the firmware may reset: written back afterwards. A microphone that needs an update
         // told nothing.
         std::optional<TPlanSettings> kept;
@@ -598,7 +624,31 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         QString message;
         const QString before = mic->manager().firmwareVersion();
         qint64 historyId = -1;
-        if (flashOne(fleet, *mic, file, message, 5000, historyId)) {
+        TUpdateJob::TStep reached = TUpdateJob::TStep::Idle;
+        std::vector<TReadinessItem> checks;
+        const bool flashed = flashOne(fleet, *mic, file, readiness, message, 5000, historyId, reached, checks);
+        if (!UpdateReadiness::allPassed(checks)) {
+            out() << label << ": FAILED: not ready for an update\n";
+            for (const QString& line : UpdateReadiness::describe(checks).split(QLatin1Char('\n')))
+                out() << "  " << line << '\n';
+            anyFailed = true;
+            continue;
+        }
+        if (stopSignal != 0) {
+            // What was done, and what brings the microphone back when it is left in its loader.
+            anyFailed = true;
+            if (reached == TUpdateJob::TStep::Idle)
+                out() << label << ": stopped before the update started; the microphone was not changed\n";
+            else if (flashed)
+                out() << label << ": updated (the flash was finished before stopping)"
+                      << (before.isEmpty() ? QString() : QStringLiteral("; it had ") + before) << '\n';
+            else
+                out() << label << ": FAILED: " << plain(message)
+                      << "\n  The microphone may need an update; run: padmist-cli update --port " << mic->port
+                      << '\n';
+            continue;
+        }
+        if (flashed) {
             out() << label << ": updated" << (before.isEmpty() ? QString() : QStringLiteral(" from ") + before)
                   << (mic->state == TMicrophone::TState::Ok ? QStringLiteral(" to ") + mic->manager().firmwareVersion()
                                                            : QString())
@@ -678,6 +728,9 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
             out() << "Update service: not reached (" << (offer.error.isEmpty() ? QStringLiteral("no answer") : offer.error) << ")\n";
         else if (offer.fileName.isEmpty())
             out() << "Update service: offers no firmware\n";
+        else if (!offer.error.isEmpty())
+            out() << "Update service: offers " << offer.fileName << " (" << offer.version.toShortString()
+                  << "), not taken: " << offer.error << '\n';
         else
             out() << "Update service: offers " << offer.fileName << " (" << offer.version.toShortString() << ")\n";
         if (localFile.isEmpty())
@@ -698,7 +751,8 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
                       << '\n';
         }
     }
-    return offer.reached ? exitDone : exitSomeFailed;
+    // A file offered but not taken (download cut short, refused, not firmware) is a failure too.
+    return offer.reached && offer.error.isEmpty() ? exitDone : exitSomeFailed;
 }
 
 } // namespace
@@ -743,6 +797,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (args.command == TCliArguments::TCommand::Update) {
+        // A stop request does not cut a flash short: a microphone left in its loader needs an update.
+        TerminationSignals::install(&app, [] {
+            if (stopSignal == 0)
+                stopSignal = TerminationSignals::lastSignal() > 0 ? TerminationSignals::lastSignal() : SIGTERM;
+            TLogger::info(QStringLiteral("Stop requested by signal ") + QString::number(stopSignal));
+            if (activeJob && activeJob->requestStop())
+                err() << "padmist-cli: finishing the flash under way first; stopping it now would leave the "
+                         "microphone in its loader\n";
+        });
+    }
     TLogger::open(dataSubPath);
     TLogger::info(QStringLiteral("padmist-cli v") + getAppVersion() + QStringLiteral(": ") +
                   QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
@@ -788,6 +853,10 @@ int main(int argc, char** argv) {
             break;
         }
         out().flush();
+    }
+    if (stopSignal != 0) {
+        err() << "padmist-cli: stopped by signal " << stopSignal << '\n';
+        status = 128 + stopSignal;
     }
     TLogger::info(QStringLiteral("padmist-cli ended with status ") + QString::number(status));
     TLogger::close();

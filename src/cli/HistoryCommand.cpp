@@ -1,7 +1,7 @@
 #include "HistoryCommand.h"
 
 #include "CliArguments.h"
-#include "FlashSequence.h"
+#include "UpdateJob.h"
 #include "MicFleet.h"
 
 #include <QJsonArray>
@@ -72,7 +72,7 @@ int historyCommand(const TCliArguments& args) {
     return 0;
 }
 
-TCliHistoryRecorder::TCliHistoryRecorder(TFlashSequence& flash, const TMicrophone& microphone)
+TCliHistoryRecorder::TCliHistoryRecorder(TUpdateJob& flash, const TMicrophone& microphone)
     : sequence(flash), mic(microphone) {
     const bool known = mic.state == TMicrophone::TState::Ok;
     TAttemptStart attempt;
@@ -81,7 +81,7 @@ TCliHistoryRecorder::TCliHistoryRecorder(TFlashSequence& flash, const TMicrophon
     attempt.product = mic.productId.isEmpty() ? QString() : QStringLiteral("PID_") + mic.productId;
     attempt.versionBefore = known ? mic.manager().firmwareVersion() : QString();
     sequence.recordHistory(&history, attempt);
-    connection = QObject::connect(&sequence, &TFlashSequence::finished,
+    connection = QObject::connect(&sequence, &TUpdateJob::finished,
                                   [this](bool ok, const QString&) { succeeded = ok; });
 }
 

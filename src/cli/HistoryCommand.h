@@ -5,7 +5,7 @@
 
 #include <QMetaObject>
 
-class TFlashSequence;
+class TUpdateJob;
 class TMicrophone;
 struct TCliArguments;
 
@@ -16,14 +16,14 @@ int historyCommand(const TCliArguments& args);
 // microphone came back after a successful flash, the version it reports is added.
 class TCliHistoryRecorder {
 public:
-    TCliHistoryRecorder(TFlashSequence& sequence, const TMicrophone& mic);
+    TCliHistoryRecorder(TUpdateJob& sequence, const TMicrophone& mic);
     ~TCliHistoryRecorder();
     TCliHistoryRecorder(const TCliHistoryRecorder&) = delete;
     TCliHistoryRecorder& operator=(const TCliHistoryRecorder&) = delete;
 
 private:
     TUpdateHistory history;
-    TFlashSequence& sequence;
+    TUpdateJob& sequence;
     const TMicrophone& mic;
     bool succeeded = false;
     QMetaObject::Connection connection;

@@ -6,10 +6,16 @@
 #include "UdevPortSource.h"
 #endif
 
+#include <QFile>
 #include <QtGlobal>
 
 #include <mutex>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 
@@ -30,6 +36,23 @@ public:
 #endif
 
 } // namespace
+
+bool TPortSource::isSimulatedPort(int portNumber) const {
+    if (!isSimulated())
+        return false;
+#ifdef Q_OS_LINUX
+    // Pseudo-terminal followers are character devices of majors 136 to 143 (Unix98 ptys).
+    struct stat st {};
+    if (::stat(QFile::encodeName(devicePath(portNumber)).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned int majorNumber = major(st.st_rdev);
+    return majorNumber >= 136 && majorNumber <= 143;
+#else
+    // No way to tell a simulated port from hardware here: nothing counts as simulated.
+    Q_UNUSED(portNumber);
+    return false;
+#endif
+}
 
 std::shared_ptr<TPortSource> createPortSource() {
     const QString bus = qEnvironmentVariable("PADMIST_VIRTUAL_BUS");

@@ -38,6 +38,10 @@ public:
     // True when the ports are simulated microphones (the virtual bus), never real hardware. Sources that
     // reach real devices keep the default.
     virtual bool isSimulated() const { return false; }
+    // True when COM portNumber is provably a simulated microphone: a simulated source, and a device
+    // that cannot be USB hardware (a pseudo-terminal). A bus file naming a real tty does not count, so a
+    // sample firmware file never reaches real hardware through it.
+    bool isSimulatedPort(int portNumber) const;
 
     // Change events, on the thread that lists. `watchChanges` starts watching and gives a descriptor that
     // becomes readable when a port may have come or gone, or -1 when the source cannot watch (the

@@ -1,22 +1,17 @@
 #pragma once
-// The modal dialog "Microphone Update": flashes one update file into the microphone on one COM port.
-// It starts the flashing library's server on the file's folder, tells the microphone over the serial
-// link to switch to its loader, waits for it to come back on USB, opens a flashing session on its port
-// and polls it until success, failure or the overall time-out.
+// The modal dialog "Microphone Update": shows one firmware update (TUpdateJob) of the microphone on one
+// COM port, from the checks before it to its end, and keeps the user from closing it once it runs.
 
 #include "BaseForm.h"
-#include "DistributionServer.h"
-#include "FlashSequence.h"
+#include "UpdateJob.h"
 #include "UpdateReadiness.h"
 #include "UpdateHistory.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QTimer;
 namespace Ui {
 class TFirmwareUpdateForm;
 }
@@ -25,19 +20,10 @@ class TFirmwareUpdateForm : public TBaseForm {
     Q_OBJECT
 
 public:
-    // Posted messages (first parameter the session state where one applies; no handler reads it).
-    static constexpr int WM_UPDATE_FAILED = 0x8000 + 1;
-    static constexpr int WM_UPDATE_SUCCEEDED = 0x8000 + 2;
+    // Posted to itself when shown: starts the update with the "update" switch.
     static constexpr int WM_UPDATE_AUTOSTART = 0x8000 + 3;
 
-    // Waits and timers in milliseconds.
-    struct TTimings {
-        int pauseAfterLoadMs = 3000; // after the load command, before looking for the microphone
-        int firstWaitMs = 5000;      // for the microphone to reappear on USB
-        int secondWaitMs = 30000;    // after asking the user to replug it
-        int statusPollMs = 50;
-        int overallTimeoutMs = 60000; // from the load command to the end of the transfer
-    };
+    using TTimings = TUpdateJob::TTimings;
 
     // The device link every new dialog starts with: the program's device manager and its serial link.
     static TUpdateDeviceAccess& defaultDeviceAccess();
@@ -66,7 +52,7 @@ public:
     // the history; the file is filename.
     TAttemptStart microphone;
     // The row of this dialog's attempt, -1 before the start or when it could not be written.
-    qint64 historyId() const { return historyRow; }
+    qint64 historyId() const { return job ? job->historyId() : -1; }
     // The modal boxes, replaceable so tests can watch them.
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
@@ -89,47 +75,19 @@ private:
     void FormCreate();
     void FormClose();
     void startBttnClick();
-    void statusTimerTimer();
-    void timeoutTimerTimer();
-
-    // Serves updateFile (and the key set beside it) to the loader.
-    bool StartServer(const QString& updateFile, QString& message);
-    void StopServer();
-    bool sendUloadCommand(const QString& fileName, QString& message);
-    bool startSession(QString& message);
-    void endSession();
-    void terminateSession();
+    void jobStep(TUpdateJob::TStep step);
+    void jobFinished(bool success, const QString& message);
     void reportError(const QString& text);
-    // The application's event loops end while the dialog waits for the microphone.
-    void abandonStart();
-    // Runs the event loop until ready() holds or ms pass; false when the time ran out or the dialog
-    // was closed meanwhile.
-    bool waitWhileHandlingMessages(int ms, const std::function<bool()>& ready);
-    void postMessage(int message, int state);
     void setStatus(const QString& text);
     std::vector<TReadinessItem> defaultReadiness(bool localized) const;
-    // Runs the checks; on a failure shows them with their fixes under the buttons and keeps Start
-    // disabled. False when an item failed; message is then what a started update reports.
-    bool checkReadiness(QString& message);
-    void beginHistory();
-    void completeHistory(const QString& result);
+    // Runs the checks and logs them; on a failure shows them with their fixes under the buttons and keeps
+    // Start disabled.
+    std::vector<TReadinessItem> checkReadiness();
 
     std::unique_ptr<Ui::TFirmwareUpdateForm> form;
     class QLabel* readinessLabel = nullptr;
-    QTimer* statusTimer;
-    QTimer* timeoutTimer;
-    bool updateRunning = false;
+    std::unique_ptr<TUpdateJob> job;
     bool started = false;  // Start pressed: the dialog closes only by itself from now on
-    bool finished = false; // the result is set; the start sequence must not carry on
-    bool uloadSent = false;    // the microphone has been told to switch to its loader
-    bool sessionEnded = false; // endSession has run: nothing is left running
+    bool finished = false; // the dialog has ended
     bool endRequested = false; // no message box any more
-    bool quitting = false;     // the application's event loops have been told to end
-    pwsdsSession_t winSDSSession = nullptr;
-
-    qint64 historyRow = -1;
-    QElapsedTimer attemptClock;
-    qint64 bytesSent = 0;
-    int lastState = -1;
-    QString lastMessage; // the error shown (or due) to the user
 };

@@ -37,6 +37,11 @@ inline const QString sampleFile = QStringLiteral(QT_TRANSLATE_NOOP(
     "Messages",
     "This is a sample firmware file for demonstrations. It cannot be flashed into a real microphone."));
 
+// The microphone did not come back as its loader in the first wait.
+inline const QString replug = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "Disconnect the microphone from the computer, then reconnect the microphone to continue the update."));
+
 // The update dialog's status line, step by step.
 inline const QString initializing = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Initializing..."));
 inline const QString waitingForMicrophone =

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -660,6 +661,108 @@ TEST_F(CliEndToEndTest, AReplayedSessionShowsTheSameValues) {
     const QStringList recordedLines = logMessages(recorded);
     EXPECT_TRUE(recordedLines.contains(QStringLiteral("D Device Manager: Got Set TalkRange Response.")));
     EXPECT_EQ(logMessages(log), recordedLines);
+}
+
+// ---- updates ----
+
+// The data folder's newest file (what check-update downloaded) is flashed when no file is given.
+TEST_F(CliEndToEndTest, UpdateWithoutAFileFlashesTheNewestFileOfTheDataFolder) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLNOFILE"), QStringLiteral("--firmware"), QStringLiteral("1.20")});
+    ASSERT_TRUE(QDir().mkpath(dataPath()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld"),
+                            dataPath() + QStringLiteral("/5081_T_AB_1_23.bin.uld")));
+    const TRun run = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLNOFILE: updated from 1.20 to 1.23"))) << run.out.toStdString();
+    EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+}
+
+// An update run as a process whose output is read while it runs.
+class TUpdateProcess {
+public:
+    TUpdateProcess(const QProcessEnvironment& env, const QStringList& args) {
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(CLI_EXE), QStringList{QStringLiteral("update")} + args);
+    }
+    // Waits until the output holds text; false after the deadline or the process's end.
+    bool waitForOutput(const QString& text, int ms = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(text) && clock.elapsed() < ms) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(50);
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        return out.contains(text);
+    }
+    TRun finish() {
+        EXPECT_TRUE(process.waitForFinished(120000));
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QProcess process;
+    QString out;
+};
+
+// The file is served from a copy of the update's own: the data folder's file deleted during the update
+// (as a check-update's scan does with all but the newest) does not reach the loader.
+TEST_F(CliEndToEndTest, TheFileBeingFlashedMayBeDeletedMeanwhile) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLDELETED"), QStringLiteral("--firmware"), QStringLiteral("1.20")});
+    TUpdateProcess update(env, {QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
+                                QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    ASSERT_TRUE(update.waitForOutput(QStringLiteral("Initializing..."))) << update.out.toStdString();
+    EXPECT_TRUE(QFile::remove(dataPath() + QStringLiteral("/5081_T_AB_1_23.bin.uld")));
+    const TRun run = update.finish();
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+}
+
+// SIGINT, SIGTERM or SIGHUP: before the load command nothing is sent and nothing changes; after it the
+// flash is finished first. Either way the command ends with 128 plus the signal and says what was done.
+TEST_F(CliEndToEndTest, AStopRequestChangesNothingBeforeTheLoadCommandAndFinishesTheFlashAfterIt) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLSTOP"), QStringLiteral("--firmware"), QStringLiteral("1.20")});
+    const QStringList args{QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
+                           QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")};
+    {
+        SCOPED_TRACE("before the load command");
+        TUpdateProcess update(env, args);
+        // The signals are caught before the log is opened, so its first line means they are.
+        QElapsedTimer clock;
+        clock.start();
+        QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
+        while (!(log.open(QIODevice::ReadOnly) && log.readAll().contains("padmist-cli v")) && clock.elapsed() < 30000) {
+            log.close();
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(update.process.processId()), SIGTERM), 0);
+        const TRun run = update.finish();
+        EXPECT_EQ(run.status, 128 + SIGTERM) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("updating with"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("COM6")) && run.out.contains(QStringLiteral("stopped before")))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("stopped by signal 15"))) << run.err.toStdString();
+        EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+        for (const QJsonValue& row : historyJson())
+            EXPECT_NE(row.toObject().value(QStringLiteral("result")).toString(), QStringLiteral("running"));
+    }
+    {
+        SCOPED_TRACE("after the load command");
+        TUpdateProcess update(env, args);
+        ASSERT_TRUE(update.waitForOutput(QStringLiteral("Initializing..."))) << update.out.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(update.process.processId()), SIGINT), 0);
+        const TRun run = update.finish();
+        EXPECT_EQ(run.status, 128 + SIGINT) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("finishing the flash under way first"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLSTOP: updated (the flash was finished before stopping)")))
+            << run.out.toStdString();
+        const QJsonArray attempts = historyJson();
+        ASSERT_FALSE(attempts.isEmpty());
+        EXPECT_EQ(attempts.first().toObject().value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
+        QThread::msleep(1000); // the simulator restarts into its new firmware
+        EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+    }
 }
 
 } // namespace

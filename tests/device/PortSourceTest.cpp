@@ -12,6 +12,10 @@
 #include <functional>
 #include <iterator>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -121,6 +125,35 @@ TEST(PortSource, OnlyTheVirtualBusIsSimulated) {
     EXPECT_FALSE(createPortSource()->isSimulated());
     if (!saved.isEmpty())
         qputenv("PADMIST_VIRTUAL_BUS", saved);
+}
+
+// A port counts as a simulated microphone only when its device cannot be hardware: a bus file that
+// names a real tty (or anything but a pseudo-terminal) does not make it one.
+TEST(PortSource, OnlyAPseudoTerminalOfTheVirtualBusIsASimulatedPort) {
+    QTemporaryDir bus;
+    TVirtualBusPortSource source(bus.path());
+    const int leader = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(leader, 0);
+    ASSERT_EQ(::grantpt(leader), 0);
+    ASSERT_EQ(::unlockpt(leader), 0);
+    const QByteArray follower = ::ptsname(leader);
+    const QString regular = bus.filePath(QStringLiteral("not-a-device"));
+    writeFile(regular, "x");
+    const struct {
+        int port;
+        QByteArray path;
+        bool simulated;
+    } cases[] = {{1, follower, true}, {2, "/dev/null", false}, {3, "/dev/tty", false}, {4, regular.toUtf8(), false},
+                 {5, "/dev/does-not-exist", false}};
+    for (const auto& c : cases)
+        writeFile(bus.filePath(QStringLiteral("COM%1.dev").arg(c.port)),
+                  "PNPDeviceID=USB\\VID_23DC&PID_5081\\HM1\nName=x\nDeviceID=COM" + QByteArray::number(c.port) +
+                      "\nDevicePath=" + c.path + "\n");
+    for (const auto& c : cases)
+        EXPECT_EQ(source.isSimulatedPort(c.port), c.simulated) << c.path.constData();
+    EXPECT_FALSE(source.isSimulatedPort(9)) << "a port the bus does not know";
+    EXPECT_FALSE(TUdevPortSource().isSimulatedPort(1));
+    ::close(leader);
 }
 
 TEST(UdevPortSource, AcmTtysMapToComNumbersOneHigher) {

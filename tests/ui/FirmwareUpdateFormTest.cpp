@@ -86,7 +86,7 @@ public:
         form.device.disconnectFromDevice = [this] { ++disconnects; };
         form.device.suspend = [this] { ++suspends; };
         form.device.resume = [this] { ++resumes; };
-        form.device.isSimulated = [this] { return simulated; };
+        form.device.isSimulated = [this](int) { return simulated; };
         form.device.numConnectedMics = [this] {
             titleSeen.append(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text());
             if (form.findChild<QLabel*>(QStringLiteral("titleLabel"))->styleSheet().contains(QStringLiteral("red")))

@@ -13,6 +13,7 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t pending = 0;
+int last = 0;
 
 // Only async-signal-safe calls here: the event loop does the work.
 void onSignal(int sig) {
@@ -49,12 +50,17 @@ void TerminationSignals::install(QObject* context, std::function<void()> onReque
         char byte = 0;
         if (::read(wakePipe[1], &byte, 1) != 1)
             return;
+        last = byte;
         request();
         pending = 0;
     });
 }
 
+int TerminationSignals::lastSignal() { return last; }
+
 #else
+
+int TerminationSignals::lastSignal() { return 0; }
 
 void TerminationSignals::catchEarly() {}
 

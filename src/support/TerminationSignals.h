@@ -17,4 +17,8 @@ void catchEarly();
 // caught before this call runs once the event loop is running. Calls catchEarly() if it has not run.
 // Does nothing on platforms without these signals.
 void install(QObject* context, std::function<void()> onRequest);
+
+// The signal of the request being handled, or of the last one (0 before any): a command line ends with
+// 128 plus it, as a shell expects of a program stopped by a signal.
+int lastSignal();
 } // namespace TerminationSignals

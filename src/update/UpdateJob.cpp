@@ -1,0 +1,412 @@
+#include "UpdateJob.h"
+
+#include "DeviceMgr.h"
+#include "FirmwareFiles.h"
+#include "Logger.h"
+#include "UpdateCheck.h"
+#include "UpdateMessages.h"
+#include "Utils.h"
+#include "WinSDS.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeUpdateSessions, text); }
+
+// Short enough that a wait notices the microphone within a pass of the monitor.
+constexpr int tickMs = 20;
+
+const char* const keySetName = "keyset1.txt";
+
+// Copies source to target (created private), returning the SHA-256 of what was read; empty on failure.
+QByteArray copyHashed(const QString& source, const QString& target, QString& error) {
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return {};
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = out.errorString();
+        return {};
+    }
+    makeFilePrivate(out);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            error = in.errorString();
+            return {};
+        }
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, n));
+        if (out.write(buffer, n) != n) {
+            error = out.errorString();
+            return {};
+        }
+    }
+    if (!out.flush()) {
+        error = out.errorString();
+        return {};
+    }
+    return hash.result();
+}
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result();
+}
+
+} // namespace
+
+TUpdateJob::TUpdateJob(TUpdateDeviceAccess access, QObject* parent) : QObject(parent), device(std::move(access)) {
+    tickTimer.setInterval(tickMs);
+    connect(&tickTimer, &QTimer::timeout, this, &TUpdateJob::tick);
+}
+
+TUpdateJob::~TUpdateJob() {
+    if (running) {
+        endSession();
+        completeHistory(TUpdateHistory::resultInterrupted, QStringLiteral("The update was abandoned."));
+    }
+}
+
+void TUpdateJob::recordHistory(TUpdateHistory* target, const TAttemptStart& microphone) {
+    history = target;
+    historyStart = microphone;
+}
+
+void TUpdateJob::completeHistory(const QString& result, const QString& message) {
+    if (!history || historyRow < 0)
+        return;
+    TAttemptEnd end;
+    end.result = result;
+    end.sessionState = lastState;
+    end.message = message;
+    end.durationMs = attemptClock.elapsed();
+    end.bytesSent = bytesSent;
+    history->completeAttempt(historyRow, end);
+    history = nullptr; // once per start
+}
+
+bool TUpdateJob::micPresent() const { return device.numConnectedMics && device.numConnectedMics() > 0; }
+
+void TUpdateJob::setStep(TStep next) {
+    if (currentStep == next)
+        return;
+    currentStep = next;
+    emit stepChanged(next);
+}
+
+QString TUpdateJob::readinessMessage(const std::vector<TReadinessItem>& items, const QString& path) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("TFirmwareUpdateForm", text); };
+    QString message;
+    QStringList lines;
+    for (const TReadinessItem& item : items) {
+        if (item.outcome != TReadinessItem::TOutcome::Failed)
+            continue;
+        const bool fileItem = item.title == UpdateReadiness::firmwareFileTitle(true) ||
+                              item.title == UpdateReadiness::firmwareFileTitle(false);
+        if (fileItem && message.isEmpty())
+            message = isFlashableFile(path) ? UpdateMessages::sampleFile : UpdateMessages::invalidFile;
+        lines << tr("%1: %2.\r    Fix: %3.").arg(item.title, item.detail, item.fix);
+    }
+    if (message.isEmpty() || lines.size() > 1)
+        message = tr("The microphone is not ready for an update:") + QStringLiteral("\r\r") +
+                  lines.join(QStringLiteral("\r"));
+    return message;
+}
+
+bool TUpdateJob::makePrivateCopy(const QString& path, QString& message) {
+    // A folder of the job's own in the data folder: the library serves the file's folder (the file and
+    // the key set), and nothing else may replace or delete the file there while the loader reads it.
+    copyFolder = std::make_unique<QTemporaryDir>(TUpdateCheck::dataFolder() + QStringLiteral("flash-XXXXXX"));
+    QString error;
+    if (!copyFolder->isValid()) {
+        error = copyFolder->errorString();
+    } else {
+        const QFileInfo info(path);
+        servedFile = copyFolder->filePath(info.fileName());
+        const QByteArray read = copyHashed(info.absoluteFilePath(), servedFile, error);
+        if (!read.isEmpty() && hashOf(servedFile) != read)
+            error = QStringLiteral("the copy differs from what was read");
+        const QString keySet = info.absolutePath() + QLatin1Char('/') + QLatin1String(keySetName);
+        if (error.isEmpty() && QFileInfo::exists(keySet))
+            copyHashed(keySet, copyFolder->filePath(QLatin1String(keySetName)), error);
+    }
+    if (error.isEmpty())
+        return true;
+    TLogger::error(QStringLiteral("Update file not copied for the update: \"") + path + QStringLiteral("\": ") + error);
+    message = UpdateMessages::fileNotAccessible;
+    servedFile.clear();
+    copyFolder.reset();
+    return false;
+}
+
+bool TUpdateJob::start(const QString& path, int portNumber) {
+    if (running)
+        return false;
+    // Every start begins afresh: nothing of an earlier run carries over.
+    endSession();
+    running = true;
+    loadSent = false;
+    currentStep = TStep::Idle;
+    port = portNumber;
+    bytesSent = 0;
+    lastState = -1;
+    historyRow = -1;
+    servedFile.clear();
+    copyFolder.reset();
+    checked.clear();
+    attemptClock.start();
+
+    const QFileInfo info(path);
+    if (readiness)
+        checked = readiness();
+    if (!running)
+        return false; // stopped while the checks ran
+    const bool ready = UpdateReadiness::allPassed(checked);
+    QString message;
+    const bool copied = ready && makePrivateCopy(path, message);
+    if (history) {
+        TAttemptStart attempt = historyStart;
+        attempt.filePath = copied ? servedFile : info.absoluteFilePath();
+        historyRow = history->beginAttempt(attempt);
+    }
+    if (!ready) {
+        message = readinessMessage(checked, path);
+        if (message == UpdateMessages::invalidFile)
+            TLogger::error(QStringLiteral("Not a firmware file: \"") + path + QLatin1Char('"'));
+        else if (message == UpdateMessages::sampleFile)
+            TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + path +
+                           QLatin1Char('"'));
+        fail(message);
+        return false;
+    }
+    if (!isFlashableFile(copied ? servedFile : path)) {
+        TLogger::error(QStringLiteral("Not a firmware file: \"") + path + QLatin1Char('"'));
+        fail(UpdateMessages::invalidFile);
+        return false;
+    }
+    if (!copied) {
+        fail(message);
+        return false;
+    }
+    if (isSampleFirmwareFile(servedFile) && !(device.isSimulated && device.isSimulated(port))) {
+        // Sample files hold no firmware; only the simulator may take one.
+        TLogger::error(QStringLiteral("Sample firmware file refused for a real microphone: \"") + path +
+                       QLatin1Char('"'));
+        fail(UpdateMessages::sampleFile);
+        return false;
+    }
+    debugLog(QStringLiteral("Update Start Server: ") + servedFile);
+    const quint8 result = WinSDS::serverControl(WinSDS::serverStartCommand, servedFile, WinSDS::logFilePath(),
+                                                QStringLiteral("StartServer"));
+    debugLog(QStringLiteral("Update Start Server Result: ") + QString::number(result));
+    if (result != WinSDS::resultSuccess) {
+        fail(result == WinSDS::resultFileNotAccessible ? UpdateMessages::fileNotAccessible
+                                                       : UpdateMessages::serverError);
+        return false;
+    }
+    serverStarted = true;
+
+    debugLog(QStringLiteral("Update sending uload command"));
+    if (!device.connectToDevice || !device.connectToDevice(port)) {
+        fail(UpdateMessages::contactLost);
+        return false;
+    }
+    const bool sent = device.sendString &&
+                      device.sendString(TDeviceManager::loaderCommand(info.fileName()), TDeviceManager::tagSetName);
+    if (device.disconnectFromDevice)
+        device.disconnectFromDevice();
+    if (!sent) {
+        fail(UpdateMessages::commandNotSent);
+        return false;
+    }
+    loadSent = true;
+    if (device.suspend)
+        device.suspend();
+    overallClock.start();
+    stepClock.start();
+    setStep(TStep::Pause);
+    emit statusChanged(UpdateMessages::initializing);
+    tickTimer.start();
+    return true;
+}
+
+bool TUpdateJob::requestStop() {
+    if (!running)
+        return false;
+    if (loadSent)
+        return true; // the microphone is in its loader: only the flash's own end leaves it usable
+    TLogger::error(QStringLiteral("Update abandoned: the program is ending."));
+    fail(QStringLiteral("The program ended before the update started."), TUpdateHistory::resultInterrupted);
+    return false;
+}
+
+void TUpdateJob::tick() {
+    if (!running)
+        return;
+    if (overallClock.elapsed() >= timings.overallTimeoutMs) {
+        debugLog(QStringLiteral("Update Terminating Session"));
+        fail(UpdateMessages::timedOut);
+        return;
+    }
+    QString message;
+    switch (currentStep) {
+    case TStep::Pause:
+        if (stepClock.elapsed() < timings.pauseAfterLoadMs)
+            return;
+        setStep(TStep::FirstWait);
+        emit statusChanged(UpdateMessages::waitingForMicrophone);
+        debugLog(QStringLiteral("Wait for device to appear."));
+        stepClock.restart();
+        [[fallthrough]];
+    case TStep::FirstWait:
+        if (!micPresent()) {
+            if (stepClock.elapsed() < timings.firstWaitMs)
+                return;
+            TLogger::error(QStringLiteral("Timeout Waiting for device to appear."));
+            debugLog(QStringLiteral("Device did not appear."));
+            setStep(TStep::SecondWait);
+            emit replugNeeded();
+            debugLog(QStringLiteral("Wait for device to appear, again."));
+            stepClock.restart();
+            return;
+        }
+        break;
+    case TStep::SecondWait:
+        if (!micPresent()) {
+            if (stepClock.elapsed() < timings.secondWaitMs)
+                return;
+            TLogger::error(QStringLiteral("Timeout Waiting for device to appear 2nd time."));
+            debugLog(QStringLiteral("Error starting update."));
+            fail(UpdateMessages::updateFailed);
+            return;
+        }
+        break;
+    case TStep::Session: {
+        if (stepClock.elapsed() < timings.statusPollMs)
+            return;
+        stepClock.restart();
+        const quint8 state = WinSDS::sessionStatus(session, QStringLiteral("statusTimerTimer"));
+        lastState = state;
+        switch (state) {
+        case WinSDS::stateIdle:
+        case WinSDS::stateWaiting:
+            debugLog(QStringLiteral("Update Idle: ") + QString::number(state));
+            emit statusChanged(UpdateMessages::waitingForRequest);
+            return;
+        case WinSDS::stateTransferring:
+            debugLog(QStringLiteral("Update Active: ") + WinSDS::statusText(session));
+            emit statusChanged(UpdateMessages::transferring);
+            bytesSent = WinSDS::progressDone(session);
+            emit progress(bytesSent, WinSDS::progressTotal(session));
+            return;
+        case WinSDS::stateSucceeded:
+            debugLog(QStringLiteral("Update Succeeded"));
+            bytesSent = std::max<qint64>(bytesSent, WinSDS::progressDone(session));
+            emit progress(WinSDS::progressTotal(session), WinSDS::progressTotal(session));
+            succeed();
+            return;
+        case WinSDS::stateFailed:
+            TLogger::error(QStringLiteral("Update Failed"));
+            fail(UpdateMessages::updateFailed);
+            return;
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 19:
+            TLogger::error(QStringLiteral("Update Error: ") + QString::number(state));
+            fail(UpdateMessages::updateFailed);
+            return;
+        default:
+            TLogger::error(QStringLiteral("Update Unknown Status: ") + QString::number(state));
+            fail(UpdateMessages::updateFailed);
+            return;
+        }
+    }
+    case TStep::Idle:
+    case TStep::Done:
+        return;
+    }
+    // Back on USB.
+    debugLog(QStringLiteral("Device appeared, starting session."));
+    if (!startSession(message)) {
+        debugLog(QStringLiteral("Error starting update."));
+        fail(message);
+        return;
+    }
+    setStep(TStep::Session);
+    stepClock.restart();
+}
+
+bool TUpdateJob::startSession(QString& message) {
+    const QString description = WinSDS::sessionDescription(port);
+    debugLog(QStringLiteral("Update Start Session: ") + description);
+    session = WinSDS::sessionStart(description, QStringLiteral("startSession"));
+    if (session) {
+        const quint32 state = WinSDS::sessionState(session);
+        if (state == WinSDS::stateIdle || state == 1 || state == WinSDS::stateWaiting)
+            return true;
+        TLogger::error(QStringLiteral("Update Start Session Error: ") + QString::number(state));
+        WinSDS::sessionStop(session, QStringLiteral("startSession for stop"));
+    } else {
+        TLogger::error(QStringLiteral("Update Start Session Error"));
+    }
+    session = nullptr;
+    message = UpdateMessages::sessionNotStarted;
+    return false;
+}
+
+void TUpdateJob::endSession() {
+    tickTimer.stop();
+    if (session)
+        WinSDS::sessionStop(session, QStringLiteral("endSession"));
+    session = nullptr;
+    if (serverStarted) {
+        debugLog(QStringLiteral("Update Stop Server"));
+        WinSDS::serverControl(WinSDS::serverStopCommand, QString(), QString(), QStringLiteral("StopServer"));
+        serverStarted = false;
+    }
+    copyFolder.reset(); // the private copy goes with the server that served it
+}
+
+void TUpdateJob::succeed() {
+    endSession();
+    running = false;
+    setStep(TStep::Done);
+    if (device.resume)
+        device.resume();
+    completeHistory(TUpdateHistory::resultSucceeded, UpdateMessages::succeeded);
+    emit finished(true, UpdateMessages::succeeded);
+}
+
+void TUpdateJob::fail(const QString& message, const QString& result) {
+    const bool wasSuspended = loadSent;
+    endSession();
+    running = false;
+    setStep(TStep::Done);
+    TLogger::error(QStringLiteral("Error Msg: ") + message);
+    if (wasSuspended && device.resume)
+        device.resume();
+    completeHistory(result, message);
+    emit finished(false, message);
+}

@@ -1,0 +1,131 @@
+#pragma once
+// One firmware update of one microphone, the same for the update dialog and the command line, which
+// only show it: the checks before anything is sent, a private copy of the file (checked, and served
+// from a folder of its own, so that a scan or a download replacing the original mid-update cannot take
+// it away), the history row, the flashing library's server, the load command over the serial link,
+// the wait for the microphone to come back as its loader (and a second, longer wait after asking for a
+// replug), the flashing session polled to its end, all within the overall limit.
+
+#include "DistributionServer.h"
+#include "UpdateHistory.h"
+#include "UpdateReadiness.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTemporaryDir;
+
+// What an update needs of the device link. The window binds it to its device manager; the command
+// line to the manager of the microphone's port; tests to their own stand-ins.
+struct TUpdateDeviceAccess {
+    std::function<bool(int portNumber)> connectToDevice;
+    // Sends the text with the command tag; true when it was written completely.
+    std::function<bool(const QString& text, int tag)> sendString;
+    std::function<void()> disconnectFromDevice;
+    std::function<void()> suspend;
+    std::function<void()> resume;
+    // Microphones present on USB now (for the command line: on this port), whatever the device
+    // manager's own state.
+    std::function<int()> numConnectedMics;
+    // The microphone on this port is a simulated one, never real hardware. Unset counts as real.
+    std::function<bool(int portNumber)> isSimulated;
+};
+
+class TUpdateJob : public QObject {
+    Q_OBJECT
+
+public:
+    // Waits and limits in milliseconds.
+    struct TTimings {
+        int pauseAfterLoadMs = 3000;  // after the load command, before looking for the microphone
+        int firstWaitMs = 5000;       // for the microphone to reappear on USB
+        int secondWaitMs = 30000;     // after asking the user to replug it
+        int statusPollMs = 50;
+        int overallTimeoutMs = 60000; // from the load command to the end of the transfer
+    };
+
+    // Idle before start(); Pause to Session once the load command is out (the microphone is then in its
+    // loader and the job runs to its end); Done after finished().
+    enum class TStep { Idle, Pause, FirstWait, SecondWait, Session, Done };
+
+    explicit TUpdateJob(TUpdateDeviceAccess device, QObject* parent = nullptr);
+    ~TUpdateJob() override;
+
+    TTimings timings;
+    // The checks before anything is sent; none when unset. A failed item ends the start with a message
+    // naming each fix.
+    std::function<std::vector<TReadinessItem>()> readiness;
+
+    // Records each start in history (not owned, may be null): the row is written as "running" before
+    // anything is sent and completed when the job ends. microphone says what the caller knows of it
+    // (serial number, product, version); the file comes from start().
+    void recordHistory(TUpdateHistory* history, const TAttemptStart& microphone);
+    // The row of the last start, -1 when none was written.
+    qint64 historyId() const { return historyRow; }
+
+    // Starts the update of the microphone on portNumber with the file at path. False when it ended at
+    // once (finished has then been emitted). Every start begins afresh.
+    bool start(const QString& path, int portNumber);
+    bool isRunning() const { return running; }
+    TStep step() const { return currentStep; }
+    // The load command has reached the microphone: from then on only the job's own end leaves it usable.
+    bool loaderCommandSent() const { return loadSent; }
+    // The last start's checks (empty when none ran).
+    const std::vector<TReadinessItem>& readinessItems() const { return checked; }
+
+    // Asked to stop (the program ends). Before the load command nothing is running; after it the flash
+    // runs to its end, because a microphone left in its loader needs an update. True while it still runs.
+    bool requestStop();
+
+    // The text for a failed check list: the file's own faults keep their messages, the rest are listed
+    // with their fixes.
+    static QString readinessMessage(const std::vector<TReadinessItem>& items, const QString& path);
+
+signals:
+    void stepChanged(TUpdateJob::TStep step);
+    // "Initializing...", "Waiting for microphone...", "Waiting for request...", "Transferring...".
+    void statusChanged(const QString& text);
+    // The microphone did not come back in the first wait: ask the user to unplug and plug it in.
+    void replugNeeded();
+    void progress(qint64 done, qint64 total);
+    // The end. message is the user's text (success or the reason of the failure).
+    void finished(bool success, const QString& message);
+
+private:
+    void tick();
+    void setStep(TStep next);
+    void fail(const QString& message, const QString& result = TUpdateHistory::resultFailed);
+    void succeed();
+    bool makePrivateCopy(const QString& path, QString& message);
+    bool startSession(QString& message);
+    void endSession();
+    bool micPresent() const;
+    void completeHistory(const QString& result, const QString& message);
+
+    TUpdateDeviceAccess device;
+    int port = 0;
+    bool running = false;
+    bool loadSent = false;
+    TStep currentStep = TStep::Idle;
+    QTimer tickTimer;
+    QElapsedTimer stepClock;
+    QElapsedTimer overallClock;
+    pwsdsSession_t session = nullptr;
+    bool serverStarted = false;
+    std::unique_ptr<QTemporaryDir> copyFolder;
+    QString servedFile;
+    std::vector<TReadinessItem> checked;
+
+    TUpdateHistory* history = nullptr;
+    TAttemptStart historyStart;
+    qint64 historyRow = -1;
+    QElapsedTimer attemptClock;
+    qint64 bytesSent = 0;
+    int lastState = -1;
+};

@@ -9,6 +9,7 @@
 #include <cstdarg>
 
 #undef curl_easy_setopt
+#undef curl_easy_getinfo
 #include "RunTimeLibrary.h"
 
 namespace {
@@ -18,14 +19,15 @@ struct TCurlFunctions {
     CURL* (*easyInit)() = nullptr;
     CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
     CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
     void (*easyCleanup)(CURL*) = nullptr;
     const char* (*easyStrerror)(CURLcode) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
 
     bool complete() const {
-        return globalInit && easyInit && easySetopt && easyPerform && easyCleanup && easyStrerror && slistAppend &&
-               slistFreeAll;
+        return globalInit && easyInit && easySetopt && easyPerform && easyGetinfo && easyCleanup && easyStrerror &&
+               slistAppend && slistFreeAll;
     }
 };
 
@@ -37,6 +39,7 @@ const TCurlFunctions* curl() {
             RunTimeLibrary::resolve(library, "curl_easy_init", f.easyInit);
             RunTimeLibrary::resolve(library, "curl_easy_setopt", f.easySetopt);
             RunTimeLibrary::resolve(library, "curl_easy_perform", f.easyPerform);
+            RunTimeLibrary::resolve(library, "curl_easy_getinfo", f.easyGetinfo);
             RunTimeLibrary::resolve(library, "curl_easy_cleanup", f.easyCleanup);
             RunTimeLibrary::resolve(library, "curl_easy_strerror", f.easyStrerror);
             RunTimeLibrary::resolve(library, "curl_slist_append", f.slistAppend);
@@ -85,6 +88,18 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
 CURLcode curl_easy_perform(CURL* handle) {
     const TCurlFunctions* f = curl();
     return f ? f->easyPerform(handle) : CURLE_FAILED_INIT;
+}
+
+// Every query gives one pointer to where the answer goes.
+CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
+    const TCurlFunctions* f = curl();
+    if (!f)
+        return CURLE_FAILED_INIT;
+    va_list args;
+    va_start(args, info);
+    void* const out = va_arg(args, void*);
+    va_end(args);
+    return f->easyGetinfo(handle, info, out);
 }
 
 void curl_easy_cleanup(CURL* handle) {

@@ -67,9 +67,11 @@ public:
     THttpSession& operator=(const THttpSession&) = delete;
 
     // GETs url into sink, at most maxBytes of body and timeoutMs in all (bounded by what is left of
-    // the overall limit). Returns an empty text on success, else the error's message.
+    // the overall limit). Returns an empty text on success, else the error's message. With provenEnd,
+    // a body whose end the transport cannot prove (HTTP/1 without a length and without chunks, ended
+    // by the connection closing) is refused: a connection cut half-way looks the same.
     template <typename Sink>
-    QString get(const QString& url, int timeoutMs, qint64 maxBytes, Sink&& sink) {
+    QString get(const QString& url, int timeoutMs, qint64 maxBytes, Sink&& sink, bool provenEnd = false) {
         if (!curl)
             return QStringLiteral("HTTP client could not be created");
         const QString scheme = QUrl(url).scheme().toLower();
@@ -98,6 +100,7 @@ public:
             qint64 maxBytes;
             bool tooLarge = false;
             bool sinkFailed = false;
+            bool chunked = false;
         } state{&sink, 0, maxBytes};
 
         // Every option is set again below, so the handle is not reset between requests: with the
@@ -141,6 +144,17 @@ public:
         set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
         set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &THttpSession::progressCallback);
         set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", this);
+        set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &state);
+        set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", +[](char* data, size_t, size_t size, void* user) -> size_t {
+            // The last response's headers count: a redirect's come first.
+            auto* s = static_cast<TSinkState*>(user);
+            const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed().toLower();
+            if (line.startsWith("http/"))
+                s->chunked = false;
+            else if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
+                s->chunked = true;
+            return size;
+        });
         set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &state);
         set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION",
                          +[](char* data, size_t, size_t size, void* user) -> size_t {
@@ -165,8 +179,21 @@ public:
         const CURLcode code = curl_easy_perform(curl);
         // The buffer lives on this stack frame only; clearing it cannot fail for a valid handle.
         (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-        if (code == CURLE_OK)
+        if (code == CURLE_OK) {
+            if (!provenEnd)
+                return {};
+            curl_off_t length = -1;
+            long version = 0;
+            if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+                length = -1;
+            if (curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK)
+                version = 0;
+            const bool http1 = version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1;
+            if (http1 && length < 0 && !state.chunked)
+                return QStringLiteral("The server did not say how long the file is, so a download cut short "
+                                      "could not be told from a whole one");
             return {};
+        }
         if (state.tooLarge)
             return QStringLiteral("Reply larger than %1 bytes").arg(maxBytes);
         if (state.sinkFailed)
@@ -244,15 +271,16 @@ private:
 
 // Downloads fileName from the server into the data folder. The bytes go to a temporary file beside
 // the target, which replaces the target only when the transfer completed and the file starts with
-// "usec", so a cut or refused download never looks like the newest firmware.
-bool downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& settings, const QString& baseUrl,
+// "usec", so a cut or refused download never looks like the newest firmware. Returns why it failed;
+// empty on success.
+QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& settings, const QString& baseUrl,
                       const QString& fileName) {
     const QString target = TUpdateCheck::dataFolder() + fileName;
     debugLog(QStringLiteral("HTTP downloading to: ") + target);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         debugLog(QStringLiteral("Exception during Download: ") + file.errorString());
-        return false;
+        return file.errorString();
     }
     makeFilePrivate(file);
     QByteArray head;
@@ -262,7 +290,7 @@ bool downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& setting
         if (head.size() < 4)
             head.append(data, static_cast<qsizetype>(std::min<size_t>(size, 4 - static_cast<size_t>(head.size()))));
         return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-    });
+    }, true);
     if (error.isEmpty() && head != QByteArrayLiteral("usec"))
         error = QStringLiteral("The downloaded file is not a firmware file");
     if (error.isEmpty() && !file.commit())
@@ -270,10 +298,10 @@ bool downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& setting
     if (!error.isEmpty()) {
         file.cancelWriting();
         debugLog(QStringLiteral("Exception during Download: ") + error);
-        return false;
+        return error;
     }
     debugLog(QStringLiteral("HTTP Download complete"));
-    return true;
+    return {};
 }
 
 } // namespace
@@ -442,9 +470,19 @@ bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
 }
 
 TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list) {
-    TServerChoice choice;
-    findHighestVersion(QString::fromLocal8Bit(list), choice.version, choice.fileName);
-    return choice;
+    // The highest of the plain names: a malformed name with a higher version must not hide them. When
+    // the list has none, its highest name is returned, for the refusal to name it.
+    QString text = QString::fromLocal8Bit(list);
+    TServerChoice refused;
+    for (;;) {
+        TServerChoice choice;
+        findHighestVersion(text, choice.version, choice.fileName);
+        if (choice.fileName.isEmpty() || isPlainFirmwareName(choice.fileName))
+            return choice.fileName.isEmpty() && !refused.fileName.isEmpty() ? refused : choice;
+        if (refused.fileName.isEmpty())
+            refused = choice;
+        text.replace(choice.fileName, QStringLiteral(" "));
+    }
 }
 
 void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {
@@ -482,8 +520,9 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
                     // The name becomes a path in the data folder, so nothing but a plain firmware
                     // file name is taken from the server.
                     throw std::runtime_error("Refused file name from the server: " + fileName.toStdString());
-                } else {
-                    downloadFirmware(http, settings, baseUrl, fileName);
+                } else if (const QString failed = downloadFirmware(http, settings, baseUrl, fileName);
+                           !failed.isEmpty()) {
+                    throw std::runtime_error("Download of " + fileName.toStdString() + " failed: " + failed.toStdString());
                 }
             }
         } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #undef curl_easy_setopt
+#undef curl_easy_getinfo
 
 namespace {
 void* realCurl() {
@@ -44,6 +45,13 @@ __attribute__((visibility("default"))) curl_slist* curl_slist_append(curl_slist*
 }
 __attribute__((visibility("default"))) void curl_slist_free_all(curl_slist* l) {
     real<void (*)(curl_slist*)>("curl_slist_free_all")(l);
+}
+__attribute__((visibility("default"))) CURLcode curl_easy_getinfo(CURL* h, CURLINFO info, ...) {
+    va_list args;
+    va_start(args, info);
+    void* const out = va_arg(args, void*);
+    va_end(args);
+    return real<CURLcode (*)(CURL*, CURLINFO, ...)>("curl_easy_getinfo")(h, info, out);
 }
 __attribute__((visibility("default"))) CURLcode curl_easy_setopt(CURL* h, CURLoption option, ...) {
     if (refused(option))

@@ -25,15 +25,16 @@ public:
     struct Reply {
         Reply() = default;
         Reply(int status, QByteArray body, QByteArray extraHeaders = {}, qsizetype cutAfter = -1,
-              bool neverAnswer = false, bool waitForGate = false)
+              bool neverAnswer = false, bool waitForGate = false, bool noLength = false)
             : status(status), body(std::move(body)), extraHeaders(std::move(extraHeaders)), cutAfter(cutAfter),
-              neverAnswer(neverAnswer), waitForGate(waitForGate) {}
+              neverAnswer(neverAnswer), waitForGate(waitForGate), noLength(noLength) {}
         int status = 200;
         QByteArray body;
         QByteArray extraHeaders;   // whole lines, each ending in "\r\n"
         qsizetype cutAfter = -1;   // send only this many body bytes, then close (Content-Length stays)
         bool neverAnswer = false;  // read the request, then hold the connection silently
         bool waitForGate = false;  // answer only once openGate() was called
+        bool noLength = false;     // no Content-Length: the body ends when the connection closes
     };
 
     TestHttpServer() {
@@ -132,9 +133,9 @@ private:
             }
             return;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Length: " +
-                         QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n" +
-                         reply.extraHeaders + "\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n" +
+                         (reply.noLength ? QByteArray() : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n") +
+                         "Connection: close\r\n" + reply.extraHeaders + "\r\n";
         out += reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
         qsizetype sent = 0;
         while (sent < out.size()) {

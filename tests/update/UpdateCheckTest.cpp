@@ -138,6 +138,7 @@ struct FailureCase {
     TestHttpServer::Reply list;
     TestHttpServer::Reply download;
     bool expectDownloadRequest;
+    bool reported = true; // the offer carries an error (a list naming no firmware is none)
 };
 
 class UpdateCheckFailureTest : public UpdateCheckTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -156,6 +157,8 @@ TEST_P(UpdateCheckFailureTest, KeepsTheLocalFirmware) {
     EXPECT_EQ(readAll(local), "usec old");
     EXPECT_EQ(check.localFirmwareFileName, local);
     EXPECT_EQ(server.requestCount(QStringLiteral("/get/")), GetParam().expectDownloadRequest ? 1 : 0);
+    // The failure is reported, not only logged: the command line's check-update exits 1 with it.
+    EXPECT_EQ(!check.serverOffer().error.isEmpty(), GetParam().reported) << check.serverOffer().error.toStdString();
 }
 
 const TestHttpServer::Reply goodList{200, "5081_T_AB_1_3.bin.uld"};
@@ -165,13 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ListNotFound", {404, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
         FailureCase{"ListServerError", {500, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
-        FailureCase{"ListGarbage", {200, QByteArray("\x00\xff\xfe 5081_ _1_3 \x80\r\n<<>>", 22)}, {200, firmwareBytes}, false},
+        FailureCase{"ListGarbage", {200, QByteArray("\x00\xff\xfe 5081_ _1_3 \x80\r\n<<>>", 22)}, {200, firmwareBytes}, false, false},
         FailureCase{"ListCutShort", {200, "5081_T_AB_1_3.bin.uld", {}, 5}, {200, firmwareBytes}, false},
         FailureCase{"TraversalNamesOnly", {200, "../5081_/_AB_9_9.bin.uld ..\\5081_\\_AB_9_9.bin.uld"}, {200, firmwareBytes}, false},
         FailureCase{"DownloadNotFound", goodList, {404, "usec"}, true},
         FailureCase{"DownloadServerError", goodList, {500, "usec"}, true},
         FailureCase{"DownloadNotFirmware", goodList, {200, "<html>login</html>"}, true},
         FailureCase{"DownloadCutInTheMiddle", goodList, {200, firmwareBytes, {}, 2000}, true},
+        // Without a length, a close half-way looks like the end: such a body is refused whole or cut.
+        FailureCase{"DownloadWithoutLengthCutInTheMiddle", goodList, {200, firmwareBytes, {}, 2000, false, false, true}, true},
+        FailureCase{"DownloadWithoutLength", goodList, {200, firmwareBytes, {}, -1, false, false, true}, true},
         FailureCase{"DownloadEmpty", goodList, {200, ""}, true},
         FailureCase{"DownloadNeverAnswers", goodList, {200, firmwareBytes, {}, -1, true}, true},
         FailureCase{"RedirectToFileScheme", {302, "", "Location: file:///etc/hostname\r\n"}, {200, firmwareBytes}, false}),
@@ -341,6 +347,26 @@ TEST(UpdateCheckLocal, OnlyPlainFirmwareNamesAreTakenFromTheServer) {
                             "5081_T_AB_1_2.bin.uld ", "5081_T_AB_1_2_bin.uld"})
         EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(TUpdateCheck::isPlainFirmwareName(QStringLiteral("5081_\u0001_AB_1_2.bin.uld")));
+}
+
+TEST(UpdateCheckLocal, TheListsHighestPlainNameIsChosen) {
+    struct Case {
+        const char* list;
+        const char* name;
+        const char* version;
+    } cases[] = {
+        // A malformed name with a higher version does not hide the valid ones.
+        {"5081_T_AB_1_30.bin.uld\r\n5081_T_AB_9_0_bin.uld\r\n5081_T_AB_1_20.bin.uld\r\n", "5081_T_AB_1_30.bin.uld", "1.30"},
+        {"<a href=\"5081_T_AB_1_31.bin.uld\">x</a> 5081_T_AB_7_0.bin.uld.sh", "5081_T_AB_1_31.bin.uld", "1.31"},
+        // Only malformed names: the highest is named, so that its refusal can say which.
+        {"5081_T_AB_9_0_bin.uld\n5081_T_AB_8_0_bin.uld\n", "5081_T_AB_9_0_bin.uld", "9.0"},
+        {"", "", "0.0"},
+    };
+    for (const Case& c : cases) {
+        const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(QByteArray(c.list));
+        EXPECT_EQ(choice.fileName, QString::fromLatin1(c.name)) << c.list;
+        EXPECT_EQ(choice.version.toShortString(), QString::fromLatin1(c.version)) << c.list;
+    }
 }
 
 TEST(UpdateCheckLocal, LabelTexts) {

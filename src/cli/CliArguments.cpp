@@ -42,6 +42,8 @@ QStringList optionsOf(TCommand command) {
         return {QStringLiteral("--dry-run"), QStringLiteral("--json"), QStringLiteral("--yes")};
     case TCommand::History:
         return {QStringLiteral("--json"), QStringLiteral("--serial")};
+    case TCommand::SupportBundle:
+        return {QStringLiteral("--force")};
     default:
         return {};
     }
@@ -159,6 +161,8 @@ QString parseCliArguments(const QStringList& args, TCliArguments& out) {
             out.json = true;
         } else if (option == QLatin1String("--yes")) {
             out.yes = true;
+        } else if (option == QLatin1String("--force")) {
+            out.force = true;
         } else if (option == QLatin1String("--dry-run")) {
             out.dryRun = true;
         } else if (option == QLatin1String("--all")) {
@@ -265,9 +269,10 @@ QString cliUsage(const QString& commandName) {
                         "  Brings every microphone plugged in to the settings of the plan file: a [default]\n"
                         "  section and one section per serial number, with name=, channels= and talk-range=.\n")},
         {QStringLiteral("support-bundle"),
-         QStringLiteral("padmist-cli support-bundle FILE\n"
+         QStringLiteral("padmist-cli support-bundle FILE [--force]\n"
                         "  Writes a zip for support: the logs, options and crash report, and a description of\n"
-                        "  this computer. Serial numbers, the user name and the home folder are taken out.\n")},
+                        "  this computer. Serial numbers, the user name and the home folder are taken out.\n"
+                        "  An existing FILE is replaced only with --force.\n")},
         {QStringLiteral("history"),
          QStringLiteral("padmist-cli history [--json] [--serial S]\n"
                         "  The firmware updates recorded for this user, newest first: when, which\n"

@@ -26,6 +26,7 @@ struct TCliArguments {
     QString file; // update --file
     QString plan; // apply PLAN
     QString bundle; // support-bundle FILE
+    bool force = false; // support-bundle --force: replace FILE
     bool json = false;
     bool yes = false;
     bool dryRun = false;

@@ -10,9 +10,10 @@
 
 int supportBundleCommand(const TCliArguments& args) {
     QString error;
-    if (!TSupportBundle::write(args.bundle, error)) {
+    if (!TSupportBundle::write(args.bundle, error, args.force)) {
         QTextStream(stderr) << "padmist-cli: cannot write the support bundle "
-                            << QDir::toNativeSeparators(args.bundle) << ": " << error << '\n';
+                            << QDir::toNativeSeparators(args.bundle) << ": " << error
+                            << (args.force ? QString() : QStringLiteral("; --force replaces it")) << '\n';
         return 1;
     }
     QTextStream(stdout) << "Support bundle written to " << QDir::toNativeSeparators(args.bundle) << '\n';

@@ -4,21 +4,23 @@
 #include "Logger.h"
 #include "Pcre.h"
 #include "PortSource.h"
+#include "UpdateHistory.h"
 #include "Utils.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <exception>
 
@@ -215,9 +217,10 @@ la_ssize_t appendToBuffer(archive*, void* buffer, const void* data, size_t size)
 // ---- TRedactor ----
 
 TRedactor::TRedactor(QStringList serialNumbers, QStringList homeFolders, QStringList userNames) {
-    for (const QString& serial : serialNumbers)
-        if (!serial.isEmpty())
-            replacements.emplace_back(serial, serialToken(serial));
+    serialNumbers.removeAll(QString());
+    serialNumbers.removeDuplicates();
+    for (int i = 0; i < serialNumbers.size(); ++i)
+        replacements.emplace_back(serialNumbers.at(i), serialAlias(i));
     for (QString home : homeFolders) {
         while (home.size() > 1 && home.endsWith(u'/'))
             home.chop(1);
@@ -267,11 +270,7 @@ TRedactor TRedactor::forCurrentUser(QStringList serialNumbers) {
     return TRedactor(std::move(serialNumbers), homes, users);
 }
 
-QString TRedactor::serialToken(const QString& serialNumber) {
-    const QByteArray hash =
-        QCryptographicHash::hash(serialNumber.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("SN-") + QString::fromLatin1(hash.left(8));
-}
+QString TRedactor::serialAlias(int index) { return QStringLiteral("SN-") + QString::number(index + 1); }
 
 QStringList TRedactor::serialNumbersIn(const QString& text) {
     QStringList serials;
@@ -299,7 +298,8 @@ QStringList TRedactor::serialNumbersIn(const QString& text) {
         TPcrePattern::Caseless | TPcrePattern::Utf);
     static const TPcrePattern option(QStringLiteral(R"re(--serial(?:=|[ \t]+)"?([^\s"]+))re"),
                                      TPcrePattern::Utf);
-    for (const TPcrePattern* pattern : {&pnp, &field, &option})
+    static const TPcrePattern label(QStringLiteral(R"(\bCOM[0-9]+ ([A-Za-z0-9][A-Za-z0-9._-]*):)"), TPcrePattern::Utf);
+    for (const TPcrePattern* pattern : {&pnp, &field, &option, &label})
         for (const auto& m : pattern->matchAll(text))
             addSerial(serials, m.captured(1));
     return serials;
@@ -384,9 +384,15 @@ std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     return files;
 }
 
-bool TSupportBundle::write(const QString& path, QString& error) {
+bool TSupportBundle::write(const QString& path, QString& error, bool replace) {
     std::vector<std::pair<QString, QByteArray>> files = collect();
+    // Every serial number the program knows: its update history's, and those the files name.
     QStringList serials;
+    const std::vector<THistoryRow> rows =
+        QFileInfo::exists(TUpdateHistory::defaultPath()) ? TUpdateHistory().rows() : std::vector<THistoryRow>();
+    for (const THistoryRow& row : rows)
+        if (!row.serialNumber.isEmpty() && !serials.contains(row.serialNumber))
+            serials.append(row.serialNumber);
     for (const auto& file : files)
         for (const QString& serial : TRedactor::serialNumbersIn(QString::fromUtf8(file.second)))
             if (!serials.contains(serial))
@@ -394,11 +400,17 @@ bool TSupportBundle::write(const QString& path, QString& error) {
     const TRedactor redactor = TRedactor::forCurrentUser(serials);
     for (auto& file : files)
         file.second = redactor.apply(QString::fromUtf8(file.second)).toUtf8();
-    return writeZip(path, files, error);
+    return writeZip(path, files, error, replace);
 }
 
 bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& files,
-                              QString& error) {
+                              QString& error, bool replace) {
+    // Refused before the work; the final step refuses again, for a file made meanwhile.
+    const QFileInfo target(path);
+    if (!replace && (target.exists() || target.isSymLink())) {
+        error = QStringLiteral("the file exists");
+        return false;
+    }
     QByteArray zip;
     archive* a = archive_write_new();
     if (!a) {
@@ -439,6 +451,30 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
         return failed("finishing");
     archive_write_free(a);
 
+#ifdef Q_OS_UNIX
+    // Not QSaveFile: it writes through a symbolic link at the target, into whatever file it names.
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open()) {
+        error = out.errorString();
+        return false;
+    }
+    makeFilePrivate(out);
+    if (out.write(zip) != zip.size() || !out.flush() || ::fsync(out.handle()) != 0) {
+        error = out.errorString();
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(out.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    // rename replaces a link itself; link refuses any name that exists, a dangling link included.
+    const int result = replace ? ::rename(from.constData(), to.constData()) : ::link(from.constData(), to.constData());
+    if (result != 0) {
+        error = errno == EEXIST ? QStringLiteral("the file exists") : qt_error_string(errno);
+        return false;
+    }
+    if (replace)
+        out.setAutoRemove(false); // renamed: nothing is left to remove
+    return true;
+#else
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         error = out.errorString();
@@ -450,4 +486,5 @@ bool TSupportBundle::writeZip(const QString& path, const std::vector<std::pair<Q
         return false;
     }
     return true;
+#endif
 }

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-// What the bundle hides, and how. Serial numbers become "SN-" and the first 8 hex digits of the
-// SHA-256 of the serial number, so one microphone keeps one name across the files and runs without its
-// number being readable. The home folder becomes "<home>", the user's login and real name "<user>".
+// What the bundle hides, and how. Serial numbers become aliases of this bundle, "SN-1", "SN-2"... in
+// the order given, so one microphone keeps one name across the bundle's files; nothing in an alias comes
+// from the number (a hash of it could be reversed by trying the few million numbers a maker uses). The
+// home folder becomes "<home>", the user's login and real name "<user>".
 class TRedactor {
 public:
     TRedactor(QStringList serialNumbers, QStringList homeFolders, QStringList userNames);
@@ -22,7 +23,8 @@ public:
     // name, $USER, $LOGNAME, the real name and the home folder's last part.
     static TRedactor forCurrentUser(QStringList serialNumbers);
 
-    static QString serialToken(const QString& serialNumber);
+    // The alias of the index-th serial number given (from 0).
+    static QString serialAlias(int index);
 
     // Serial numbers a text names. The program writes them in three shapes, and each is taken where it
     // stands:
@@ -31,7 +33,8 @@ public:
     //    (control characters decoded) before the reply lines are read;
     //  - plug-and-play ids "\VID_xxxx&PID_xxxx\<serial>";
     //  - fields named Serial, SerialNumber or "Serial Number" with ':' or '=' (JSON "serialNumber": too),
-    //    and the command line's "--serial <serial>".
+    //    and the command line's "--serial <serial>";
+    //  - the command line's microphone labels, "COM<n> <serial>: ".
     static QStringList serialNumbersIn(const QString& text);
 
     QString apply(const QString& text) const;
@@ -53,11 +56,12 @@ public:
     // nodes, ModemManager and the USB serial devices.
     static QString systemReport();
 
-    // Collects, redacts and writes the bundle to path (replaced when it exists). False with the reason
-    // in error.
-    static bool write(const QString& path, QString& error);
+    // Collects, redacts and writes the bundle to path. An existing path is replaced only with replace;
+    // a symbolic link there is replaced itself, never written through. False with the reason in error.
+    static bool write(const QString& path, QString& error, bool replace = true);
 
-    // Writes files as a zip archive. False with the reason in error.
+    // Writes files as a zip archive, through a private temporary file beside path that takes its name
+    // when complete. False with the reason in error.
     static bool writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& files,
-                         QString& error);
+                         QString& error, bool replace = true);
 };

@@ -99,6 +99,9 @@ TEST(CliArguments, ReadsEachCommandsValues) {
     ASSERT_EQ(parseCliArguments(split("--timeout 3 support-bundle out.zip"), args), QString());
     EXPECT_EQ(args.command, TCommand::SupportBundle);
     EXPECT_EQ(args.bundle, QStringLiteral("out.zip"));
+    EXPECT_FALSE(args.force);
+    ASSERT_EQ(parseCliArguments(split("support-bundle --force out.zip"), args), QString());
+    EXPECT_TRUE(args.force);
 
     ASSERT_EQ(parseCliArguments(split("update --all --file f.uld"), args), QString());
     EXPECT_TRUE(args.all);

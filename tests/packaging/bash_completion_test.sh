@@ -97,6 +97,7 @@ if [ "${3-}" = "--table" ]; then
     check "padmist-cli apply plan.ini " ""
     check "padmist-cli support-bundle " "sub|more"
     check "padmist-cli support-bundle out.zip " ""
+    check "padmist-cli support-bundle --" "--force|$globals"
     check "padmist-cli su" "support-bundle"
     check "padmist-cli --timeout 5 apply " "plan.ini|SCHOOL.INI|sub|more"
     check "padmist-cli help " "$commands"

@@ -3,6 +3,8 @@
 #include "SupportBundle.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSerialCase{"I padmist-cli v1.0.0.0: set --serial=HL0049MN", {QStringLiteral("HL0049MN")}},
         TSerialCase{"  \"serialNumber\": null,", {}}, TSerialCase{"D Serial Send: summary<0x0D>", {}},
         TSerialCase{"D Serial connecting to port: 5", {}}, TSerialCase{"D Serial Sent: 3", {}},
-        TSerialCase{"summary=too,few,fields", {}}),
+        TSerialCase{"summary=too,few,fields", {}},
+        // The command line's labels; a port without a serial number names none.
+        TSerialCase{"I COM1 HL50810042: readiness before the update:", {QStringLiteral("HL50810042")}},
+        TSerialCase{"  COM5: vendor 23DC, product 5081, Microphone", {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct TRedactCase {
@@ -61,11 +66,11 @@ TEST_P(Redaction, HidesSerialsHomeAndUser) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Redaction,
     ::testing::Values(
-        // The token is SN- and the first 8 hex digits of the SHA-256 of the serial number.
+        // Aliases of the bundle, in the order the serial numbers were given.
         TRedactCase{"Serial Recv: summary=Room 5,HL0042XY,1.20,0,1,3,85<0x0D>",
-                    "Serial Recv: summary=Room 5,SN-f52c0902,1.20,0,1,3,85<0x0D>"},
-        TRedactCase{"HL0042XY HL0043AB HL0042XY", "SN-f52c0902 SN-f1b52b20 SN-f52c0902"},
-        TRedactCase{"USB\\VID_23DC&PID_5081\\HL0043AB", "USB\\VID_23DC&PID_5081\\SN-f1b52b20"},
+                    "Serial Recv: summary=Room 5,SN-1,1.20,0,1,3,85<0x0D>"},
+        TRedactCase{"HL0042XY HL0043AB HL0042XY", "SN-1 SN-2 SN-1"},
+        TRedactCase{"USB\\VID_23DC&PID_5081\\HL0043AB", "USB\\VID_23DC&PID_5081\\SN-2"},
         TRedactCase{"/home/zelda.q/.local/share/Harlune/Padmist/diagnostic.log",
                     "<home>/.local/share/Harlune/Padmist/diagnostic.log"},
         TRedactCase{"log at /home/zelda.q", "log at <home>"},
@@ -79,10 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         TRedactCase{"nothing to hide here", "nothing to hide here"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(SupportBundle, TokensAreStableAndDistinct) {
-    EXPECT_EQ(TRedactor::serialToken(QStringLiteral("HLCHUNKS")), QStringLiteral("SN-4c48ccdb"));
-    EXPECT_NE(TRedactor::serialToken(QStringLiteral("HL0042XY")),
-              TRedactor::serialToken(QStringLiteral("HL0042XZ")));
+// An alias tells nothing of the number: two bundles give the same microphone whatever alias its place
+// in the list gives it, and one number inside another is still hidden whole.
+TEST(SupportBundle, AliasesFollowTheOrderAndTellNothingOfTheNumber) {
+    const TRedactor first({QStringLiteral("HLCHUNKS"), QStringLiteral("HLCHUNKS2")}, {}, {});
+    EXPECT_EQ(first.apply(QStringLiteral("HLCHUNKS2 HLCHUNKS")), QStringLiteral("SN-2 SN-1"));
+    const TRedactor second({QStringLiteral("HLOTHER"), QStringLiteral("HLCHUNKS"), QStringLiteral("HLOTHER")}, {}, {});
+    EXPECT_EQ(second.apply(QStringLiteral("HLCHUNKS")), QStringLiteral("SN-2"));
+    EXPECT_EQ(TRedactor::serialAlias(0), QStringLiteral("SN-1"));
 }
 
 QByteArray unzipOne(const QString& zip, const QString& name) {
@@ -125,3 +134,45 @@ TEST(SupportBundle, TheZipIsReadByStandardTools) {
 }
 
 } // namespace
+
+// An existing file is replaced only when asked; a symbolic link at the target is replaced itself, never
+// written through into the file it names, and nothing else is left in the folder.
+TEST(SupportBundle, TheTargetIsNeverWrittenThroughALink) {
+    QTemporaryDir dir;
+    const std::vector<std::pair<QString, QByteArray>> files{{QStringLiteral("a.txt"), "bundle"}};
+    const QString victim = dir.filePath(QStringLiteral("diagnostic.log"));
+    const QString link = dir.filePath(QStringLiteral("bundle.zip"));
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write(victim, "the program's log");
+    ASSERT_TRUE(QFile::link(victim, link));
+    QString error;
+
+    // Not replacing: refused, whether the name is a file, a link or a dangling link.
+    EXPECT_FALSE(TSupportBundle::writeZip(link, files, error, false));
+    EXPECT_EQ(error, QStringLiteral("the file exists"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.zip"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    EXPECT_FALSE(TSupportBundle::writeZip(dangling, files, error, false));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.zip"));
+    EXPECT_TRUE(TSupportBundle::writeZip(fresh, files, error, false)) << error.toStdString();
+    EXPECT_TRUE(read(fresh).startsWith("PK"));
+
+    // Replacing: the link becomes the bundle, its target keeps what it held.
+    ASSERT_TRUE(TSupportBundle::writeZip(link, files, error, true)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(read(link).startsWith("PK"));
+    EXPECT_EQ(read(victim), "the program's log");
+    EXPECT_EQ(QFile::permissions(link) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("bundle.zip"), QStringLiteral("dangling.zip"), QStringLiteral("diagnostic.log"),
+                           QStringLiteral("fresh.zip")}));
+}

@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "UpdateCheck.h"
+#include "Utils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -105,6 +106,12 @@ public:
     explicit TConnection(const QString& path)
         : name(QStringLiteral("padmist-history-%1").arg(connectionCounter.fetch_add(1))) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        // Private like the other data files: SQLite would create it with 0644, and its journals take
+        // the database's permissions. One left readable by an earlier version is made private too.
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite | QIODevice::Append))
+            makeFilePrivate(file);
+        file.close();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
             logError(QStringLiteral("the SQLite driver is missing"), QString());

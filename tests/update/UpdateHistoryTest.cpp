@@ -175,6 +175,12 @@ TEST_F(UpdateHistoryTest, ANewFileStartsInTheDataFolderAtTheCurrentVersion) {
                                        "'settings_restored'"))
                   .toInt(),
               1);
+    // Private like the other data files, and one an earlier version left readable is made so.
+    const auto readableByOthers = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    EXPECT_EQ(QFile::permissions(history.path()) & readableByOthers, QFileDevice::Permissions());
+    ASSERT_TRUE(QFile::setPermissions(history.path(), QFile::permissions(history.path()) | readableByOthers));
+    history.rows();
+    EXPECT_EQ(QFile::permissions(history.path()) & readableByOthers, QFileDevice::Permissions());
 }
 
 struct TEndCase {

@@ -31,6 +31,8 @@ PROGRAMS = [
     "hardening-check", "readelf", "objdump", "nm", "groff", "man", "unzip",
     # the update tests' TFTP peer, the fuzz targets' compiler
     "tftp", "clang",
+    # the kernel rig: the emulator and its initramfs, and what its guest runs of this machine's root
+    "qemu-system-x86_64", "busybox", "systemd-udevd", "udevadm", "ModemManager", "mmcli",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.
@@ -38,7 +40,7 @@ BY_HAND_PROGRAMS = ["mmdebstrap", "xwininfo", "xwd", "xwdtopnm", "pnmtopng"]
 
 # Python modules the tests import with Debian's interpreter.
 PYTHON = "/usr/bin/python3"
-PYTHON_MODULES = ["dbusmock"]
+PYTHON_MODULES = ["dbusmock", "jsonschema"]
 
 # Files the program loads at run time rather than links: the platform plugin, the history's database
 # driver, the SVG image plugin and the toolkit's own translations.
@@ -148,7 +150,7 @@ def qt_paths():
 def program_paths(extra):
     found = []
     # Debian's Qt programs live outside PATH.
-    search = os.environ.get("PATH", "") + ":/usr/lib/qt6/bin:/usr/sbin:/sbin"
+    search = os.environ.get("PATH", "") + ":/usr/lib/qt6/bin:/usr/sbin:/sbin:/lib/systemd"
     for name in PROGRAMS + extra:
         found.append(("program " + name, shutil.which(name, path=search)))
     for name in BY_HAND_PROGRAMS:

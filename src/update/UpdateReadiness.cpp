@@ -65,7 +65,11 @@ TReadinessItem modemManager(const TReadinessInput& in) {
     const QString title = tr("ModemManager");
     if (!isProcessRunning(QStringLiteral("ModemManager")))
         return item(title, TOutcome::Passed, tr("not running"));
-    if (udevNodeProperty(in.devicePath, "ID_MM_DEVICE_IGNORE").value_or(QString()) == QLatin1String("1"))
+    // ModemManager honours a rule that tells it to process the port over the ignore flag of ours.
+    const auto flag = [&in](const char* key) {
+        return udevNodeProperty(in.devicePath, key).value_or(QString()) == QLatin1String("1");
+    };
+    if (flag("ID_MM_DEVICE_IGNORE") && !flag("ID_MM_DEVICE_PROCESS"))
         return item(title, TOutcome::Passed, tr("running, ignores this microphone"));
     if (in.simulated)
         return item(title, TOutcome::Skipped, tr("running; a simulated microphone is not probed"));

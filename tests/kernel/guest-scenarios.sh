@@ -151,6 +151,18 @@ scenario_modemmanager() {
     cat "$R/m.bytes"
     mmcli -L
     [ $probed -eq 0 ] || fail "ModemManager told to process the port sent nothing: the byte log would not see its probing"
+
+    # Both rules: ModemManager processes the port despite our ignore flag, so an update is refused
+    # before anything is sent, with ModemManager named.
+    install_rule
+    replug_m || fail "gadget m did not come back"
+    local acm
+    acm=$(acm_of m) || fail "gadget m has no ttyACM"
+    cli update --file "$(make_image 5081_T_AB_1_31.bin.uld 16)" --port $((${acm#/dev/ttyACM} + 1)) >"$W/mm-update.out" 2>&1
+    local rc=$?
+    cat "$W/mm-update.out"
+    [ $rc -eq 1 ] && grep -q '\[FAILED\] ModemManager' "$W/mm-update.out" ||
+        fail "with a rule telling ModemManager to process the port, the update's check did not fail on it (exit $rc)"
 }
 
 # make_image NAME KIB: a firmware image the loader takes ("usec" first), without the sample marker:

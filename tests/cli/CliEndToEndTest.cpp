@@ -760,8 +760,14 @@ TEST_F(CliEndToEndTest, AStopRequestChangesNothingBeforeTheLoadCommandAndFinishe
         const QJsonArray attempts = historyJson();
         ASSERT_FALSE(attempts.isEmpty());
         EXPECT_EQ(attempts.first().toObject().value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
-        QThread::msleep(1000); // the simulator restarts into its new firmware
-        EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+        // The simulator restarts into its new firmware a moment after the transfer.
+        QString version;
+        QElapsedTimer restart;
+        restart.start();
+        while ((version = listJson()[6].value(QStringLiteral("firmwareVersion")).toString()) != QStringLiteral("1.23") &&
+               restart.elapsed() < 30000)
+            QThread::msleep(200);
+        EXPECT_EQ(version, QStringLiteral("1.23"));
     }
 }
 

@@ -83,8 +83,9 @@ def base_system():
     return names
 
 
-def cache_paths(build_dir):
+def cache_paths(build_dir, source_dir):
     """(entry, path) for each cache entry that names a file or folder outside the source and build trees."""
+    own = tuple(os.path.realpath(d) + os.sep for d in (build_dir, source_dir))
     found = []
     linked = linked_libraries(build_dir)
     pattern = re.compile(r"^([A-Za-z0-9_.+-]+):(FILEPATH|PATH|STRING|INTERNAL)=(/.*)$")
@@ -98,8 +99,10 @@ def cache_paths(build_dir):
                 continue
             if name.startswith("CMAKE_INSTALL_") or name.startswith("CMAKE_CACHEFILE"):
                 continue
-            if value.startswith(("/work", "/tmp")) or "NOTFOUND" in value or not os.path.exists(value):
+            if "NOTFOUND" in value or not os.path.exists(value):
                 continue
+            if (os.path.realpath(value) + os.sep).startswith(own) or value.startswith("/tmp/"):
+                continue  # the project's own files
             if is_library(value) and value not in linked:
                 continue  # looked for by a find module, used when present, not needed (OpenGL's GLU)
             found.append((name, config_file_in(value) or value))
@@ -202,7 +205,7 @@ def main():
     listed = listed_packages(deps_script)
     covered = closure(listed) | base_system()
 
-    things = cache_paths(args.build_dir) + program_paths(args.program) + module_paths() + qt_paths()
+    things = cache_paths(args.build_dir, args.source_dir) + program_paths(args.program) + module_paths() + qt_paths()
     owners = owners_of([path for _, path in things if path])
     failures = []
     checked = 0

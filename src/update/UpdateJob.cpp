@@ -62,16 +62,6 @@ QByteArray copyHashed(const QString& source, const QString& target, QString& err
     return hash.result();
 }
 
-QByteArray hashOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        return {};
-    return hash.result();
-}
-
 } // namespace
 
 TUpdateJob::TUpdateJob(TUpdateDeviceAccess access, QObject* parent) : QObject(parent), device(std::move(access)) {
@@ -143,7 +133,7 @@ bool TUpdateJob::makePrivateCopy(const QString& path, QString& message) {
         const QFileInfo info(path);
         servedFile = copyFolder->filePath(info.fileName());
         const QByteArray read = copyHashed(info.absoluteFilePath(), servedFile, error);
-        if (!read.isEmpty() && hashOf(servedFile) != read)
+        if (!read.isEmpty() && TUpdateHistory::fileSha256(servedFile) != QString::fromLatin1(read.toHex()))
             error = QStringLiteral("the copy differs from what was read");
         const QString keySet = info.absolutePath() + QLatin1Char('/') + QLatin1String(keySetName);
         if (error.isEmpty() && QFileInfo::exists(keySet))

@@ -1,7 +1,6 @@
 #include "FirmwareUpdateFrm.h"
 
 #include "DeviceAccess.h"
-#include "FirmwareFiles.h"
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Pictures.h"

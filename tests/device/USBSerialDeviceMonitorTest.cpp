@@ -353,7 +353,8 @@ TEST_F(MonitorTest, OnlyDeviceFilesInTheBusFolderCountAsChanges) {
     EXPECT_EQ(monitor->completedPasses(), before);
     bus.plugMic(3, QStringLiteral("/dev/null"));
     ASSERT_TRUE(waitUntil([&] { return mic.events.size() == 1; }, 5000));
-    EXPECT_GT(monitor->completedPasses(), before);
+    // The pass is counted once its notifications are handed over, after the listener has run.
+    EXPECT_TRUE(waitUntil([&] { return monitor->completedPasses() > before; }, 5000));
 }
 
 // Turned off at run time, the monitor stops watching and goes back to its interval; turned on again,

@@ -30,7 +30,8 @@ poweroff_now() {
 
 # ---------------------------------------------------------------- system
 mount -t tmpfs -o mode=0755 tmpfs /run
-mount -t tmpfs tmpfs /tmp
+# The overlay's own /tmp is already writable (its upper layer is a tmpfs); a tmpfs mounted over it
+# would hide a source or build tree that lives in the host's /tmp, as a fresh clone there does.
 mkdir -p /dev/pts /dev/shm "$W"
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm

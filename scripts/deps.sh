@@ -29,6 +29,7 @@ test_pkgs=(
     appstream desktop-file-utils lintian # the package test's checks of the metainfo, menu entry and .deb
     qemu-system-x86 busybox-static # the kernel rig boots Debian's kernel with a busybox initramfs
     udev modemmanager # the kernel rig's guest runs the host's udevd and ModemManager (the guest's root is the host's)
+    ansible-core ansible-lint git # the Ansible collection's tests (ansible-lint finds the files to check through git)
 )
 
 list_only=

@@ -33,6 +33,8 @@ PROGRAMS = [
     "tftp", "clang",
     # the kernel rig: the emulator and its initramfs, and what its guest runs of this machine's root
     "qemu-system-x86_64", "busybox", "systemd-udevd", "udevadm", "ModemManager", "mmcli",
+    # the Ansible collection's tests
+    "ansible-playbook", "ansible-galaxy", "ansible-doc", "ansible-lint", "git",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.

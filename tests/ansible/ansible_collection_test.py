@@ -230,7 +230,7 @@ def example_playbook_twice(rig, installed):
     with open(settings, "w") as f:
         f.write(SCHOOL_VARS % dict(talk_range=3, room1="Room 1"))
     playbook = os.path.join(installed, "examples/school.yml")
-    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings]
+    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings, "-e", "padmist_timeout=1"]
     rc, out, first = rig.ansible_playbook(playbook, *extra)
     if not check(rc == 0 and first, "the example playbook runs", out):
         return
@@ -268,7 +268,7 @@ def check_mode_and_diff(rig, installed):
     with open(settings, "w") as f:
         f.write(SCHOOL_VARS % dict(talk_range=5, room1="Lab 1"))
     playbook = os.path.join(installed, "examples/school.yml")
-    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings]
+    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings, "-e", "padmist_timeout=1"]
     before = rig.mics()
     rc, out, dummy = rig.ansible_playbook(playbook, "--check", "--diff", *extra)
     check(rc == 0 and re.search(r"localhost\s+: ok=\d+\s+changed=[1-9]", out), "check mode reports a change", out)
@@ -315,15 +315,16 @@ FAULT_PLAY = """
 - name: A microphone that takes no setting
   hosts: localhost
   gather_facts: false
+  module_defaults:
+    group/harlune.padmist.padmist:
+      timeout: 1
   tasks:
     - name: Read the microphones
       harlune.padmist.padmist_info:
-        timeout: 1
     - name: Every microphone to TalkRange 2
       harlune.padmist.padmist_microphone:
         all: true
         talk_range: 2
-        timeout: 1
 """
 
 

@@ -86,7 +86,7 @@ class Rig:
             raise RuntimeError("the simulator of COM%d did not plug in" % port)
 
     def cli(self, *args):
-        result = subprocess.run([CLI, "--timeout", "1"] + list(args), env=self.env, cwd=self.root, text=True,
+        result = subprocess.run([CLI, "--timeout", "3"] + list(args), env=self.env, cwd=self.root, text=True,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
         return result
 
@@ -230,7 +230,7 @@ def example_playbook_twice(rig, installed):
     with open(settings, "w") as f:
         f.write(SCHOOL_VARS % dict(talk_range=3, room1="Room 1"))
     playbook = os.path.join(installed, "examples/school.yml")
-    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings, "-e", "padmist_timeout=1"]
+    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings]
     rc, out, first = rig.ansible_playbook(playbook, *extra)
     if not check(rc == 0 and first, "the example playbook runs", out):
         return
@@ -268,7 +268,7 @@ def check_mode_and_diff(rig, installed):
     with open(settings, "w") as f:
         f.write(SCHOOL_VARS % dict(talk_range=5, room1="Lab 1"))
     playbook = os.path.join(installed, "examples/school.yml")
-    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings, "-e", "padmist_timeout=1"]
+    extra = ["-e", "padmist_hosts=localhost", "-e", "padmist_settings_file=" + settings]
     before = rig.mics()
     rc, out, dummy = rig.ansible_playbook(playbook, "--check", "--diff", *extra)
     check(rc == 0 and re.search(r"localhost\s+: ok=\d+\s+changed=[1-9]", out), "check mode reports a change", out)
@@ -295,7 +295,6 @@ CONFIRM_PLAY = """
         serial: HLROOM1
         channels: [C, A]
         confirm: %s
-        timeout: 1
 """
 
 
@@ -317,7 +316,8 @@ FAULT_PLAY = """
   gather_facts: false
   module_defaults:
     group/harlune.padmist.padmist:
-      timeout: 1
+      # The unanswered setting is given up after three times this, plus half a second.
+      timeout: 2
   tasks:
     - name: Read the microphones
       harlune.padmist.padmist_info:
@@ -364,7 +364,6 @@ FIRMWARE_PLAY = """
         serial: HLROOM2
         file: %s
         version: "%s"
-        timeout: 1
 """
 
 

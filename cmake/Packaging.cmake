@@ -111,6 +111,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The programs ship stripped; their symbols and debug information go into a padmist-dbgsym package
 # (/usr/lib/debug/.build-id), where addr2line finds them for the crash reports' function, file and line.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# CPack's debug package needs its md5sums, documentation and file modes put right afterwards.
+set(CPACK_POST_BUILD_SCRIPTS ${_packaging_dir}/debian/dbgsym.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -149,7 +151,8 @@ libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libpcre2-8-0, libcurl4, libudev
 endif()
 # The windows need a display platform plugin; Debian ships them apart from the Qt libraries.
 # The toolkit's own texts (standard buttons, file dialogs) in the user's language come with
-# qt6-translations-l10n; binutils' addr2line names the frames of a crash report.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n, binutils")
+# qt6-translations-l10n; binutils' addr2line names the frames of a crash report. A Wayland session needs
+# qt6-wayland for the window to be a Wayland client; without it the toolkit falls back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-wayland, qt6-translations-l10n, binutils")
 
 include(CPack)

@@ -42,8 +42,14 @@ fail() {
 debs=("$scratch"/out/padmist_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one padmist_*.deb, found: ${debs[*]}"
 deb=${debs[0]}
+ddebs=("$scratch"/out/padmist-dbgsym_*.ddeb)
+[ ${#ddebs[@]} -eq 1 ] && [ -f "${ddebs[0]}" ] || fail "no padmist-dbgsym package next to the package"
+ddeb=${ddebs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = "padmist" ] || fail "package name"
+# A Wayland session shows the window through the toolkit's Wayland plugin, which Debian ships apart.
+[[ ", $(dpkg-deb -f "$deb" Recommends)," == *", qt6-wayland,"* ]] ||
+    fail "Recommends lacks qt6-wayland: $(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" != *"libDistributionServer"* ]] || fail "Depends names the package's own library: $depends"
 
@@ -207,19 +213,51 @@ if have_checker lintian lintian; then
     lintian_opts=(--no-cfg --fail-on "error,warning")
     [ "$(id -u)" -ne 0 ] || lintian_opts+=(--allow-root)
     report=$(lintian "${lintian_opts[@]}" "$deb" 2>&1) || fail "lintian finds errors or warnings: $report"
+    report=$(lintian "${lintian_opts[@]}" "$ddeb" 2>&1) ||
+        fail "lintian finds errors or warnings in the debug package: $report"
 fi
 
 # The translations beside the program, and the programs stripped with their symbols in the debug package.
 for language in de fr es nl it pl; do
     [ -s "$root/usr/lib/padmist/translations/padmist_$language.qm" ] || fail "missing translation $language"
 done
-ddebs=("$scratch"/out/padmist-dbgsym_*.ddeb)
-[ -f "${ddebs[0]}" ] || fail "no padmist-dbgsym package next to the package"
 if readelf -S "$root/usr/lib/padmist/padmist" | grep -q '\.debug_info'; then
     fail "the packaged program still carries its debug information"
 fi
-debug_files=$(dpkg-deb -c "${ddebs[0]}")
+debug_files=$(dpkg-deb -c "$ddeb")
 grep -q '/usr/lib/debug/.build-id/.*\.debug$' <<<"$debug_files" || fail "the debug package has no debug files"
+# Nothing in the debug package is run, and its copyright and changelog are those of the package it
+# belongs to: its documentation folder links to padmist's, as in Debian's own debug packages.
+executables=$(awk '$1 ~ /^-.*x/ { print $NF }' <<<"$debug_files")
+[ -z "$executables" ] || fail "executable files in the debug package: $executables"
+grep -q '^l.* \./usr/share/doc/padmist-dbgsym -> padmist$' <<<"$debug_files" ||
+    fail "the debug package's documentation folder is not a link to padmist's: $(grep /doc <<<"$debug_files")"
+[[ "$(dpkg-deb -f "$ddeb" Depends)" == "padmist (= $(dpkg-deb -f "$deb" Version))" ]] ||
+    fail "the debug package depends on '$(dpkg-deb -f "$ddeb" Depends)', not on exactly its padmist"
+
+# Both packages installed into a dpkg database of their own, unpacked only: the maintainer scripts
+# (udevadm) are not run on this machine, and the dependencies are this machine's business, not the root's.
+# dpkg --verify then finds every file as packaged, and a changed byte in a debug file.
+installed="$scratch/installed"
+mkdir -p "$installed/var/lib/dpkg/info" "$installed/var/lib/dpkg/updates" "$installed/var/lib/dpkg/triggers"
+: >"$installed/var/lib/dpkg/status"
+: >"$installed/var/lib/dpkg/available"
+dpkg_private=(dpkg --root="$installed" --force-depends --force-unsafe-io --no-triggers)
+[ "$(id -u)" -eq 0 ] || dpkg_private+=(--force-not-root)
+"${dpkg_private[@]}" --unpack "$deb" "$ddeb" >"$scratch/dpkg-unpack.log" 2>&1 ||
+    { cat "$scratch/dpkg-unpack.log" >&2; fail "dpkg cannot install the package and its debug package"; }
+report=$("${dpkg_private[@]}" --verify padmist padmist-dbgsym 2>&1) ||
+    fail "dpkg --verify fails on the packages as installed: $report"
+[ -z "$report" ] || fail "dpkg --verify reports the packages as installed: $report"
+[ -f "$installed/usr/share/doc/padmist-dbgsym/copyright" ] || fail "no copyright under the debug package's name"
+debug_file=$(find "$installed/usr/lib/debug/.build-id" -name '*.debug' | sort | head -n 1)
+[ -n "$debug_file" ] || fail "dpkg installed no debug file"
+byte=$(od -An -tu1 -j 64 -N 1 "$debug_file" | tr -d ' ')
+printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$debug_file" bs=1 seek=64 count=1 conv=notrunc status=none
+# dpkg --verify ends with 0 either way; what it found is in its report.
+report=$("${dpkg_private[@]}" --verify padmist-dbgsym 2>&1) || true
+grep -q "^??5?????? *${debug_file#"$installed"}\$" <<<"$report" ||
+    fail "dpkg --verify does not name the changed debug file: $report"
 
 rules="$root/usr/lib/udev/rules.d/70-padmist.rules"
 [ -f "$rules" ] || fail "missing udev rule"

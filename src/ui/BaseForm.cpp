@@ -104,6 +104,17 @@ void TBaseForm::showEvent(QShowEvent* event) {
     QCoreApplication::postEvent(this, new QEvent(FormShownEvent));
 }
 
+void TBaseForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The frame the toolkit draws itself (Wayland, where the compositor draws none) has a maximise button
+    // on every window, whatever its flags say; a window of fixed size stays as it is. Undone after the
+    // platform's own handling of the change has finished.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) &&
+        minimumSize() == maximumSize())
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
+}
+
 void TBaseForm::customEvent(QEvent* event) {
     if (event->type() == FormShownEvent) {
         if (FOnShown)

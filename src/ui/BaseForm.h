@@ -52,6 +52,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TNotifyEvent FOnShown;

@@ -2,7 +2,7 @@
 #include "CommandLineHelp.h"
 #include "CrashReporter.h"
 #include "MainFrm.h"
-#include "ResourceStrings.h"
+#include "ProgramIdentity.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "Utils.h"
@@ -11,10 +11,8 @@ int main(int argc, char** argv) {
     if (handleHelpSwitches(argc, argv))
         return 0;
     TPadmistApplication app(argc, argv);
-    TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
+    ProgramIdentity::apply();
     TPadmistApplication::setApplicationVersion(getAppVersion());
-    // Wayland matches the window to its desktop entry (name, icon) by this id.
-    TPadmistApplication::setDesktopFileName(QStringLiteral("com.harlune.padmist"));
     Translations::install();
     const QStringList args = TPadmistApplication::arguments();
     if (args.size() >= 2 && args.at(1) == CrashReporter::ShowReportArgument)

@@ -27,7 +27,7 @@ PROGRAMS = [
     # the window tests and the demo
     "Xvfb", "xauth", "openbox", "xprop", "xterm", "dbus-daemon",
     # the package and its checks
-    "dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "lintian", "appstreamcli", "desktop-file-validate",
+    "dpkg", "dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "lintian", "appstreamcli", "desktop-file-validate",
     "hardening-check", "readelf", "objdump", "nm", "groff", "man", "unzip",
     # the update tests' TFTP peer, the fuzz targets' compiler
     "tftp", "clang",

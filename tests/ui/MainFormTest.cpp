@@ -6,15 +6,18 @@
 #include "PortHolders.h"
 #include "PowerMonitor.h"
 #include "PrivateSystemBus.h"
+#include "ProgramIdentity.h"
 #include "ResourceStrings.h"
 #include "UtilsGui.h"
 #include "WindowsFixture.h"
 #include "ui_DiagnosticOptionsFrm.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -583,6 +586,40 @@ TEST_F(MainFormTest, CloseRequestedInsideTheMonitorsHandOverIsCarriedOutAfterIt)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(manager->comms(), nullptr) << "the device manager has stopped";
     EXPECT_FALSE(monitor->isRunning());
+}
+
+// The toolkit's own frame (Wayland, where the compositor draws none) shows a maximise button whatever
+// the window's flags say, and its click asks the window to be maximised; the window of fixed size stays
+// as it is. Its flags leave the button out where the window manager draws the frame (X11).
+TEST_F(MainFormTest, FixedSizeWindowIsNeverMaximised) {
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    ASSERT_EQ(window->minimumSize(), window->maximumSize());
+    const QSize size = window->size();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    window->windowHandle()->setWindowStates(Qt::WindowMaximized); // what the frame's button does
+    EXPECT_TRUE(waitFor([&] { return window->windowHandle()->windowStates() == Qt::WindowNoState; }))
+        << "window states " << window->windowHandle()->windowStates();
+    EXPECT_TRUE(waitFor([&] { return window->size() == size; }));
+}
+
+// The names docks and task bars group the window by are the desktop entry's: the application's name is
+// the X11 class the entry names as StartupWMClass (the window test under Xvfb reads it off the window),
+// the desktop file name the entry's own name, which the toolkit sends as the Wayland app id.
+TEST(ProgramIdentityTest, NamesAreTheDesktopEntrys) {
+    QFile entry(QStringLiteral(PADMIST_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << PADMIST_DESKTOP_ENTRY;
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    const auto startupClass = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("StartupWMClass="));
+    });
+    ASSERT_NE(startupClass, lines.end()) << "no StartupWMClass";
+
+    ProgramIdentity::apply();
+    EXPECT_EQ(QGuiApplication::applicationName().toStdString(),
+              startupClass->section(QLatin1Char('='), 1).trimmed().toStdString());
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(),
+              QFileInfo(entry.fileName()).completeBaseName().toStdString());
 }
 
 } // namespace

@@ -226,6 +226,39 @@ TEST_F(WindowActivationProcessTest, SecondStartBringsTheRunningWindowToTheFront)
     }
 }
 
+// The desktop entry's value of `key`.
+QString desktopEntryValue(const QString& key) {
+    QFile entry(QStringLiteral(PADMIST_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+// Docks and task bars put a window under the desktop entry whose StartupWMClass is the window's class
+// (the Wayland app id, the entry's file name, is checked in MainFormTest). The window manager offers no
+// maximising: the window has a fixed size and its flags leave the button out.
+TEST_F(WindowActivationProcessTest, WindowBelongsToItsDesktopEntryAndCannotBeMaximised) {
+    const QString startupClass = desktopEntryValue(QStringLiteral("StartupWMClass"));
+    ASSERT_FALSE(startupClass.isEmpty()) << "no StartupWMClass in " << PADMIST_DESKTOP_ENTRY;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PADMIST_EXE), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    quint32 programWindow = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (programWindow = windowOf(program.processId())) != 0; }, 30000));
+    const QString id = QString::number(programWindow);
+
+    EXPECT_EQ(xprop({QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")}).trimmed().toStdString(),
+              QStringLiteral("WM_CLASS(STRING) = \"%1\", \"%1\"").arg(startupClass).toStdString());
+
+    // What the window manager offers, as it reads the window's size hints and frame hints.
+    const QString actions = xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << actions.toStdString();
+}
+
 // A request to end from outside (logout, Ctrl-C, a closed terminal) closes the program as its window
 // would: the log gets "Closing" and the one-instance socket goes, so the next start is a first instance.
 TEST_F(OneInstanceProcessTest, TerminationSignalClosesTheProgramCleanly) {

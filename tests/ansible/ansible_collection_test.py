@@ -340,7 +340,7 @@ def failing_microphone(rig):
     if not check(doc, "the fault playbook ran", out):
         return
     facts = task_results(doc, "Read the microphones")[0]["ansible_facts"]["padmist_microphones"]
-    check(sorted(m["serialNumber"] for m in facts) == ["HLDEAF", "HLROOM1", "HLROOM2", "HLROOM3"],
+    check(sorted(m["serialNumber"] for m in facts) == ["HLBRICK", "HLDEAF", "HLROOM1", "HLROOM2", "HLROOM3"],
           "padmist_info lists every microphone as a fact", str(facts))
     result = task_results(doc, "Every microphone to TalkRange 2")[0]
     check(rc == 2 and stats(doc)["failures"] == 1 and result.get("failed"), "the host failed", out)
@@ -361,7 +361,7 @@ FIRMWARE_PLAY = """
   tasks:
     - name: Room 2 to a version
       harlune.padmist.padmist_firmware:
-        serial: HLROOM2
+        %s
         file: %s
         version: "%s"
 """
@@ -370,22 +370,35 @@ FIRMWARE_PLAY = """
 def firmware_to_a_version(rig):
     """A file brings a microphone to its version once; a wrong version or check mode flashes nothing."""
     image = os.path.join(SAMPLES, "5081_T_AB_1_30.bin.uld")
-    rc, out, doc = rig.playbook(FIRMWARE_PLAY % (image, "2.0"))
+    rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("serial: HLROOM2", image, "2.0"))
     result = task_results(doc, "Room 2 to a version")[0] if doc else {}
     check(rc != 0 and "holds firmware 1.30, not 2.0" in result.get("msg", ""), "a file of another version fails",
           out)
-    rc, out, doc = rig.playbook(FIRMWARE_PLAY % (image, "1.30"), "--check")
+    rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("serial: HLROOM2", image, "1.30"), "--check", "--diff")
     check(rc == 0 and doc and stats(doc)["changed"] == 1, "check mode would update", out)
+    check(re.search(r"^-COM4 HLROOM2: firmware 1.23$", out, re.M) and
+          re.search(r"^\+COM4 HLROOM2: firmware 1.30$", out, re.M), "the diff shows the versions", out)
     check(len(rig.history()) == 3 and rig.mics()["HLROOM2"]["firmwareVersion"] == "1.23",
           "check mode flashed nothing")
-    rc, out, doc = rig.playbook(FIRMWARE_PLAY % (image, "1.30"))
+    rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("serial: HLROOM2", image, "1.30"))
     result = task_results(doc, "Room 2 to a version")[0] if doc else {}
     row = (result.get("microphones") or [{}])[0]
     newest = rig.history()[0]
     check(rc == 0 and result.get("changed") and row.get("version_after") == "1.30"
           and row.get("history_id") == newest["id"] and newest["serialNumber"] == "HLROOM2",
           "the flash to 1.30 and its history row", "%s\n%s" % (out, newest))
-    rc, out, doc = rig.playbook(FIRMWARE_PLAY % (image, "1.30"))
+    # One that needs an update gets the base update file first, then the file.
+    rig.plug(6, "--serial", "HLBRICK", "--needs-update")
+    rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("port: 6", image, "1.30"))
+    result = task_results(doc, "Room 2 to a version")[0] if doc else {}
+    row = (result.get("microphones") or [{}])[0]
+    rows = {h["id"]: h for h in rig.history()}
+    check(rc == 0 and row.get("result") == "updated" and row.get("version_after") == "1.30"
+          and row.get("serial_number") == "HLBRICK" and len(row.get("history_ids", [])) == 2
+          and all(rows.get(i, {}).get("result") == "succeeded" for i in row["history_ids"])
+          and rows[row["history_id"]]["versionAfter"] == "1.30",
+          "a microphone that needed an update is brought to the version", "%s\n%s" % (out, rows))
+    rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("serial: HLROOM2", image, "1.30"))
     result = task_results(doc, "Room 2 to a version")[0] if doc else {}
     check(rc == 0 and not result.get("changed") and (result.get("microphones") or [{}])[0].get("result")
           == "up-to-date", "the second run skips it", out)

@@ -17,7 +17,7 @@ description:
   - A microphone that already has the file's version is skipped, and so is one with a newer version unless
     C(downgrade=true); the task reports C(changed) only when a flash ran.
   - A microphone that needs an update (it cannot work until its firmware is updated) gets the base update
-    file installed with the program, as C(padmist-cli update) does.
+    file installed with the program, as C(padmist-cli update) does, and then the file.
   - Every flash is a row of the update history (C(padmist-cli history)); its id is returned per microphone.
   - In check mode nothing is flashed; the microphones that would be are reported. With C(service) the
     service is still asked, and a newer file it offers is downloaded into the data folder (no microphone is
@@ -143,6 +143,13 @@ microphones:
         when none ran.
       type: int
       sample: 12
+    history_ids:
+      description: >-
+        The ids of every history row of the task's flashes, oldest first; two for a microphone that needed
+        an update (the base update file, then the file).
+      type: list
+      elements: int
+      sample: [11, 12]
     history_result:
       description: How the flash ended as the history has it (C(succeeded), C(failed), C(interrupted)), or null.
       type: str
@@ -216,6 +223,40 @@ def plan_for(mic, wanted, downgrade):
     return True, None, None
 
 
+def flash_one(module, mic, path, version, row, last_id):
+    """Runs padmist-cli update for one microphone and fills in its row; returns the newest history id.
+
+    A microphone that needs an update gets the base update file; once it is back and says its version,
+    the file is flashed as for any other.
+    """
+    rescued = mic["state"] == "needs-update"
+    target = ["--serial", mic["serialNumber"]] if mic.get("serialNumber") else ["--port", str(mic["port"])]
+    lines = []
+    while True:
+        args = ["update", "--file", path] + target
+        if module.params["downgrade"]:
+            args.append("--yes")
+        rc, out, dummy = run(module, args, (EXIT_DONE, EXIT_SOME_FAILED, EXIT_NO_MICROPHONE))
+        lines += [line.strip() for line in out.splitlines() if line.strip()]
+        new_rows = [h for h in history_rows(module) if h["id"] > last_id]
+        for h in sorted(new_rows, key=lambda h: h["id"]):
+            row["history_ids"].append(h["id"])
+            row.update(history_id=h["id"], history_result=h["result"])
+            last_id = h["id"]
+        row["result"] = "updated" if rc == EXIT_DONE and new_rows and row["history_result"] == "succeeded" \
+            else "failed"
+        if not rescued or row["result"] != "updated":
+            break
+        rescued = False
+        back = [m for m in list_microphones(module) if m["port"] == mic["port"] and m["state"] == "ok"]
+        have = version_key(back[0].get("firmwareVersion")) if back else None
+        if have is None or have >= version_key(version):
+            break
+        target = ["--serial", back[0]["serialNumber"]]
+    row["message"] = "\n".join(lines)
+    return last_id
+
+
 def main():
     argument_spec = dict(
         serial=dict(type="str"),
@@ -250,26 +291,14 @@ def main():
             flash, result, message = plan_for(mic, version, p["downgrade"])
             row = dict(port=mic["port"], serial_number=mic.get("serialNumber"), result=result,
                        version_before=mic.get("firmwareVersion"), version_after=mic.get("firmwareVersion"),
-                       message=message, history_id=None, history_result=None)
+                       message=message, history_id=None, history_ids=[], history_result=None)
             rows.append(row)
             if not flash:
                 continue
             if module.check_mode:
                 row["result"] = "would-update"
                 continue
-            args = ["update", "--file", path]
-            args += ["--serial", mic["serialNumber"]] if mic.get("serialNumber") else ["--port", str(mic["port"])]
-            if p["downgrade"]:
-                args.append("--yes")
-            rc, out, dummy = run(module, args, (EXIT_DONE, EXIT_SOME_FAILED, EXIT_NO_MICROPHONE))
-            lines = [line.strip() for line in out.splitlines() if line.strip()]
-            row["message"] = "\n".join(lines)
-            new_rows = [h for h in history_rows(module) if h["id"] > last_id]
-            if new_rows:
-                newest = max(new_rows, key=lambda h: h["id"])
-                last_id = newest["id"]
-                row.update(history_id=newest["id"], history_result=newest["result"])
-            row["result"] = "updated" if rc == EXIT_DONE and row["history_result"] == "succeeded" else "failed"
+            last_id = flash_one(module, mic, path, version, row, last_id)
         if any(row["history_id"] is not None for row in rows):
             after = list_microphones(module)
             for row in rows:
@@ -277,7 +306,7 @@ def main():
                     same = mic.get("serialNumber") == row["serial_number"] if row["serial_number"] else \
                         mic["port"] == row["port"]
                     if same:
-                        row["version_after"] = mic.get("firmwareVersion")
+                        row.update(version_after=mic.get("firmwareVersion"), serial_number=mic.get("serialNumber"))
     except CliError as e:
         module.fail_json(msg=str(e), rc=e.rc, stdout=e.stdout, stderr=e.stderr, microphones=rows)
 

@@ -310,6 +310,44 @@ def confirmation(rig):
     check(rig.mics()["HLROOM1"]["channel1"] == 2, "channel C read back")
 
 
+EMPTY_PLAY = """
+- name: A computer without a microphone
+  hosts: localhost
+  gather_facts: false
+  environment:
+    PADMIST_VIRTUAL_BUS: "%s"
+  tasks:
+    - name: Every microphone to TalkRange 2
+      harlune.padmist.padmist_microphone:
+        all: true
+        talk_range: 2
+    - name: Every microphone's firmware
+      harlune.padmist.padmist_firmware:
+        all: true
+        file: "%s"
+    - name: Room 1
+      harlune.padmist.padmist_microphone:
+        serial: HLROOM1
+        talk_range: 2
+      ignore_errors: true
+"""
+
+
+def no_microphone(rig):
+    """All of no microphone is nothing to do; a serial number that is not there fails."""
+    os.makedirs(rig.path("empty-bus"))
+    rc, out, doc = rig.playbook(EMPTY_PLAY % (rig.path("empty-bus"), os.path.join(SAMPLES, "5081_T_AB_1_30.bin.uld")))
+    if not check(rc == 0 and doc, "the play on a computer without a microphone runs", out):
+        return
+    for task in ("Every microphone to TalkRange 2", "Every microphone's firmware"):
+        result = task_results(doc, task)[0]
+        check(not result["failed"] and not result.get("changed") and result.get("microphones") == []
+              and "no microphone connected" in result.get("warnings", []), task + " has nothing to do", str(result))
+    result = task_results(doc, "Room 1")[0]
+    check(result["failed"] and result.get("msg") == "no microphone with the serial number HLROOM1 answers",
+          "a missing serial number fails", str(result))
+
+
 FAULT_PLAY = """
 - name: A microphone that takes no setting
   hosts: localhost
@@ -428,7 +466,7 @@ def main():
         for case in (example_playbook_twice, check_mode_and_diff):
             print("== " + case.__doc__, flush=True)
             case(rig, installed)
-        for case in (confirmation, firmware_to_a_version, failing_microphone):
+        for case in (confirmation, no_microphone, firmware_to_a_version, failing_microphone):
             print("== " + case.__doc__, flush=True)
             case(rig)
     finally:

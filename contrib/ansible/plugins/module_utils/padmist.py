@@ -94,10 +94,9 @@ def mic_label(mic):
 
 
 def select_microphones(mics, serial=None, port=None, all_microphones=False):
-    """The microphones a task is for; raises CliError when none matches."""
+    """The microphones a task is for; raises CliError when none matches a serial number or port. All of
+    none is none: a computer without a microphone has nothing to do, which the module warns about."""
     if all_microphones:
-        if not mics:
-            raise CliError("no microphone connected", EXIT_NO_MICROPHONE)
         return list(mics)
     if serial is not None:
         chosen = [m for m in mics if m.get("serialNumber") == serial]

@@ -36,7 +36,8 @@ options:
     type: int
   all:
     description:
-      - Every connected microphone.
+      - Every connected microphone. A computer without one has nothing to do; the task warns and does not
+        fail.
     type: bool
   file:
     description:
@@ -286,6 +287,8 @@ def main():
         if p["version"] is not None and version_key(p["version"]) != version_key(version):
             module.fail_json(msg="%s holds firmware %s, not %s" % (path, version, p["version"]),
                              file=dict(path=path, version=version))
+        if not targets:
+            module.warn("no microphone connected")
         last_id = max([row["id"] for row in history_rows(module)] or [0])
         for mic in targets:
             flash, result, message = plan_for(mic, version, p["downgrade"])

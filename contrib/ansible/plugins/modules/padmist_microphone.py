@@ -32,7 +32,8 @@ options:
     type: int
   all:
     description:
-      - Every connected microphone.
+      - Every connected microphone. A computer without one has nothing to do; the task warns and does not
+        fail.
     type: bool
   name:
     description:
@@ -294,6 +295,8 @@ def main():
                     row["after"].update(wanted)
         rows.append(row)
 
+    if not targets:
+        module.warn("no microphone connected")
     changed = any(r["result"] in ("changed", "would-change") for r in rows)
     result = dict(changed=changed, microphones=rows)
     if module._diff:

@@ -30,6 +30,7 @@ test_pkgs=(
     qemu-system-x86 busybox-static # the kernel rig boots Debian's kernel with a busybox initramfs
     udev modemmanager # the kernel rig's guest runs the host's udevd and ModemManager (the guest's root is the host's)
     ansible-core ansible-lint git # the Ansible collection's tests (ansible-lint finds the files to check through git)
+    python3-pyflakes # checks the collection's modules, which ansible-lint does not read
 )
 
 list_only=

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ansible-lint (production profile) finds nothing in the collection harlune.padmist, as built into its
-# tarball and installed: the modules' documentation, the example playbook and the collection's metadata.
+# tarball and installed: the modules' documentation, the example playbook and the collection's metadata;
+# nor does pyflakes in the modules' Python.
 # ansible-test sanity needs to fetch pip into its own environments, which an offline machine cannot.
 # Usage: ansible_lint_test.sh <collection source> <folder for temporary files>
 set -euo pipefail
@@ -8,6 +9,12 @@ source_dir=$1
 mkdir -p "$2"
 work=$(mktemp -d "$(cd "$2" && pwd)/lint-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The modules' Python, which ansible-lint does not read: undefined names, unused imports, syntax.
+if ! report=$(/usr/bin/python3 -m pyflakes "$source_dir/plugins" 2>&1); then
+    echo "pyflakes finds problems in the modules:" >&2
+    echo "$report" >&2
+    exit 1
+fi
 # ansible-lint keeps its cache under the home folder and discovers files through git: the copy is a
 # repository of its own, outside the project's (whose .gitignore hides the build folder).
 export HOME=$work/home XDG_CACHE_HOME=$work/cache NO_COLOR=1 ANSIBLE_COLLECTIONS_PATH=$work/collections

@@ -42,7 +42,7 @@ BY_HAND_PROGRAMS = ["mmdebstrap", "xwininfo", "xwd", "xwdtopnm", "pnmtopng"]
 
 # Python modules the tests import with Debian's interpreter.
 PYTHON = "/usr/bin/python3"
-PYTHON_MODULES = ["dbusmock", "jsonschema"]
+PYTHON_MODULES = ["dbusmock", "jsonschema", "pyflakes"]
 
 # Files the program loads at run time rather than links: the platform plugin, the history's database
 # driver, the SVG image plugin and the toolkit's own translations.

@@ -162,7 +162,6 @@ from ansible_collections.harlune.padmist.plugins.module_utils.padmist import (
     mic_label,
     not_ready,
     parse_channel,
-    run,
     run_json,
     select_microphones,
 )

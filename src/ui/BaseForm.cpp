@@ -22,8 +22,29 @@ TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
 TBaseForm::TBaseForm(QWidget* owner, TWaitForFontsLater) : QDialog(owner) {}
 
 void TBaseForm::formCreated() {
+    setPalette(designedPalette());
     applySystemFontToControls(this);
     fitButtonTexts(this);
+}
+
+QPalette TBaseForm::designedPalette() {
+    // Buttons and dialogs in the toolkit's light grey, fields white, text black; the constructor derives
+    // the shades and the disabled colours from the two greys.
+    const QColor grey(0xef, 0xef, 0xef);
+    QPalette look(grey, grey);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+        look.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    look.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+    look.setColor(QPalette::Disabled, QPalette::HighlightedText, Qt::white);
+    look.setColor(QPalette::Link, QColor(0x00, 0x00, 0xee));
+    look.setColor(QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b));
+    look.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+    look.setColor(QPalette::ToolTipText, Qt::black);
+    look.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
+    look.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e));
+    return look;
 }
 
 int TBaseForm::neededButtonWidth(const QPushButton* button) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QList>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 
@@ -34,6 +35,11 @@ public:
     static QPoint ensureOnScreenPosition(const QRect& form, const QList<QRect>& workAreas);
     // True when the form lies outside the work area by the rule's four tests.
     static bool isOutsideWorkArea(const QRect& form, const QRect& workArea);
+
+    // The windows' own light look, every role of every colour group: the windows paint white backgrounds
+    // and grey panels of their own, so their texts cannot take the desktop's colours, which a dark or
+    // high-contrast scheme makes light. formCreated sets it on every window.
+    static QPalette designedPalette();
 
     // The width a push button needs to show its whole text (and icon) in its style.
     static int neededButtonWidth(const QPushButton* button);

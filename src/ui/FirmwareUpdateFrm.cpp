@@ -80,7 +80,7 @@ void TFirmwareUpdateForm::FormCreate() {
     form->Image1->setPixmap(Pictures::pixmap(QStringLiteral("UPDATEICON"), devicePixelRatio()));
     form->titleLabel->setText(displayText(readyTitle));
     QPalette grey = form->statusLabel->palette();
-    grey.setColor(QPalette::WindowText, Qt::gray);
+    grey.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66)); // 5:1 or more on white and grey
     form->statusLabel->setPalette(grey);
     form->statusLabel->clear();
 
@@ -215,7 +215,8 @@ void TFirmwareUpdateForm::startBttnClick() {
     connect(job.get(), &TUpdateJob::statusChanged, this, &TFirmwareUpdateForm::setStatus);
     connect(job.get(), &TUpdateJob::stepChanged, this, &TFirmwareUpdateForm::jobStep);
     connect(job.get(), &TUpdateJob::replugNeeded, this, [this] {
-        form->titleLabel->setStyleSheet(QStringLiteral("color: red;"));
+        // The readiness text's dark red: over 6:1 on white and on the dialog's grey; pure red has 4:1 at most.
+        form->titleLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
         form->titleLabel->setText(displayText(UpdateMessages::replug));
     });
     connect(job.get(), &TUpdateJob::progress, this, [this](qint64 done, qint64 total) {

@@ -89,7 +89,10 @@ public:
         form.device.isSimulated = [this](int) { return simulated; };
         form.device.numConnectedMics = [this] {
             titleSeen.append(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text());
-            if (form.findChild<QLabel*>(QStringLiteral("titleLabel"))->styleSheet().contains(QStringLiteral("red")))
+            auto* title = form.findChild<QLabel*>(QStringLiteral("titleLabel"));
+            title->ensurePolished(); // a style sheet's colour reaches the palette when the label is polished
+            const QColor text = title->palette().color(title->foregroundRole());
+            if (text.red() > 2 * (text.green() + text.blue()) + 100)
                 sawRedTitle = true;
             return mics.load();
         };

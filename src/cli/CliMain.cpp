@@ -179,6 +179,8 @@ std::vector<TMicrophone*> selectMicrophones(TMicFleet& fleet, const TCliArgument
         else
             problem = QStringLiteral("no microphone with the serial number %1 answers").arg(args.serial);
     }
+    // Found by its serial number, every microphone had to be asked; the others are let go at once.
+    fleet.letGoOfAllBut(chosen);
     return chosen;
 }
 
@@ -797,8 +799,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (args.command == TCliArguments::TCommand::Update) {
-        // A stop request does not cut a flash short: a microphone left in its loader needs an update.
+    const bool changesMicrophones = args.command == TCliArguments::TCommand::Update ||
+                                    args.command == TCliArguments::TCommand::Set ||
+                                    args.command == TCliArguments::TCommand::Apply ||
+                                    args.command == TCliArguments::TCommand::RestoreDefaults;
+    if (changesMicrophones) {
+        // A stop request does not cut a flash short (a microphone left in its loader needs an update),
+        // nor a setting whose reply is on its way; what was done by then is said.
         TerminationSignals::install(&app, [] {
             if (stopSignal == 0)
                 stopSignal = TerminationSignals::lastSignal() > 0 ? TerminationSignals::lastSignal() : SIGTERM;
@@ -817,6 +824,14 @@ int main(int argc, char** argv) {
     int status = exitDone;
     {
         TMicFleet fleet(args.timeoutMs);
+        const bool forOnePort = args.command == TCliArguments::TCommand::Set ||
+                                args.command == TCliArguments::TCommand::RestoreDefaults ||
+                                args.command == TCliArguments::TCommand::Update;
+        if (forOnePort && args.port)
+            fleet.servePortOnly(*args.port);
+        fleet.stopRequested = [] {
+            return stopSignal != 0;
+        };
         if (args.command != TCliArguments::TCommand::History)
             fleet.discover();
         // Without the list of ports no microphone can be found, and "none connected" would mislead; the

@@ -100,8 +100,11 @@ void TMicrophone::deviceConnectedWithError() {
                 QStringLiteral(" (is the udev rule installed and are you logged in at the computer?)");
         break;
     case TDeviceManager::TOpenFailureCause::Busy:
-        error = failure.holders.isEmpty() ? QStringLiteral("in use by another program")
-                                          : QStringLiteral("in use by ") + failure.holders;
+        if (failure.updating)
+            error = QStringLiteral("in use (updating) by ") + failure.holders;
+        else
+            error = failure.holders.isEmpty() ? QStringLiteral("in use by another program")
+                                              : QStringLiteral("in use by ") + failure.holders;
         break;
     case TDeviceManager::TOpenFailureCause::Other:
         error = failure.reason;
@@ -164,6 +167,8 @@ void TMicFleet::usbDeviceAdded(const TUSBSerialDeviceInfo& device) {
 }
 
 void TMicFleet::addMicrophone(const TUSBSerialDeviceInfo& device) {
+    if (onlyPort >= 0 && device.portNumber() != onlyPort)
+        return;
     if (byPort(device.portNumber()))
         return; // back after a replug or an update: its manager serves it again by itself
     mics.push_back(std::make_unique<TMicrophone>(monitor, ports, device, timeoutMs));
@@ -192,6 +197,13 @@ void TMicFleet::discover() {
         },
         10000);
     waitUntil([this] { return settled(); }, replyWaitMs(timeoutMs) + openRetryPeriodMs + 2000);
+}
+
+void TMicFleet::letGoOfAllBut(const std::vector<TMicrophone*>& kept) {
+    for (const auto& mic : mics) {
+        if (std::find(kept.begin(), kept.end(), mic.get()) == kept.end())
+            mic->manager().Suspend(); // closes the port; the monitor they share goes on for the others
+    }
 }
 
 TMicrophone* TMicFleet::byPort(int port) const {
@@ -247,6 +259,7 @@ struct TJob {
     TPlanSettings wanted;
     std::vector<std::pair<QString, std::function<bool()>>> steps;
     size_t next = 0;
+    size_t answered = 0; // steps whose command the microphone confirmed
     bool inFlight = false;
     bool readingBack = false;
     int summariesBefore = 0;
@@ -276,7 +289,7 @@ QStringList mismatches(const TDeviceManager& m, const TPlanSettings& wanted) {
     return wrong;
 }
 
-void drive(TJob& job, int timeoutMs) {
+void drive(TJob& job, int timeoutMs, const std::function<bool()>& stop) {
     if (job.done)
         return;
     TMicrophone& mic = *job.mic;
@@ -292,6 +305,7 @@ void drive(TJob& job, int timeoutMs) {
         if (!mic.asyncSuccess)
             return job.fail(QStringLiteral("the ") + job.steps[job.next - 1].first +
                             QStringLiteral(" could not be saved to the microphone"));
+        job.answered = job.next;
     }
     if (job.readingBack) {
         if (mic.summaries > job.summariesBefore) {
@@ -303,6 +317,16 @@ void drive(TJob& job, int timeoutMs) {
                    job.clock.elapsed() > replyWaitMs(timeoutMs) + 500) {
             job.fail(QStringLiteral("no summary to read the settings back"));
         }
+        return;
+    }
+    if (job.next < job.steps.size() && stop && stop()) {
+        // Steps and result.changed were made side by side, one entry each.
+        const QStringList changed = job.result.changed.mid(0, qsizetype(job.answered));
+        const QStringList left = job.result.changed.mid(qsizetype(job.answered));
+        job.fail(QStringLiteral("stopped: ") +
+                 (changed.isEmpty() ? QStringLiteral("nothing was changed")
+                                    : QStringLiteral("changed ") + changed.join(QStringLiteral(", "))) +
+                 QStringLiteral("; not changed: ") + left.join(QStringLiteral(", ")));
         return;
     }
     if (job.next < job.steps.size()) {
@@ -327,10 +351,10 @@ void drive(TJob& job, int timeoutMs) {
     job.clock.restart();
 }
 
-void runJobs(std::vector<TJob>& jobs, int timeoutMs) {
+void runJobs(std::vector<TJob>& jobs, int timeoutMs, const std::function<bool()>& stop) {
     const auto allDone = [&] {
         for (TJob& job : jobs)
-            drive(job, timeoutMs);
+            drive(job, timeoutMs, stop);
         return std::all_of(jobs.begin(), jobs.end(), [](const TJob& job) { return job.done; });
     };
     // Each job ends by itself within its steps' time-outs; this bound only guards against a fault.
@@ -347,7 +371,7 @@ std::vector<TMicResult> TMicFleet::applySettings(
     const std::vector<std::pair<TMicrophone*, TPlanSettings>>& work, bool dryRun) {
     std::vector<TJob> jobs;
     for (const auto& [mic, wanted] : work) {
-        TJob job{mic, wanted, {}, 0, false, false, 0, false, {}, {}};
+        TJob job{mic, wanted, {}, 0, 0, false, false, 0, false, {}, {}};
         job.result.mic = mic;
         TDeviceManager& m = mic->manager();
         if (wanted.name) {
@@ -391,7 +415,7 @@ std::vector<TMicResult> TMicFleet::applySettings(
             job.done = true;
         jobs.push_back(std::move(job));
     }
-    runJobs(jobs, timeoutMs);
+    runJobs(jobs, timeoutMs, stopRequested);
     std::vector<TMicResult> results;
     for (TJob& job : jobs)
         results.push_back(job.result);
@@ -401,14 +425,14 @@ std::vector<TMicResult> TMicFleet::applySettings(
 std::vector<TMicResult> TMicFleet::restoreDefaults(const std::vector<TMicrophone*>& targets) {
     std::vector<TJob> jobs;
     for (TMicrophone* mic : targets) {
-        TJob job{mic, {}, {}, 0, false, false, 0, false, {}, {}};
+        TJob job{mic, {}, {}, 0, 0, false, false, 0, false, {}, {}};
         job.result.mic = mic;
         job.steps.emplace_back(QStringLiteral("restore defaults"),
                                [mic] { return mic->manager().RestoreDefaultsAsync(mic); });
         job.summaryFollows = true;
         jobs.push_back(std::move(job));
     }
-    runJobs(jobs, timeoutMs);
+    runJobs(jobs, timeoutMs, stopRequested);
     std::vector<TMicResult> results;
     for (TJob& job : jobs) {
         if (!job.result.failed) {

@@ -81,6 +81,11 @@ public:
     // Starts watching and waits until every microphone present has answered, failed to open, or
     // stayed silent for the time-out.
     void discover();
+    // Only the microphone on this port is opened (set before discover): a command for one port leaves
+    // the others to whatever else runs beside it.
+    void servePortOnly(int port) { onlyPort = port; }
+    // Closes the ports of every microphone but these, which go on being served.
+    void letGoOfAllBut(const std::vector<TMicrophone*>& kept);
     const std::vector<std::unique_ptr<TMicrophone>>& microphones() const { return mics; }
     TMicrophone* byPort(int port) const;
     TMicrophone* bySerial(const QString& serial) const;
@@ -90,6 +95,10 @@ public:
     TPortSource& portSource() { return *ports; }
     // Microphone identity on that port present on USB now.
     bool isPresent(int port) const;
+
+    // Asked while settings are being sent (the program is to end): the command under way gets its
+    // reply, nothing further is sent, and each result says which values were already changed.
+    std::function<bool()> stopRequested;
 
     // Runs events until ready() or ms have passed; the result of ready().
     static bool waitUntil(const std::function<bool()>& ready, int ms);
@@ -118,4 +127,5 @@ private:
     TUSBSerialDeviceMonitor monitor;
     std::vector<std::unique_ptr<TMicrophone>> mics;
     int pendingAdds = 0;
+    int onlyPort = -1;
 };

@@ -126,6 +126,7 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
     openErrorText.clear();
     openPath.clear();
     openHolder.clear();
+    openHolderUpdating = false;
     try {
         TLogger::debug(LogTypes::SerialDebugLogging, logPrefix +
                                                          QStringLiteral("Serial connecting to port: ") +
@@ -139,6 +140,15 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
         openPath = path;
         if (const int simulated = portSource->simulatedOpenError(portNumber)) {
             openFailed(simulated, QString::fromLocal8Bit(std::strerror(simulated)), logFailure);
+            return false;
+        }
+        // Another program of ours updating this microphone holds its port from the load command to
+        // the end, while the port's tty changes under it: opening the loader then breaks the flash.
+        if (const QString updater = TPortLock::otherHolder(TPortLock::updateKey(portNumber));
+            !updater.isEmpty()) {
+            openHolder = updater;
+            openHolderUpdating = true;
+            openFailed(EBUSY, QStringLiteral("in use (updating) by ") + openHolder, logFailure);
             return false;
         }
         if (!portLock.acquire(path)) {

@@ -74,6 +74,8 @@ public:
     // The program of ours that holds the port's lock when the last open failed for it
     // ("padmist (process 812)"); empty otherwise.
     QString lastOpenHolder() const { return openHolder; }
+    // That holder is updating the microphone.
+    bool lastOpenHolderUpdating() const { return openHolderUpdating; }
     // Where the link finds its ports.
     const TPortSource& ports() const { return *portSource; }
 
@@ -113,6 +115,7 @@ private:
     QString openErrorText;
     QString openPath;
     QString openHolder;
+    bool openHolderUpdating = false;
     // Held while the port is open: the window and the command line never share a microphone.
     TPortLock portLock;
     QString logPrefix;

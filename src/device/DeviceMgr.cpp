@@ -417,6 +417,7 @@ void TDeviceManager::deviceNotOpened() {
     } else if (error == EBUSY || error == EAGAIN) {
         failure.cause = TOpenFailureCause::Busy;
         failure.holders = commsModule->lastOpenHolder();
+        failure.updating = commsModule->lastOpenHolderUpdating();
         if (failure.holders.isEmpty())
             failure.holders = describePortHolders(findPortHolders(failure.devicePath));
         if (!failure.holders.isEmpty())

@@ -233,6 +233,8 @@ public:
         // Busy: the programs that hold the port, "ModemManager (process 812)"; empty when the system
         // does not tell.
         QString holders;
+        // Busy because another program of ours is updating the microphone.
+        bool updating = false;
         QString reason; // the system's text
     };
     TOpenFailureCause openFailureCause() const { return openFailure().cause; }

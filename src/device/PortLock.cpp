@@ -82,6 +82,22 @@ private:
 };
 #endif
 
+// "padmist-cli (process 812)" from a lock file's "<pid> <program>"; "another program" when it says
+// nothing usable. pid gets the process id, 0 when unknown.
+QString describeHolder(const char* text, qint64 n, qint64& pid) {
+    const QString content = QString::fromUtf8(text, n > 0 ? int(n) : 0).trimmed();
+    const int space = int(content.indexOf(QLatin1Char(' ')));
+    bool ok = false;
+    pid = content.left(space < 0 ? content.size() : space).toLongLong(&ok);
+    const QString program = space < 0 ? QString() : content.mid(space + 1).trimmed();
+    if (!ok || pid <= 0) {
+        pid = 0;
+        return QStringLiteral("another program");
+    }
+    return (program.isEmpty() ? QStringLiteral("padmist") : program) + QStringLiteral(" (process ") +
+           QString::number(pid) + QLatin1Char(')');
+}
+
 QString programName() {
     const QString name = QCoreApplication::applicationFilePath();
     return name.isEmpty() ? QStringLiteral("padmist") : QFileInfo(name).fileName();
@@ -123,17 +139,8 @@ bool TPortLock::acquire(const QString& devicePath) {
         const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
         guard.release();
         ::close(f);
-        // "<pid> <program>"
-        const QString content = QString::fromUtf8(text, n > 0 ? int(n) : 0).trimmed();
-        const int space = int(content.indexOf(QLatin1Char(' ')));
-        bool ok = false;
-        const qint64 pid = content.left(space < 0 ? content.size() : space).toLongLong(&ok);
-        const QString program = space < 0 ? QString() : content.mid(space + 1).trimmed();
-        if (ok && pid > 0)
-            holder = (program.isEmpty() ? QStringLiteral("padmist") : program) + QStringLiteral(" (process ") +
-                     QString::number(pid) + QLatin1Char(')');
-        else
-            holder = QStringLiteral("another program");
+        qint64 pid = 0;
+        holder = describeHolder(text, n, pid);
         return false;
     }
     const QByteArray content =
@@ -174,6 +181,37 @@ qint64 TPortLock::holderOf(const QString& devicePath) {
 #else
     (void)devicePath;
     return 0;
+#endif
+}
+
+QString TPortLock::updateKey(int portNumber) {
+    return QStringLiteral("updating/COM") + QString::number(portNumber);
+}
+
+QString TPortLock::otherHolder(const QString& key) {
+#ifdef Q_OS_UNIX
+    const QString path = lockFilePath(key);
+    if (path.isEmpty())
+        return {};
+    const int f = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (f < 0)
+        return {};
+    QString who;
+    THolderGuard guard(f, F_RDLCK);
+    if (::flock(f, LOCK_SH | LOCK_NB) != 0) {
+        char text[128] = {};
+        const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
+        qint64 pid = 0;
+        who = describeHolder(text, n, pid);
+        if (pid == QCoreApplication::applicationPid())
+            who.clear(); // our own update, which opens the port itself
+    }
+    guard.release();
+    ::close(f);
+    return who;
+#else
+    (void)key;
+    return {};
 #endif
 }
 

@@ -31,6 +31,13 @@ public:
     // The lock file of a device path: "<runtime folder>/padmist/ports/<path with / as _>.lock".
     static QString lockFilePath(const QString& devicePath);
 
+    // What an update of the microphone on a port holds from its start to its end, whatever device path
+    // the port has meanwhile (the loader comes back on a tty of its own): "updating/COM6".
+    static QString updateKey(int portNumber);
+    // The program of ours, other than this process, that holds the lock of key now ("padmist-cli
+    // (process 812)"); empty when none does. Asks without keeping anything.
+    static QString otherHolder(const QString& key);
+
 private:
     int fd = -1;
     QString heldPath;

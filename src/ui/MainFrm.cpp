@@ -333,6 +333,8 @@ QString TMainForm::openFailureLine(const TDeviceManager::TOpenFailure& failure) 
     case TDeviceManager::TOpenFailureCause::NoAccess:
         return ResourceStrings::portAccessRefused(failure.devicePath);
     case TDeviceManager::TOpenFailureCause::Busy:
+        if (failure.updating)
+            return ResourceStrings::portInUpdate(failure.devicePath, failure.holders);
         return failure.holders.isEmpty() ? ResourceStrings::portInUse(failure.devicePath)
                                          : ResourceStrings::portInUseBy(failure.devicePath, failure.holders);
     case TDeviceManager::TOpenFailureCause::None:

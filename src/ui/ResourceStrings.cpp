@@ -26,6 +26,11 @@ QString portInUseBy(const QString& devicePath, const QString& programs) {
               "again.")
         .arg(devicePath, programs);
 }
+QString portInUpdate(const QString& devicePath, const QString& program) {
+    return tr("The port %1 is in use (updating) by %2: wait until the update has finished; the microphone "
+              "then comes back by itself.")
+        .arg(devicePath, program);
+}
 QString portInUse(const QString& devicePath) {
     return tr("The port %1 is in use by another program: close it, then unplug the microphone and plug it in "
               "again.")

@@ -17,6 +17,8 @@ QString commsErrorWithMic();
 QString portAccessRefused(const QString& devicePath);
 QString portInUseBy(const QString& devicePath, const QString& programs);
 QString portInUse(const QString& devicePath);
+// Another program of ours is updating the microphone on that port.
+QString portInUpdate(const QString& devicePath, const QString& program);
 QString checkingForUpdate();
 QString chargeSuffix();
 

@@ -153,6 +153,7 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
         return false;
     // Every start begins afresh: nothing of an earlier run carries over.
     endSession();
+    updateLock.release();
     running = true;
     loadSent = false;
     currentStep = TStep::Idle;
@@ -215,6 +216,12 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
     }
     serverStarted = true;
 
+    if (!updateLock.acquire(TPortLock::updateKey(port))) {
+        TLogger::error(QStringLiteral("Update refused: the microphone is being updated by ") +
+                       updateLock.holderText());
+        fail(UpdateMessages::contactLost);
+        return false;
+    }
     debugLog(QStringLiteral("Update sending uload command"));
     if (!device.connectToDevice || !device.connectToDevice(port)) {
         fail(UpdateMessages::contactLost);
@@ -392,6 +399,8 @@ void TUpdateJob::succeed() {
 void TUpdateJob::fail(const QString& message, const QString& result) {
     const bool wasSuspended = loadSent;
     endSession();
+    if (!wasSuspended)
+        updateLock.release(); // nothing reached the microphone: it stays as it was
     running = false;
     setStep(TStep::Done);
     TLogger::error(QStringLiteral("Error Msg: ") + message);

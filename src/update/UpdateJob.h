@@ -7,6 +7,7 @@
 // replug), the flashing session polled to its end, all within the overall limit.
 
 #include "DistributionServer.h"
+#include "PortLock.h"
 #include "UpdateHistory.h"
 #include "UpdateReadiness.h"
 
@@ -118,6 +119,9 @@ private:
     QElapsedTimer overallClock;
     pwsdsSession_t session = nullptr;
     bool serverStarted = false;
+    // Held from the load command until the job goes (or starts again): no other program of ours opens
+    // the microphone's port meanwhile, on whatever tty its loader and its restart bring it back.
+    TPortLock updateLock;
     std::unique_ptr<QTemporaryDir> copyFolder;
     QString servedFile;
     std::vector<TReadinessItem> checked;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -717,6 +718,92 @@ TEST_F(CliEndToEndTest, TheFileBeingFlashedMayBeDeletedMeanwhile) {
     const TRun run = update.finish();
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+}
+
+// An update takes only the microphone it was asked for, and holds it to its end: through the load
+// command, the loader's tty and the restart, another of our programs is told it is being updated and
+// opens nothing (opening the loader's port meanwhile took the session's bytes), while a microphone on
+// another port stays free for whatever runs beside it.
+TEST_F(CliEndToEndTest, AnUpdateHoldsItsOwnMicrophoneOnlyAndOthersAreToldItIsUpdating) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLBUSY"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    plug(7, {QStringLiteral("--serial"), QStringLiteral("HLFREE"), QStringLiteral("--name"),
+             QStringLiteral("Room 7")});
+    qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+    // The loader is back 200 ms after the load command; the update leaves it alone for the first ~3 s.
+    QProcessEnvironment slow = env;
+    slow.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("99"));
+    TUpdateProcess update(slow, {QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
+                                 QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    ASSERT_TRUE(update.waitForOutput(QStringLiteral("Initializing..."))) << update.out.toStdString();
+    // The restart into the loader is an unplug and a plug (its tty may get the same path again).
+    const QString devFile = path("bus") + QStringLiteral("/COM6.dev");
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(devFile) && clock.elapsed() < 10000)
+        QThread::msleep(2);
+    while (!QFile::exists(devFile) && clock.elapsed() < 10000)
+        QThread::msleep(2);
+    ASSERT_TRUE(QFile::exists(devFile) && !devicePath(6).isEmpty()) << "the loader did not come back";
+    EXPECT_EQ(TPortLock::holderOf(devicePath(7)), 0) << "the update holds a port it was not asked for";
+
+    TRun listed;
+    auto mics = listJson(&listed);
+    ASSERT_EQ(mics.count(6), 1u) << listed.out.toStdString();
+    EXPECT_EQ(mics[6].value(QStringLiteral("state")).toString().toStdString(), "cannot-open")
+        << listed.out.toStdString();
+    EXPECT_EQ(mics[6].value(QStringLiteral("error")).toString().toStdString(),
+              QStringLiteral("in use (updating) by padmist-cli (process %1)")
+                  .arg(update.process.processId())
+                  .toStdString());
+    EXPECT_EQ(mics[7].value(QStringLiteral("state")).toString().toStdString(), "ok");
+    const TRun set = cli({QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("7"),
+                          QStringLiteral("--name"), QStringLiteral("Room 7b")});
+    EXPECT_EQ(set.status, 0) << set.out.toStdString() << set.err.toStdString();
+
+    const TRun run = update.finish();
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLBUSY: updated from 1.20 to 1.23")))
+        << run.out.toStdString();
+    mics = listJson();
+    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString().toStdString(), "1.23");
+    EXPECT_EQ(mics[7].value(QStringLiteral("name")).toString().toStdString(), "Room 7b");
+}
+
+// A stop request during set: the setting whose reply is on its way is finished, nothing further is
+// sent, and the result says which values were changed and which were not.
+TEST_F(CliEndToEndTest, AStopRequestDuringSetSaysWhatWasAlreadyChanged) {
+    turnOnSerialLogging();
+    plug(8, {QStringLiteral("--serial"), QStringLiteral("HLHALF"), QStringLiteral("--name"),
+             QStringLiteral("Room 8"), QStringLiteral("--talk-range"), QStringLiteral("3"),
+             QStringLiteral("--delay"), QStringLiteral("400")});
+    QProcess set;
+    set.setProcessEnvironment(env);
+    set.start(QStringLiteral(CLI_EXE),
+              {QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("set"),
+               QStringLiteral("--port"), QStringLiteral("8"), QStringLiteral("--name"),
+               QStringLiteral("Room 8b"), QStringLiteral("--talk-range"), QStringLiteral("5")});
+    ASSERT_TRUE(set.waitForStarted());
+    // The name's command (tag 0) is out; its reply comes 400 ms later.
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!(log.open(QIODevice::ReadOnly) && log.readAll().contains("Serial Sent: 0")) &&
+           clock.elapsed() < 30000) {
+        log.close();
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(set.processId()), SIGINT), 0);
+    ASSERT_TRUE(set.waitForFinished(60000));
+    const QString out = QString::fromUtf8(set.readAllStandardOutput());
+    EXPECT_EQ(set.exitCode(), 128 + SIGINT) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("COM8 HLHALF: FAILED: stopped: changed name \"Room 8b\"; not changed: TalkRange 5")))
+        << out.toStdString();
+    const QJsonObject mic = listJson()[8];
+    EXPECT_EQ(mic.value(QStringLiteral("name")).toString(), QStringLiteral("Room 8b"));
+    EXPECT_EQ(mic.value(QStringLiteral("talkRange")).toInt(), 3);
 }
 
 // SIGINT, SIGTERM or SIGHUP: before the load command nothing is sent and nothing changes; after it the

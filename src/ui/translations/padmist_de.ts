@@ -143,6 +143,10 @@ Klicken Sie auf „Starten“.</translation>
         <translation>Der Port %1 wird von einem anderen Programm verwendet: Schließen Sie es und stecken Sie das Mikrofon dann aus und wieder ein.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>Der Port %1 wird von %2 verwendet (Aktualisierung läuft): Warten Sie, bis die Aktualisierung abgeschlossen ist; das Mikrofon erscheint danach von selbst wieder.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Suche nach Update...</translation>
     </message>

@@ -143,6 +143,10 @@ Haga clic en Iniciar para comenzar.</translation>
         <translation>El puerto %1 está en uso por otro programa: ciérrelo y después desconecte el micrófono y vuelva a conectarlo.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>El puerto %1 está en uso por %2 (actualización en curso): espere a que termine la actualización; después el micrófono vuelve a aparecer por sí solo.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Buscando actualizaciones...</translation>
     </message>

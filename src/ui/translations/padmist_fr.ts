@@ -143,6 +143,10 @@ Cliquez sur Démarrer.</translation>
         <translation>Le port %1 est utilisé par un autre programme&#xa0;: fermez-le, puis débranchez et rebranchez le microphone.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>Le port %1 est utilisé par %2 (mise à jour en cours)&#xa0;: attendez la fin de la mise à jour&#xa0;; le microphone réapparaît ensuite de lui-même.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Recherche de mise à jour...</translation>
     </message>

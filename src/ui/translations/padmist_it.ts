@@ -143,6 +143,10 @@ Fare clic su Avvia.</translation>
         <translation>La porta %1 è in uso da parte di un altro programma: chiuderlo, quindi scollegare e ricollegare il microfono.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>La porta %1 è in uso da parte di %2 (aggiornamento in corso): attendere la fine dell&apos;aggiornamento; il microfono ricomparirà poi da solo.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Ricerca aggiornamenti...</translation>
     </message>

@@ -143,6 +143,10 @@ Klik op &apos;Starten&apos; om te beginnen.</translation>
         <translation>Poort %1 wordt gebruikt door een ander programma: sluit dat programma af en koppel daarna de microfoon los en sluit deze weer aan.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>Poort %1 wordt gebruikt door %2 (bijwerken bezig): wacht tot het bijwerken klaar is; daarna verschijnt de microfoon vanzelf weer.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Zoeken naar update...</translation>
     </message>

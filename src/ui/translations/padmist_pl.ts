@@ -143,6 +143,10 @@ Aby rozpocząć, należy kliknąć przycisk Start.</translation>
         <translation>Port %1 jest używany przez inny program: należy go zamknąć, a następnie odłączyć mikrofon i podłączyć go ponownie.</translation>
     </message>
     <message>
+        <source>The port %1 is in use (updating) by %2: wait until the update has finished; the microphone then comes back by itself.</source>
+        <translation>Port %1 jest używany przez %2 (trwa aktualizacja): należy poczekać na zakończenie aktualizacji; mikrofon pojawi się potem ponownie sam.</translation>
+    </message>
+    <message>
         <source>Checking for update...</source>
         <translation>Wyszukiwanie aktualizacji...</translation>
     </message>

@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
+#include <memory>
 
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
     TFontWarmUp::wait();
@@ -28,22 +30,20 @@ void TBaseForm::formCreated() {
 }
 
 QPalette TBaseForm::designedPalette() {
-    // Buttons and dialogs in the toolkit's light grey, fields white, text black; the constructor derives
-    // the shades and the disabled colours from the two greys.
-    const QColor grey(0xef, 0xef, 0xef);
-    QPalette look(grey, grey);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        look.setColor(group, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
-        look.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    look.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
-    look.setColor(QPalette::Disabled, QPalette::HighlightedText, Qt::white);
-    look.setColor(QPalette::Link, QColor(0x00, 0x00, 0xee));
-    look.setColor(QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b));
-    look.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
-    look.setColor(QPalette::ToolTipText, Qt::black);
-    look.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
-    look.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e));
+    // The toolkit's own light palette, Fusion's, which a desktop without a theme of its own gives too:
+    // the look the windows were designed in, whatever the desktop's scheme.
+    static const QPalette look = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette palette = fusion ? fusion->standardPalette() : QPalette(QColor(0xef, 0xef, 0xef));
+        // Every role set, so that none is taken from the desktop's palette (links, tool tips, ...).
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                palette.setBrush(g, r, palette.brush(g, r));
+            }
+        return palette;
+    }();
     return look;
 }
 

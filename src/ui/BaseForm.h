@@ -38,7 +38,8 @@ public:
 
     // The windows' own light look, every role of every colour group: the windows paint white backgrounds
     // and grey panels of their own, so their texts cannot take the desktop's colours, which a dark or
-    // high-contrast scheme makes light. formCreated sets it on every window.
+    // high-contrast scheme makes light. formCreated sets it on every window; it is the palette of a light
+    // desktop without a theme of its own, so there the windows look as they always did.
     static QPalette designedPalette();
 
     // The width a push button needs to show its whole text (and icon) in its style.

@@ -74,4 +74,22 @@ TEST(BaseForm, ShowBringsALostFormBackOnScreen) {
                                                        << form.frameGeometry().y();
 }
 
+// The windows' own palette is the one a light desktop without a theme gives (the offscreen platform's), so
+// there they look as designed; a window keeps it when the desktop's palette is dark.
+TEST(BaseForm, WindowsKeepTheDesignedLightPalette) {
+    EXPECT_TRUE(TBaseForm::designedPalette() == QGuiApplication::palette());
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x6c, 0xb8, 0xff));
+    QGuiApplication::setPalette(dark);
+    struct TForm : TBaseForm {
+        using TBaseForm::formCreated;
+    } form;
+    form.formCreated();
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xef, 0xef, 0xef));
+    EXPECT_EQ(form.palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(form.palette().color(QPalette::Link), QColor(Qt::blue)) << "no role taken from the desktop";
+    EXPECT_TRUE(form.palette() == TBaseForm::designedPalette());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -73,6 +74,8 @@ struct TScheme {
     std::string name;
     QPalette (*palette)(); // null: the platform's own, light one
 };
+
+void PrintTo(const TScheme& scheme, std::ostream* out) { *out << scheme.name; }
 
 class ContrastTest : public EveryWindowFixture, public testing::WithParamInterface<TScheme> {
 protected:

@@ -1,16 +1,15 @@
 // The program's start as its entry runs it, reporting once the main window has been shown and painted.
 #include "CrashReporter.h"
 #include "MainFrm.h"
-#include "ResourceStrings.h"
+#include "ProgramIdentity.h"
 #include "ShownReport.h"
 #include "Translations.h"
 #include "Utils.h"
 
 int main(int argc, char** argv) {
     TPadmistApplication app(argc, argv);
-    TPadmistApplication::setApplicationName(ResourceStrings::appTitle());
+    ProgramIdentity::apply();
     TPadmistApplication::setApplicationVersion(getAppVersion());
-    TPadmistApplication::setDesktopFileName(QStringLiteral("com.harlune.padmist"));
     Translations::install();
     CrashReporter::install(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + CrashReporter::ReportFileName, {}, {});
     TMainForm mainForm;

@@ -19,6 +19,8 @@ const QString sectionGeneral = QStringLiteral("General");
 const QString sectionLogging = QStringLiteral("Logging");
 const QString keyLastUpdateFileName = QStringLiteral("lastUpdateFileName");
 const QString keyServerURL = QStringLiteral("harluneServerURL");
+const QString keyAllowPlainHttp = QStringLiteral("allowPlainHttp");
+const QString keyAllowRedirectToOtherHost = QStringLiteral("allowRedirectToOtherHost");
 
 std::atomic<TOptions*> theOptions{nullptr};
 
@@ -75,6 +77,11 @@ void TOptions::load() {
     harluneServerURL = ini.value(sectionGeneral, keyServerURL).value_or(QString()).trimmed();
     if (harluneServerURL.isEmpty())
         harluneServerURL = defaultHarluneServerURL;
+    allowPlainHttp =
+        readBool(ini.value(sectionGeneral, keyAllowPlainHttp).value_or(QString()).trimmed()).value_or(false);
+    allowRedirectToOtherHost =
+        readBool(ini.value(sectionGeneral, keyAllowRedirectToOtherHost).value_or(QString()).trimmed())
+            .value_or(false);
     readLogging(ini);
 }
 

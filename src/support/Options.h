@@ -30,6 +30,11 @@ public:
     QString lastUpdateFileName;
     // Assigned only while loading, before any worker thread starts; never written back.
     QString harluneServerURL;
+    // [General] allowPlainHttp=1: an http:// update server beyond this computer is used (a school's
+    // mirror without TLS); otherwise only https:// is.
+    bool allowPlainHttp = false;
+    // [General] allowRedirectToOtherHost=1: the update server may send the program on to another host.
+    bool allowRedirectToOtherHost = false;
 
 private:
     void load();

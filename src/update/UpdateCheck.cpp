@@ -2,8 +2,10 @@
 
 #include "FirmwareFiles.h"
 #include "Logger.h"
+#include "Options.h"
 #include "Utils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,9 @@ namespace {
 const QString keySetFileName = QStringLiteral("keyset1.txt");
 const char* const listPath = "updates/firmware/lst";
 const char* const getPath = "updates/firmware/get/";
+// Published beside the list by a server that wants its files checked: "<sha-256 in hex>  <file name>"
+// lines, as sha256sum writes them.
+const char* const sumsPath = "updates/firmware/SHA256SUMS";
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeHTTPSessions, text); }
 
@@ -53,6 +58,36 @@ QString sentText(const char* data, size_t size) {
     return QString::fromLatin1(bytes.mid(begin, end - begin));
 }
 
+// This computer itself: plain HTTP there crosses no network.
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
+        return true;
+    // 127.0.0.0/8, written as four decimal numbers.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    return std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        return ok && value >= 0 && value <= 255 && !part.startsWith(QLatin1Char('+'));
+    });
+}
+
+// Why the address may not be asked, or empty when it may. A secure address never leads to plain HTTP.
+QString refusedAddress(const QUrl& url, const QString& startScheme, const TUpdateCheck::TSettings& settings) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return QStringLiteral("Unsupported server address: ") + url.toString();
+    if (scheme == QLatin1String("http") && startScheme == QLatin1String("https"))
+        return QStringLiteral("Refused a redirect from https:// to plain http://: ") + url.toString();
+    if (scheme == QLatin1String("http") && !settings.allowPlainHttp && !isLoopbackHost(url.host()))
+        return QStringLiteral(
+                   "Plain HTTP is refused for %1: give an https:// address, or set allowPlainHttp=1 in "
+                   "options.ini for a server that has no TLS")
+            .arg(url.host());
+    return {};
+}
+
 // One libcurl handle for both requests of a check (connection and cookies shared), logging through
 // the debug callback the way a connection intercept would: connect, disconnect, every sent block.
 class THttpSession {
@@ -70,21 +105,52 @@ public:
     // the overall limit). Returns an empty text on success, else the error's message. With provenEnd,
     // a body whose end the transport cannot prove (HTTP/1 without a length and without chunks, ended
     // by the connection closing) is refused: a connection cut half-way looks the same.
+    // Redirects are followed here, not by libcurl, so that each is checked: to the same host only
+    // (unless the options allow another), never from https:// down to http://. status gets the last
+    // response's HTTP status when asked.
     template <typename Sink>
-    QString get(const QString& url, int timeoutMs, qint64 maxBytes, Sink&& sink, bool provenEnd = false) {
+    QString get(const QString& url, int timeoutMs, qint64 maxBytes, Sink&& sink, bool provenEnd = false,
+                long* status = nullptr) {
         if (!curl)
             return QStringLiteral("HTTP client could not be created");
-        const QString scheme = QUrl(url).scheme().toLower();
-        // Plain HTTP only when the configured address says so; a secure address never redirects
-        // down to plain HTTP.
-        const char* protocols = nullptr;
-        if (scheme == QLatin1String("https"))
-            protocols = "https";
-        else if (scheme == QLatin1String("http"))
-            protocols = "http,https";
-        else
-            return QStringLiteral("Unsupported server address: ") + url;
+        const QUrl start(url);
+        const QString scheme = start.scheme().toLower();
+        if (const QString refusal = refusedAddress(start, scheme, settings); !refusal.isEmpty())
+            return refusal;
+        const char* protocols = scheme == QLatin1String("https") ? "https" : "http,https";
 
+        QUrl current = start;
+        for (int redirects = 0;; ++redirects) {
+            long code = 0;
+            QString location;
+            const QString error =
+                getOnce(current, protocols, timeoutMs, maxBytes, sink, provenEnd, code, location);
+            if (status)
+                *status = code;
+            if (!error.isEmpty() || code < 300 || code >= 400)
+                return error;
+            if (location.isEmpty())
+                return QStringLiteral("The server redirected without saying where to");
+            if (redirects >= 5)
+                return QStringLiteral("Too many redirects");
+            const QUrl next = current.resolved(QUrl(location));
+            if (const QString refusal = refusedAddress(next, scheme, settings); !refusal.isEmpty())
+                return refusal;
+            if (next.host().compare(current.host(), Qt::CaseInsensitive) != 0 &&
+                !settings.allowRedirectToOtherHost)
+                return QStringLiteral(
+                           "Refused a redirect to another host (%1); set allowRedirectToOtherHost=1 in "
+                           "options.ini to follow it")
+                    .arg(next.host());
+            debugLog(QStringLiteral("HTTP redirected to: ") + next.toString());
+            current = next;
+        }
+    }
+
+    // One request, no redirect followed: code gets its HTTP status and location a redirect's target.
+    template <typename Sink>
+    QString getOnce(const QUrl& url, const char* protocols, int timeoutMs, qint64 maxBytes, Sink& sink,
+                    bool provenEnd, long& code, QString& location) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - started)
                                  .count();
@@ -93,7 +159,7 @@ public:
             return QStringLiteral("Operation timed out");
         const long timeout = std::min<long>(timeoutMs, left);
 
-        const QByteArray urlBytes = url.toUtf8();
+        const QByteArray urlBytes = url.toString(QUrl::FullyEncoded).toUtf8();
         struct TSinkState {
             Sink* sink;
             qint64 received = 0;
@@ -101,6 +167,7 @@ public:
             bool tooLarge = false;
             bool sinkFailed = false;
             bool chunked = false;
+            bool redirect = false; // a redirect's body is not the reply
         } state{&sink, 0, maxBytes};
 
         // Every option is set again below, so the handle is not reset between requests: with the
@@ -122,8 +189,7 @@ public:
         set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
         set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", protocols);
         set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", protocols);
-        set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
-        set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", 5L);
+        set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 0L);
         set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
         set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
         set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
@@ -149,9 +215,12 @@ public:
             // The last response's headers count: a redirect's come first.
             auto* s = static_cast<TSinkState*>(user);
             const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed().toLower();
-            if (line.startsWith("http/"))
+            if (line.startsWith("http/")) {
                 s->chunked = false;
-            else if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
+                const QList<QByteArray> parts = line.split(' ');
+                const int code = parts.size() > 1 ? parts.at(1).toInt() : 0;
+                s->redirect = code >= 300 && code < 400;
+            } else if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
                 s->chunked = true;
             return size;
         });
@@ -159,6 +228,8 @@ public:
         set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION",
                          +[](char* data, size_t, size_t size, void* user) -> size_t {
                              auto* s = static_cast<TSinkState*>(user);
+                             if (s->redirect)
+                                 return size;
                              s->received += static_cast<qint64>(size);
                              if (s->received > s->maxBytes) {
                                  s->tooLarge = true;
@@ -176,10 +247,18 @@ public:
             return refused;
         }
 
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode result = curl_easy_perform(curl);
         // The buffer lives on this stack frame only; clearing it cannot fail for a valid handle.
         (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-        if (code == CURLE_OK) {
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
+            code = 0;
+        if (result == CURLE_OK && code >= 300 && code < 400) {
+            char* target = nullptr;
+            if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+                location = QString::fromUtf8(target);
+            return {};
+        }
+        if (result == CURLE_OK) {
             if (!provenEnd)
                 return {};
             curl_off_t length = -1;
@@ -198,10 +277,10 @@ public:
             return QStringLiteral("Reply larger than %1 bytes").arg(maxBytes);
         if (state.sinkFailed)
             return QStringLiteral("Could not write the received data");
-        if (code == CURLE_ABORTED_BY_CALLBACK)
+        if (result == CURLE_ABORTED_BY_CALLBACK)
             return QStringLiteral("Cancelled");
         return errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer).trimmed()
-                              : QString::fromLatin1(curl_easy_strerror(code));
+                              : QString::fromLatin1(curl_easy_strerror(result));
     }
 
     // Closes the connection if one is open; errors are of no interest here.
@@ -273,6 +352,22 @@ private:
 // the target, which replaces the target only when the transfer completed and the file starts with
 // "usec", so a cut or refused download never looks like the newest firmware. Returns why it failed;
 // empty on success.
+// The SHA-256 (lower-case hex) that a SHA256SUMS text gives for fileName; empty when it names none.
+QByteArray publishedSum(const QByteArray& sums, const QString& fileName) {
+    for (QByteArray line : sums.split('\n')) {
+        line = line.trimmed();
+        const qsizetype space = line.indexOf(' ');
+        if (space != 64)
+            continue;
+        QByteArray name = line.mid(space).trimmed();
+        if (name.startsWith('*')) // binary mode mark
+            name.remove(0, 1);
+        if (QString::fromUtf8(name) == fileName)
+            return line.left(64).toLower();
+    }
+    return {};
+}
+
 QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& settings, const QString& baseUrl,
                       const QString& fileName) {
     const QString target = TUpdateCheck::dataFolder() + fileName;
@@ -284,15 +379,42 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
     }
     makeFilePrivate(file);
     QByteArray head;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     const QString url =
         baseUrl + QLatin1String(getPath) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
     QString error = http.get(url, settings.overallTimeoutMs, settings.maxDownloadBytes, [&](const char* data, size_t size) {
         if (head.size() < 4)
             head.append(data, static_cast<qsizetype>(std::min<size_t>(size, 4 - static_cast<size_t>(head.size()))));
+        hash.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
         return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
     }, true);
     if (error.isEmpty() && head != QByteArrayLiteral("usec"))
         error = QStringLiteral("The downloaded file is not a firmware file");
+    if (error.isEmpty()) {
+        // A server without SHA256SUMS (404) is taken at its word, as the service has always been.
+        QByteArray sums;
+        long status = 0;
+        const QString sumsError = http.get(
+            baseUrl + QLatin1String(sumsPath), settings.listTimeoutMs, settings.maxSumsBytes,
+            [&](const char* data, size_t size) {
+                sums.append(data, static_cast<qsizetype>(size));
+                return true;
+            },
+            false, &status);
+        if (sumsError.isEmpty()) {
+            const QByteArray expected = publishedSum(sums, fileName);
+            if (expected.isEmpty())
+                error = QStringLiteral("The server's SHA256SUMS does not list ") + fileName;
+            else if (expected != hash.result().toHex())
+                error = QStringLiteral(
+                    "The downloaded file does not match the SHA-256 that the server's SHA256SUMS "
+                    "gives for it");
+            else
+                debugLog(QStringLiteral("HTTP Download matches SHA256SUMS"));
+        } else if (status != 404) {
+            error = QStringLiteral("The server's SHA256SUMS could not be read: ") + sumsError;
+        }
+    }
     if (error.isEmpty() && !file.commit())
         error = file.errorString();
     if (!error.isEmpty()) {
@@ -306,7 +428,11 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
 
 } // namespace
 
-TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), programFolder(getExecutableFolder()) {}
+TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), programFolder(getExecutableFolder()) {
+    const TOptions options;
+    settings.allowPlainHttp = options.allowPlainHttp;
+    settings.allowRedirectToOtherHost = options.allowRedirectToOtherHost;
+}
 
 TUpdateCheck::~TUpdateCheck() {
     stopRequested = true;

@@ -32,6 +32,11 @@ public:
         int overallTimeoutMs = 55000; // list request and download together
         qint64 maxListBytes = 1 << 20;
         qint64 maxDownloadBytes = qint64(32) << 20;
+        qint64 maxSumsBytes = 1 << 20;
+        // From options.ini when the check is made. Plain HTTP to this computer itself is always allowed:
+        // nothing on the network can read or change it.
+        bool allowPlainHttp = false;
+        bool allowRedirectToOtherHost = false;
     };
 
     explicit TUpdateCheck(QObject* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -93,9 +94,11 @@ TEST_F(UpdateCheckTest, NewerServerFirmwareReplacesTheOlderLocalFile) {
     EXPECT_EQ(check.localFirmwareFileName, folder + QStringLiteral("5081_T_AB_1_10.bin.uld"));
 
     const QStringList requests = server.requests();
-    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests.size(), 3);
     EXPECT_TRUE(requests[0].startsWith(QStringLiteral("GET /updates/firmware/lst HTTP/1.1\r\n")));
     EXPECT_TRUE(requests[1].startsWith(QStringLiteral("GET /updates/firmware/get/5081_T_AB_1_10.bin.uld ")));
+    // The sums the server may publish; this one publishes none (404) and is taken at its word.
+    EXPECT_TRUE(requests[2].startsWith(QStringLiteral("GET /updates/firmware/SHA256SUMS ")));
     for (const QString& r : requests) {
         EXPECT_TRUE(r.contains(QStringLiteral("\r\nAccept: text/html, */*\r\n"))) << r.toStdString();
         EXPECT_TRUE(r.contains(QStringLiteral("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n")));
@@ -106,7 +109,7 @@ TEST_F(UpdateCheckTest, CookiesSetByTheListAreSentWithTheDownload) {
     server.set("/updates/firmware/lst", {200, "5081_T_AB_2_0.bin.uld", "Set-Cookie: session=abc; Path=/\r\n"});
     server.set("/updates/firmware/get/5081_T_AB_2_0.bin.uld", {200, firmwareBytes});
     runCheck(server.baseUrl());
-    ASSERT_EQ(server.requests().size(), 2);
+    ASSERT_EQ(server.requests().size(), 3);
     EXPECT_TRUE(server.requests()[1].contains(QStringLiteral("\r\nCookie: session=abc\r\n")));
 }
 
@@ -139,6 +142,7 @@ struct FailureCase {
     TestHttpServer::Reply download;
     bool expectDownloadRequest;
     bool reported = true; // the offer carries an error (a list naming no firmware is none)
+    TestHttpServer::Reply sums{404, "not here"};
 };
 
 class UpdateCheckFailureTest : public UpdateCheckTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -148,6 +152,7 @@ TEST_P(UpdateCheckFailureTest, KeepsTheLocalFirmware) {
     writeFile(local, "usec old");
     server.set("/updates/firmware/lst", GetParam().list);
     server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", GetParam().download);
+    server.set("/updates/firmware/SHA256SUMS", GetParam().sums);
     server.set("/updates/firmware/get/5081_%2F_AB_9_9.bin.uld", {200, firmwareBytes});
     server.set("/updates/firmware/get/5081_%5C_AB_9_9.bin.uld", {200, firmwareBytes});
 
@@ -163,25 +168,137 @@ TEST_P(UpdateCheckFailureTest, KeepsTheLocalFirmware) {
 
 const TestHttpServer::Reply goodList{200, "5081_T_AB_1_3.bin.uld"};
 
+// A line of SHA256SUMS as sha256sum writes it.
+QByteArray sumLine(const QByteArray& data, const char* name, const char* mark = " ") {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + ' ' + mark + name + '\n';
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateCheckFailureTest,
     ::testing::Values(
         FailureCase{"ListNotFound", {404, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
         FailureCase{"ListServerError", {500, "5081_T_AB_1_3.bin.uld"}, {200, firmwareBytes}, false},
-        FailureCase{"ListGarbage", {200, QByteArray("\x00\xff\xfe 5081_ _1_3 \x80\r\n<<>>", 22)}, {200, firmwareBytes}, false, false},
+        FailureCase{"ListGarbage",
+                    {200, QByteArray("\x00\xff\xfe 5081_ _1_3 \x80\r\n<<>>", 22)},
+                    {200, firmwareBytes},
+                    false,
+                    false},
         FailureCase{"ListCutShort", {200, "5081_T_AB_1_3.bin.uld", {}, 5}, {200, firmwareBytes}, false},
-        FailureCase{"TraversalNamesOnly", {200, "../5081_/_AB_9_9.bin.uld ..\\5081_\\_AB_9_9.bin.uld"}, {200, firmwareBytes}, false},
+        FailureCase{"TraversalNamesOnly",
+                    {200, "../5081_/_AB_9_9.bin.uld ..\\5081_\\_AB_9_9.bin.uld"},
+                    {200, firmwareBytes},
+                    false},
         FailureCase{"DownloadNotFound", goodList, {404, "usec"}, true},
         FailureCase{"DownloadServerError", goodList, {500, "usec"}, true},
         FailureCase{"DownloadNotFirmware", goodList, {200, "<html>login</html>"}, true},
         FailureCase{"DownloadCutInTheMiddle", goodList, {200, firmwareBytes, {}, 2000}, true},
         // Without a length, a close half-way looks like the end: such a body is refused whole or cut.
-        FailureCase{"DownloadWithoutLengthCutInTheMiddle", goodList, {200, firmwareBytes, {}, 2000, false, false, true}, true},
-        FailureCase{"DownloadWithoutLength", goodList, {200, firmwareBytes, {}, -1, false, false, true}, true},
+        FailureCase{"DownloadWithoutLengthCutInTheMiddle",
+                    goodList,
+                    {200, firmwareBytes, {}, 2000, false, false, true},
+                    true},
+        FailureCase{
+            "DownloadWithoutLength", goodList, {200, firmwareBytes, {}, -1, false, false, true}, true},
         FailureCase{"DownloadEmpty", goodList, {200, ""}, true},
         FailureCase{"DownloadNeverAnswers", goodList, {200, firmwareBytes, {}, -1, true}, true},
-        FailureCase{"RedirectToFileScheme", {302, "", "Location: file:///etc/hostname\r\n"}, {200, firmwareBytes}, false}),
+        FailureCase{"RedirectToFileScheme",
+                    {302, "", "Location: file:///etc/hostname\r\n"},
+                    {200, firmwareBytes},
+                    false},
+        // A server that publishes SHA256SUMS has its file checked against it before it is offered.
+        FailureCase{"SumDiffers",
+                    goodList,
+                    {200, firmwareBytes},
+                    true,
+                    true,
+                    {200, QByteArray(64, 'a') + "  5081_T_AB_1_3.bin.uld\n"}},
+        FailureCase{"SumsListOtherFilesOnly",
+                    goodList,
+                    {200, firmwareBytes},
+                    true,
+                    true,
+                    {200, sumLine(firmwareBytes, "5081_T_AB_1_2.bin.uld")}},
+        FailureCase{"SumsUnreadable", goodList, {200, firmwareBytes}, true, true, {500, "oops"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateCheckTest, ADownloadMatchingThePublishedSumIsKept) {
+    serveList("5081_T_AB_1_3.bin.uld");
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, firmwareBytes});
+    server.set("/updates/firmware/SHA256SUMS",
+               {200, sumLine("usec other", "5081_T_AB_1_2.bin.uld") +
+                         sumLine(firmwareBytes, "5081_T_AB_1_3.bin.uld", "*")});
+    runCheck(server.baseUrl());
+    EXPECT_TRUE(check.serverOffer().error.isEmpty()) << check.serverOffer().error.toStdString();
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_3.bin.uld")), firmwareBytes);
+}
+
+// Plain HTTP goes only to this computer unless the options allow it; nothing is asked otherwise.
+TEST_F(UpdateCheckTest, PlainHttpBeyondThisComputerNeedsTheOption) {
+    runCheck(QStringLiteral("http://updates.example.invalid/"));
+    EXPECT_TRUE(check.serverOffer().error.contains(
+        QStringLiteral("Plain HTTP is refused for updates.example.invalid")))
+        << check.serverOffer().error.toStdString();
+    EXPECT_FALSE(check.serverOffer().reached);
+
+    TUpdateCheck allowed;
+    allowed.settings = check.settings;
+    allowed.settings.allowPlainHttp = true;
+    bool done = false;
+    QObject::connect(&allowed, &TUpdateCheck::checkDone, [&] { done = true; });
+    ASSERT_TRUE(allowed.startServerCheck(QStringLiteral("http://updates.example.invalid/")));
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    // Asked now: the name does not resolve here, which is a different failure.
+    EXPECT_FALSE(allowed.serverOffer().error.isEmpty());
+    EXPECT_FALSE(allowed.serverOffer().error.contains(QStringLiteral("Plain HTTP")))
+        << allowed.serverOffer().error.toStdString();
+}
+
+TEST(UpdateCheckOptions, TheOptionsFileAllowsPlainHttpAndRedirectsToOtherHosts) {
+    ScopedDataHome home;
+    EXPECT_FALSE(TUpdateCheck().settings.allowPlainHttp);
+    EXPECT_FALSE(TUpdateCheck().settings.allowRedirectToOtherHost);
+    ASSERT_TRUE(QDir().mkpath(TUpdateCheck::dataFolder()));
+    writeFile(TUpdateCheck::dataFolder() + QStringLiteral("options.ini"),
+              "[General]\r\nallowPlainHttp=1\r\nallowRedirectToOtherHost = true\r\n");
+    const TUpdateCheck check;
+    EXPECT_TRUE(check.settings.allowPlainHttp);
+    EXPECT_TRUE(check.settings.allowRedirectToOtherHost);
+}
+
+// A redirect is followed on the same host; to another host only when the options allow it.
+TEST_F(UpdateCheckTest, RedirectsStayOnTheServersHost) {
+    server.set("/updates/firmware/moved", {200, "5081_T_AB_1_3.bin.uld"});
+    server.set("/updates/firmware/get/5081_T_AB_1_3.bin.uld", {200, firmwareBytes});
+    const QString otherHost =
+        server.baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    {
+        SCOPED_TRACE("same host");
+        server.set("/updates/firmware/lst", {302, "<a>moved</a>", "Location: /updates/firmware/moved\r\n"});
+        runCheck(server.baseUrl());
+        EXPECT_TRUE(check.serverOffer().error.isEmpty()) << check.serverOffer().error.toStdString();
+        EXPECT_EQ(check.serverOffer().fileName, QStringLiteral("5081_T_AB_1_3.bin.uld"));
+        EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_3.bin.uld")), firmwareBytes);
+    }
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "another host, allowed" : "another host");
+        QFile::remove(folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+        server.set("/updates/firmware/lst",
+                   {302, "", "Location: " + otherHost.toUtf8() + "updates/firmware/moved\r\n"});
+        TUpdateCheck other;
+        other.settings = check.settings;
+        other.settings.allowRedirectToOtherHost = allow;
+        bool done = false;
+        QObject::connect(&other, &TUpdateCheck::checkDone, [&] { done = true; });
+        const int movedBefore = server.requestCount(QStringLiteral("/moved"));
+        ASSERT_TRUE(other.startServerCheck(server.baseUrl()));
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_EQ(server.requestCount(QStringLiteral("/moved")) - movedBefore, allow ? 1 : 0);
+        EXPECT_EQ(other.serverOffer().error.contains(
+                      QStringLiteral("Refused a redirect to another host (localhost)")),
+                  !allow)
+            << other.serverOffer().error.toStdString();
+    }
+}
 
 TEST_F(UpdateCheckTest, MicrophoneWithAHigherVersionBlocksTheDownload) {
     serveList("5081_T_AB_1_3.bin.uld");

@@ -29,6 +29,7 @@ test_pkgs=(
     appstream desktop-file-utils lintian # the package test's checks of the metainfo, menu entry and .deb
     qemu-system-x86 busybox-static # the kernel rig boots Debian's kernel with a busybox initramfs
     udev modemmanager # the kernel rig's guest runs the host's udevd and ModemManager (the guest's root is the host's)
+    x11-apps netpbm at-spi2-core python3-dbus # the kernel rig's window scenario: the screenshot (xwd, xwdtopnm, pnmtopng) and the fields read through AT-SPI
     ansible-core ansible-lint git # the Ansible collection's tests (ansible-lint finds the files to check through git)
     python3-pyflakes # checks the collection's modules, which ansible-lint does not read
 )

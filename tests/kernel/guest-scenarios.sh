@@ -3,7 +3,7 @@
 # ALL_SCENARIOS and build on each other only through the microphones they leave plugged in: mic "a"
 # (teacher, 23dc:5081, SN000123) stays plugged in from udev_list on.
 # shellcheck shell=bash
-ALL_SCENARIOS="udev_list udev_properties plug_two unplug_during_set update modemmanager bench"
+ALL_SCENARIOS="udev_list udev_properties plug_two unplug_during_set update modemmanager bench window"
 
 # json_check FILE PYTHON-EXPRESSION: the expression over `mics` (the list's microphones) must hold.
 json_check() {
@@ -288,4 +288,74 @@ for label, v in rows.items():
     p95 = v[min(len(v) - 1, round(0.95 * (len(v) - 1)))]
     print(f"{label}: n={len(v)} median={statistics.median(v):.0f} ms p95={p95} ms min={v[0]} max={v[-1]}")
 PY
+}
+
+# The window (the real program, `padmist`) under Xvfb with openbox, as the window tests run it, with the
+# udev port source: a microphone plugged in while it runs must appear with its name and serial number.
+# What the window shows is read as a screen reader reads it (AT-SPI: each field's caption names it, the
+# field's accessible name is its text); one screenshot goes to /rig/window.png.
+WINDOW_NAME="Library 4" WINDOW_SERIAL=SN000654
+window_shot() {
+    [ -n "${DISPLAY:-}" ] && xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$R/window.png" 2>/dev/null &&
+        [ -s "$R/window.png" ] || { rm -f "$R/window.png"; return 1; }
+}
+scenario_window() {
+    # Not local: the EXIT trap runs after the function, in the scenario's subshell.
+    x=$W/window pids=()
+    mkdir -p "$x/data/Harlune/Padmist" "$x/config" "$x/home" "$x/runtime"
+    chmod 0700 "$x/runtime"
+    # No update check reaches the network (the guest has none): the check asks a closed local port.
+    printf '[General]\r\nharluneServerURL=http://127.0.0.1:9/\r\n' >"$x/data/Harlune/Padmist/options.ini"
+    # Whatever happens: a screenshot (of the failure too, when there is a display), the program's own
+    # log, and nothing left running but the microphones of the scenarios before.
+    trap '[ -s "$R/window.png" ] || window_shot; cp "$x/data/Harlune/Padmist/diagnostic.log" "$R/window-program.log" 2>/dev/null
+        kill "${pids[@]}" 2>/dev/null; stop_mic w' EXIT
+    # Only the new microphone may be plugged in: with two the window shows its page for several.
+    local id
+    for id in $(ls "$W" | sed -n 's/\.pid$//p'); do
+        [ "$id" = mm ] || ! acm_of "$id" >/dev/null || { mic "$id" unplug; wait_gone "$id" || fail "mic $id did not leave"; }
+    done
+    start_mic w dummy_udc.1 23dc 5081 "$WINDOW_SERIAL" --name "$WINDOW_NAME" --unplugged ||
+        fail "padmist-micsim w did not start"
+
+    export DISPLAY=:7 HOME=$x/home XDG_DATA_HOME=$x/data XDG_CONFIG_HOME=$x/config XDG_RUNTIME_DIR=$x/runtime
+    unset PADMIST_VIRTUAL_BUS
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$R/window-xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 60 xprop -root >/dev/null 2>&1 || fail "Xvfb did not take connections"
+    openbox >"$R/window-openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 60 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not come up"
+    # A session bus of its own, and the accessibility bus it starts on the first request (as a desktop
+    # session does; the registry comes with it).
+    dbus-daemon --session --fork --address="unix:path=$x/session-bus" --print-pid=1 >"$x/session.pid" ||
+        fail "no session bus"
+    pids+=("$(cat "$x/session.pid")")
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$x/session-bus
+    wait_for 60 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+        fail "the accessibility bus did not start"
+
+    # The program with its accessibility bridge on, as under a screen reader, and the udev port source.
+    local started
+    started=$(date +%s)
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$BUILD/src/ui/padmist" >"$R/window-padmist.log" 2>&1 &
+    local app=$!
+    pids+=($app)
+    wait_for 120 bash -c 'xwininfo -root -tree | grep -q "\"Harlune Microphone Settings\""' ||
+        fail "the window did not appear"
+    echo "the window is up after $(($(date +%s) - started)) s"
+    mic w plug
+    wait_acm w >/dev/null || fail "no ttyACM for gadget w"
+    # The name as the microphone gives it; the serial number as the window shows it, without its first
+    # character (dropFirstChar in MainFrm.cpp's deviceInfoChanged).
+    /usr/bin/python3 "$SRC/tests/kernel/window-fields.py" 60 "Name:=$WINDOW_NAME" "Serial Number:=${WINDOW_SERIAL:1}" ||
+        fail "the window did not show the name '$WINDOW_NAME' and the serial number '${WINDOW_SERIAL:1}' of the microphone on $(acm_of w)"
+    echo "the window shows the microphone $(($(date +%s) - started)) s after the program started"
+    sleep 1 # the fields' repaint
+    # The control: the same reading does not find a name the window does not show.
+    /usr/bin/python3 "$SRC/tests/kernel/window-fields.py" 3 "Name:=$WINDOW_NAME (not shown)"
+    [ $? -eq 1 ] || fail "the reading of the window found a name the window does not show"
+    window_shot || fail "no screenshot"
+    kill -TERM "$app"
+    wait_for 30 bash -c "! kill -0 $app 2>/dev/null" || fail "the program did not end on SIGTERM"
 }

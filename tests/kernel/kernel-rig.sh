@@ -29,7 +29,7 @@ fail() {
 for tool in qemu-system-x86_64 busybox python3 apt-get dpkg-deb; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
 done
-for prog in tools/micsim/padmist-micsim src/cli/padmist-cli tests/kernel/padmist-rig-watch; do
+for prog in tools/micsim/padmist-micsim src/cli/padmist-cli src/ui/padmist tests/kernel/padmist-rig-watch; do
     [ -x "$build/$prog" ] || fail "$build/$prog is not built"
 done
 
@@ -117,6 +117,11 @@ show_logs() {
 
 results=$out/results/results.txt
 [ -f "$results" ] && cat "$results"
+# The window scenario's screenshot, kept beside the results whether it passed or not.
+if [ -f "$out/results/window.png" ]; then
+    cp "$out/results/window.png" "$out/window.png"
+    echo "kernel-rig: screenshot of the window: $out/window.png"
+fi
 if [ "$qemu_rc" = 124 ] || [ "$qemu_rc" = 137 ]; then
     show_logs
     fail "the guest did not finish in time"

@@ -33,16 +33,18 @@ PROGRAMS = [
     "tftp", "clang",
     # the kernel rig: the emulator and its initramfs, and what its guest runs of this machine's root
     "qemu-system-x86_64", "busybox", "systemd-udevd", "udevadm", "ModemManager", "mmcli",
+    # and in its window scenario: the screenshot, the session bus and the accessibility bus
+    "xwininfo", "xwd", "xwdtopnm", "pnmtopng", "dbus-send", "at-spi-bus-launcher", "at-spi2-registryd",
     # the Ansible collection's tests
     "ansible-playbook", "ansible-galaxy", "ansible-doc", "ansible-lint", "git",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.
-BY_HAND_PROGRAMS = ["mmdebstrap", "xwininfo", "xwd", "xwdtopnm", "pnmtopng"]
+BY_HAND_PROGRAMS = ["mmdebstrap"]
 
 # Python modules the tests import with Debian's interpreter.
 PYTHON = "/usr/bin/python3"
-PYTHON_MODULES = ["dbusmock", "jsonschema", "pyflakes"]
+PYTHON_MODULES = ["dbusmock", "jsonschema", "pyflakes", "dbus"]
 
 # Files the program loads at run time rather than links: the platform plugin, the history's database
 # driver, the SVG image plugin and the toolkit's own translations.
@@ -154,8 +156,8 @@ def qt_paths():
 
 def program_paths(extra):
     found = []
-    # Debian's Qt programs live outside PATH.
-    search = os.environ.get("PATH", "") + ":/usr/lib/qt6/bin:/usr/sbin:/sbin:/lib/systemd"
+    # Debian's Qt programs and the accessibility bus's daemons live outside PATH.
+    search = os.environ.get("PATH", "") + ":/usr/lib/qt6/bin:/usr/sbin:/sbin:/lib/systemd:/usr/libexec"
     for name in PROGRAMS + extra:
         found.append(("program " + name, shutil.which(name, path=search)))
     for name in BY_HAND_PROGRAMS:

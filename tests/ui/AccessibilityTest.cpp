@@ -10,6 +10,8 @@
 #include <QAccessibleInterface>
 #include <QAccessibleValueInterface>
 
+#include <utility>
+
 namespace {
 
 bool isInteractive(QAccessible::Role role) {
@@ -137,6 +139,27 @@ TEST_F(AccessibilityTest, BatteryMeterAndTalkRangeSliderReportTheirLevels) {
     EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), dialog.ui().levelTrackbar->value());
     EXPECT_FALSE(slider->text(QAccessible::Name).isEmpty());
     EXPECT_FALSE(slider->text(QAccessible::Description).isEmpty());
+}
+
+// A screen reader reads each of the microphone's fields as the text it shows, captioned by the label
+// before it. A field given an accessible name of its own ("Serial Number") would be read as that name
+// and never as its text: a QLabel's accessible name replaces its text.
+TEST_F(AccessibilityTest, MicrophoneFieldsAreReadAsShownWithTheirCaptions) {
+    QAccessible::setActive(true);
+    plugAndShow();
+    const std::pair<QLabel*, QLabel*> fields[] = {{ui().nameCaption, ui().nameLabel},
+                                                  {ui().serialCaption, ui().serialLabel},
+                                                  {ui().versionCaption, ui().versionLabel}};
+    for (const auto& [caption, field] : fields) {
+        const std::string what = field->objectName().toStdString();
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(shown, nullptr) << what;
+        EXPECT_FALSE(field->text().isEmpty()) << what;
+        EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), field->text().toStdString()) << what;
+        const auto captions = shown->relations(QAccessible::Label);
+        ASSERT_EQ(captions.size(), 1) << what;
+        EXPECT_EQ(captions.first().first->object(), caption) << what;
+    }
 }
 
 // ----- keyboard alone

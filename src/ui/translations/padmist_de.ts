@@ -653,10 +653,6 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
         <translation>Mikrofon wird ausgelesen</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Namen ändern</translation>
     </message>
@@ -667,14 +663,6 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     <message>
         <source>&amp;Change</source>
         <translation>Ä&amp;ndern</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Seriennummer</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Version</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -653,10 +653,6 @@ vuelva a conectar el micrófono que desea configurar.</translation>
         <translation>Leyendo el micrófono</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Nombre</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Cambiar nombre</translation>
     </message>
@@ -667,14 +663,6 @@ vuelva a conectar el micrófono que desea configurar.</translation>
     <message>
         <source>&amp;Change</source>
         <translation>Ca&amp;mbiar</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Número de serie</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Versión</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -653,10 +653,6 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
         <translation>Lecture du microphone</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Nom</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Modifier le nom</translation>
     </message>
@@ -667,14 +663,6 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     <message>
         <source>&amp;Change</source>
         <translation>&amp;Modifier</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Numéro de série</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Version</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -653,10 +653,6 @@ ricollegare solo il microfono da configurare.</translation>
         <translation>Lettura del microfono</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Nome</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Modifica nome</translation>
     </message>
@@ -667,14 +663,6 @@ ricollegare solo il microfono da configurare.</translation>
     <message>
         <source>&amp;Change</source>
         <translation>&amp;Modifica</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Numero di serie</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Versione</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -653,10 +653,6 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
         <translation>Microfoon wordt uitgelezen</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Naam</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Naam wijzigen</translation>
     </message>
@@ -667,14 +663,6 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     <message>
         <source>&amp;Change</source>
         <translation>&amp;Wijzigen</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Serienummer</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Versie</translation>
     </message>
     <message>
         <source>Battery</source>

@@ -653,10 +653,6 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
         <translation>Odczytywanie mikrofonu</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Nazwa</translation>
-    </message>
-    <message>
         <source>Change name</source>
         <translation>Zmiana nazwy</translation>
     </message>
@@ -667,14 +663,6 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
     <message>
         <source>&amp;Change</source>
         <translation>Z&amp;mień</translation>
-    </message>
-    <message>
-        <source>Serial Number</source>
-        <translation>Numer seryjny</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>Wersja</translation>
     </message>
     <message>
         <source>Battery</source>

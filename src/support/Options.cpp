@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <optional>
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 const QString sectionOptions = QStringLiteral("Options");
 const QString sectionGeneral = QStringLiteral("General");
 const QString sectionLogging = QStringLiteral("Logging");
+const QString sectionLocked = QStringLiteral("Locked");
 const QString keyLastUpdateFileName = QStringLiteral("lastUpdateFileName");
 const QString keyServerURL = QStringLiteral("harluneServerURL");
 const QString keyAllowPlainHttp = QStringLiteral("allowPlainHttp");
@@ -55,6 +57,10 @@ ReadResult readFile(const QString& path, QByteArray& content) {
     return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Failed;
 }
 
+// What a system file can give: the [General] keys. lastUpdateFileName is the user's own, and a system
+// [Logging] section would be copied into the user's file by the next save.
+const QString systemKeys[] = {keyServerURL, keyAllowPlainHttp, keyAllowRedirectToOtherHost};
+
 } // namespace
 
 const QString TOptions::defaultHarluneServerURL = QStringLiteral("https://updates.harlune.com/padmist/");
@@ -67,21 +73,65 @@ QString TOptions::fileName() {
     return getAppDataPath(QStringLiteral("Harlune\\Padmist")) + QStringLiteral("options.ini");
 }
 
+QStringList TOptions::systemFileNames() {
+    QStringList names;
+#ifndef Q_OS_WIN
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.trimmed().isEmpty())
+        dirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // The base directory specification counts relative paths as invalid.
+        if (dir.startsWith(QLatin1Char('/')))
+            names.append(dir + (dir.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                         QStringLiteral("Harlune/Padmist/options.ini"));
+    }
+#endif
+    return names;
+}
+
 void TOptions::load() {
+    // The system files first, least important first, so that a more important one overrides; then the
+    // user's file for every key left unlocked. Blank values count as missing at every level.
+    std::map<QString, QString> general;
+    std::map<QString, bool> locked;
+    const QStringList systemFiles = systemFileNames();
+    for (auto it = systemFiles.crbegin(); it != systemFiles.crend(); ++it) {
+        QByteArray content;
+        if (readFile(*it, content) != ReadResult::Read)
+            continue;
+        const TIniFile ini(content);
+        for (const QString& key : systemKeys) {
+            const QString value = ini.value(sectionGeneral, key).value_or(QString()).trimmed();
+            if (!value.isEmpty())
+                general[key] = value;
+            if (const auto lock = readBool(ini.value(sectionLocked, key).value_or(QString()).trimmed()))
+                locked[key] = *lock;
+        }
+    }
+    lockedKeys.clear();
+    for (const QString& key : systemKeys) {
+        if (locked[key])
+            lockedKeys.append(key);
+    }
+
     QByteArray content;
     // An unreadable file reads as empty: the program starts with its defaults.
     readFile(fileName(), content);
     const TIniFile ini(content);
     lastUpdateFileName = ini.value(sectionOptions, keyLastUpdateFileName).value_or(QString());
+    for (const QString& key : systemKeys) {
+        if (locked[key])
+            continue;
+        const QString value = ini.value(sectionGeneral, key).value_or(QString()).trimmed();
+        if (!value.isEmpty())
+            general[key] = value;
+    }
     // A blank address would make every request fail; it counts as missing.
-    harluneServerURL = ini.value(sectionGeneral, keyServerURL).value_or(QString()).trimmed();
+    harluneServerURL = general[keyServerURL];
     if (harluneServerURL.isEmpty())
         harluneServerURL = defaultHarluneServerURL;
-    allowPlainHttp =
-        readBool(ini.value(sectionGeneral, keyAllowPlainHttp).value_or(QString()).trimmed()).value_or(false);
-    allowRedirectToOtherHost =
-        readBool(ini.value(sectionGeneral, keyAllowRedirectToOtherHost).value_or(QString()).trimmed())
-            .value_or(false);
+    allowPlainHttp = readBool(general[keyAllowPlainHttp]).value_or(false);
+    allowRedirectToOtherHost = readBool(general[keyAllowRedirectToOtherHost]).value_or(false);
     readLogging(ini);
 }
 

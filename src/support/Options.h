@@ -1,7 +1,11 @@
 #pragma once
-// The settings that outlive a run: options.ini in the per-user data folder.
+// The settings that outlive a run: options.ini in the per-user data folder, read after the system-wide
+// options.ini files (Harlune/Padmist/options.ini in each folder of XDG_CONFIG_DIRS, /etc/xdg when unset)
+// that IT staff use to give every user of a computer the same update server. A system file's
+// [Locked] section names the keys ("harluneServerURL=1") that the user's file cannot change.
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -26,6 +30,9 @@ public:
 
     // Full path of options.ini, composed anew for every load and save.
     static QString fileName();
+    // The system-wide options.ini files, most important first (the order of XDG_CONFIG_DIRS), whether
+    // or not they exist. Empty on Windows.
+    static QStringList systemFileNames();
 
     QString lastUpdateFileName;
     // Assigned only while loading, before any worker thread starts; never written back.
@@ -35,6 +42,9 @@ public:
     bool allowPlainHttp = false;
     // [General] allowRedirectToOtherHost=1: the update server may send the program on to another host.
     bool allowRedirectToOtherHost = false;
+    // The [General] keys a system file locked, as they are spelt in the section "General"; the user's
+    // file is not read for them.
+    QStringList lockedKeys;
 
 private:
     void load();

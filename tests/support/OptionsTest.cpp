@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -279,4 +280,128 @@ TEST_F(OptionsTest, UnwritableFolderRaises) {
 #else
     GTEST_SKIP();
 #endif
+}
+
+namespace {
+
+// XDG_CONFIG_DIRS pointed at folders of a temporary folder for the lifetime of the object.
+class ScopedConfigDirs {
+public:
+    explicit ScopedConfigDirs(const QStringList& names) : previous(qgetenv("XDG_CONFIG_DIRS")) {
+        QStringList dirs;
+        for (const QString& name : names)
+            dirs.append(name.startsWith(QLatin1Char('/')) || name.isEmpty() ? name : folder(name));
+        qputenv("XDG_CONFIG_DIRS", dirs.join(QLatin1Char(':')).toUtf8());
+    }
+    ~ScopedConfigDirs() {
+        if (previous.isNull())
+            qunsetenv("XDG_CONFIG_DIRS");
+        else
+            qputenv("XDG_CONFIG_DIRS", previous);
+    }
+    QString folder(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString file(const QString& name) const { return folder(name) + QStringLiteral("/Harlune/Padmist/options.ini"); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray previous;
+};
+
+} // namespace
+
+TEST_F(OptionsTest, SystemFilesNameTheFoldersOfXdgConfigDirs) {
+    {
+        ScopedConfigDirs dirs({QStringLiteral("a"), QStringLiteral("b/")});
+        EXPECT_EQ(TOptions::systemFileNames(),
+                  (QStringList{dirs.file(QStringLiteral("a")),
+                               dirs.folder(QStringLiteral("b")) + QStringLiteral("/Harlune/Padmist/options.ini")}));
+    }
+    qputenv("XDG_CONFIG_DIRS", "etc/relative::/opt/conf");
+    EXPECT_EQ(TOptions::systemFileNames(), QStringList{QStringLiteral("/opt/conf/Harlune/Padmist/options.ini")});
+    qunsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(TOptions::systemFileNames(), QStringList{QStringLiteral("/etc/xdg/Harlune/Padmist/options.ini")});
+}
+
+TEST_F(OptionsTest, SystemValuesComeFirstAndLockedOnesStay) {
+    struct Case {
+        const char* name;
+        QByteArray first;  // the most important system file (first folder of XDG_CONFIG_DIRS)
+        QByteArray second; // the next one
+        QByteArray user;
+        QString server;
+        bool plainHttp;
+        bool otherHost;
+        QStringList locked;
+    };
+    const QString mirror = QStringLiteral("http://mirror.school.example/padmist/");
+    const Case cases[] = {
+        {"system file alone", "[General]\nharluneServerURL=http://mirror.school.example/padmist/\nallowPlainHttp=1\n",
+         "", "", mirror, true, false, {}},
+        {"user's file overrides an unlocked value",
+         "[General]\nharluneServerURL=http://mirror.school.example/padmist/\nallowPlainHttp=1\n", "",
+         "[General]\nharluneServerURL=https://own.example/\nallowPlainHttp=0\n", QStringLiteral("https://own.example/"),
+         false, false, {}},
+        {"a locked value stays, the others are the user's",
+         "[General]\nharluneServerURL=http://mirror.school.example/padmist/\nallowPlainHttp=1\n"
+         "[Locked]\nharluneServerURL=1\nallowPlainHttp=0\n",
+         "", "[General]\nharluneServerURL=https://own.example/\nallowPlainHttp=0\nallowRedirectToOtherHost=true\n",
+         mirror, false, true, {QStringLiteral("harluneServerURL")}},
+        {"locked without a system value keeps the default",
+         "[Locked]\nharluneServerURL=true\nallowRedirectToOtherHost=1\n", "",
+         "[General]\nharluneServerURL=https://own.example/\nallowRedirectToOtherHost=1\n",
+         TOptions::defaultHarluneServerURL, false, false,
+         {QStringLiteral("harluneServerURL"), QStringLiteral("allowRedirectToOtherHost")}},
+        {"the first folder wins over the second, a lock of the second holds",
+         "[General]\nharluneServerURL=http://mirror.school.example/padmist/\n",
+         "[General]\nharluneServerURL=https://district.example/\nallowPlainHttp=1\n[Locked]\nharluneServerURL=1\n",
+         "[General]\nharluneServerURL=https://own.example/\n", mirror, true, false, {QStringLiteral("harluneServerURL")}},
+        {"a blank system value counts as missing", "[General]\nharluneServerURL=  \n",
+         "[General]\nharluneServerURL=https://district.example/\n", "", QStringLiteral("https://district.example/"),
+         false, false, {}},
+        {"a user's blank value leaves the system one", "[General]\nharluneServerURL=http://mirror.school.example/padmist/\n",
+         "", "[General]\nharluneServerURL=\n", mirror, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigDirs dirs({QStringLiteral("first"), QStringLiteral("second")});
+        if (!c.first.isEmpty())
+            writeAll(dirs.file(QStringLiteral("first")), c.first);
+        if (!c.second.isEmpty())
+            writeAll(dirs.file(QStringLiteral("second")), c.second);
+        QFile::remove(path());
+        if (!c.user.isEmpty())
+            writeAll(path(), c.user);
+        const TOptions options;
+        EXPECT_EQ(options.harluneServerURL, c.server) << c.name;
+        EXPECT_EQ(options.allowPlainHttp, c.plainHttp) << c.name;
+        EXPECT_EQ(options.allowRedirectToOtherHost, c.otherHost) << c.name;
+        EXPECT_EQ(options.lockedKeys, c.locked) << c.name;
+    }
+}
+
+TEST_F(OptionsTest, SaveNeverWritesSystemValuesIntoTheUsersFile) {
+    ScopedConfigDirs dirs({QStringLiteral("sys")});
+    const QByteArray system = "[General]\nharluneServerURL=http://mirror.school.example/padmist/\nallowPlainHttp=1\n"
+                              "[Options]\nlastUpdateFileName=/from/system.uld\n"
+                              "[Logging]\nSystemOnlyLogType=1\n[Locked]\nharluneServerURL=1\n";
+    writeAll(dirs.file(QStringLiteral("sys")), system);
+    writeAll(path(), "[General]\nharluneServerURL=https://own.example/\n");
+    {
+        TOptions options;
+        EXPECT_EQ(options.harluneServerURL, QStringLiteral("http://mirror.school.example/padmist/"));
+        // lastUpdateFileName and the log switches are the user's own.
+        EXPECT_TRUE(options.lastUpdateFileName.isEmpty());
+        EXPECT_FALSE(TLogger::isEnabled(QStringLiteral("SystemOnlyLogType")));
+        options.lastUpdateFileName = QStringLiteral("/mine.uld");
+        options.save();
+    }
+    const QByteArray saved = readAll(path());
+    EXPECT_TRUE(saved.startsWith("[General]\nharluneServerURL=https://own.example/\n")) << saved.constData();
+    EXPECT_FALSE(saved.contains("mirror.school.example")) << saved.constData();
+    EXPECT_FALSE(saved.contains("allowPlainHttp")) << saved.constData();
+    EXPECT_FALSE(saved.contains("Locked")) << saved.constData();
+    EXPECT_FALSE(saved.contains("SystemOnlyLogType")) << saved.constData();
+    EXPECT_EQ(readAll(dirs.file(QStringLiteral("sys"))), system);
+    // Once the lock is lifted the user's own address is back.
+    writeAll(dirs.file(QStringLiteral("sys")), "[General]\nharluneServerURL=http://mirror.school.example/padmist/\n");
+    EXPECT_EQ(TOptions().harluneServerURL, QStringLiteral("https://own.example/"));
 }

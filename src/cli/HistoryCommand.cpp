@@ -27,7 +27,8 @@ QJsonObject rowJson(const THistoryRow& r) {
             {QStringLiteral("message"), r.message},
             {QStringLiteral("durationMs"), r.durationMs},
             {QStringLiteral("bytesSent"), r.bytesSent},
-            {QStringLiteral("settingsRestored"), r.settingsRestored}};
+            {QStringLiteral("settingsRestored"), r.settingsRestored},
+            {QStringLiteral("sumChecked"), r.sumChecked}};
 }
 
 } // namespace

@@ -390,6 +390,7 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
     }, true);
     if (error.isEmpty() && head != QByteArrayLiteral("usec"))
         error = QStringLiteral("The downloaded file is not a firmware file");
+    QByteArray expected;
     if (error.isEmpty()) {
         // A server without SHA256SUMS (404) is taken at its word, as the service has always been.
         QByteArray sums;
@@ -402,7 +403,7 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
             },
             false, &status);
         if (sumsError.isEmpty()) {
-            const QByteArray expected = publishedSum(sums, fileName);
+            expected = publishedSum(sums, fileName);
             if (expected.isEmpty())
                 error = QStringLiteral("The server's SHA256SUMS does not list ") + fileName;
             else if (expected != hash.result().toHex())
@@ -422,11 +423,31 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
         debugLog(QStringLiteral("Exception during Download: ") + error);
         return error;
     }
+    // The sum it was checked against stays beside it for the update history; an older one goes.
+    const QString sumFile = target + QStringLiteral(".sha256");
+    QFile::remove(sumFile);
+    if (!expected.isEmpty()) {
+        QSaveFile sum(sumFile);
+        if (sum.open(QIODevice::WriteOnly)) {
+            makeFilePrivate(sum);
+            sum.write(expected + "  " + fileName.toUtf8() + '\n');
+            if (!sum.commit())
+                debugLog(QStringLiteral("Sum not kept beside the download: ") + sum.errorString());
+        }
+    }
     debugLog(QStringLiteral("HTTP Download complete"));
     return {};
 }
 
 } // namespace
+
+bool TUpdateCheck::matchesPublishedSum(const QString& firmwarePath, const QString& sha256Hex) {
+    QFile sum(firmwarePath + QStringLiteral(".sha256"));
+    if (sha256Hex.isEmpty() || !sum.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = sum.read(4096);
+    return publishedSum(line, QFileInfo(firmwarePath).fileName()) == sha256Hex.toLatin1().toLower();
+}
 
 TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), programFolder(getExecutableFolder()) {
     const TOptions options;
@@ -497,8 +518,10 @@ void TUpdateCheck::scanLocalFirmware() {
             }
         }
         for (const QString& path : seen) {
-            if (path != localFirmwareFileName)
+            if (path != localFirmwareFileName) {
                 QFile::remove(path);
+                QFile::remove(path + QStringLiteral(".sha256"));
+            }
         }
     } catch (...) {
         // A failed scan leaves what it found so far.

@@ -90,6 +90,10 @@ public:
     THLVersionNumber localFirmwareVersion;
     QString localFirmwareFileName;
 
+    // A downloaded firmware file that matched the server's SHA256SUMS has the sum beside it, in
+    // "<file>.sha256". True when that sum is the given SHA-256 (hex) of the file's content now.
+    static bool matchesPublishedSum(const QString& firmwarePath, const QString& sha256Hex);
+
     // Copies fileName into the data folder under its own name, replacing a file there. outPath is the
     // copy's path; on failure outMessage is the user's message and the error line is written.
     static bool copyToDataFolder(const QString& fileName, QString& outPath, QString& outMessage);

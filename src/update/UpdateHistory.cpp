@@ -62,6 +62,8 @@ const char* const migration1To2[] = {
     "CREATE INDEX attempts_serial ON attempts(serial_number)",
 };
 
+const char* const migration2To3 = "ALTER TABLE attempts ADD COLUMN sum_checked INTEGER NOT NULL DEFAULT 0";
+
 // Tells a process from a later one that got the same id: the boot and the process's start time.
 // Empty where the system does not say.
 QString processStart(qint64 pid) {
@@ -196,6 +198,13 @@ private:
                 return false;
             if (found > 0)
                 TLogger::info(QStringLiteral("Update history: schema brought to version 2"));
+            version = 2;
+        }
+        if (version == 2) {
+            if (!exec(QString::fromLatin1(migration2To3)) || !exec(QStringLiteral("PRAGMA user_version = 3")))
+                return false;
+            if (found > 0)
+                TLogger::info(QStringLiteral("Update history: schema brought to version 3"));
         }
         return true;
     }
@@ -247,9 +256,10 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
         return -1;
     const qint64 pid = QCoreApplication::applicationPid();
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("INSERT INTO attempts (started_utc, serial_number, product, version_before, "
-                             "file_name, file_sha256, result,"
-                             " writer_pid, writer_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO attempts (started_utc, serial_number, product, version_before, "
+                       "file_name, file_sha256, result,"
+                       " writer_pid, writer_start, sum_checked) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime started = start.started.isValid() ? start.started : QDateTime::currentDateTimeUtc();
     q.addBindValue(started.toUTC().toString(Qt::ISODateWithMs));
     q.addBindValue(textValue(start.serialNumber));
@@ -260,6 +270,7 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
     q.addBindValue(resultRunning);
     q.addBindValue(pid);
     q.addBindValue(textValue(processStart(pid)));
+    q.addBindValue(start.sumChecked ? 1 : 0);
     if (!run(q, "writing an attempt"))
         return -1;
     return q.lastInsertId().toLongLong();
@@ -354,7 +365,8 @@ std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber) const
     QString sql = QStringLiteral(
         "SELECT id, started_utc, serial_number, product, version_before, version_after, file_name, "
         "file_sha256,"
-        " result, session_state, message, duration_ms, bytes_sent, settings_restored FROM attempts");
+        " result, session_state, message, duration_ms, bytes_sent, settings_restored, sum_checked FROM "
+        "attempts");
     if (!serialNumber.isEmpty())
         sql += QStringLiteral(" WHERE serial_number = ?");
     q.prepare(sql + QStringLiteral(" ORDER BY id DESC"));
@@ -378,6 +390,7 @@ std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber) const
         r.durationMs = q.value(11).toLongLong();
         r.bytesSent = q.value(12).toLongLong();
         r.settingsRestored = q.value(13).toString();
+        r.sumChecked = q.value(14).toInt() != 0;
         out.push_back(r);
     }
     return out;
@@ -398,11 +411,11 @@ QString TUpdateHistory::csvField(const QString& text) {
 
 QStringList TUpdateHistory::csvHeader() {
     return {
-        QStringLiteral("started_utc"),      QStringLiteral("serial_number"), QStringLiteral("product"),
-        QStringLiteral("version_before"),   QStringLiteral("version_after"), QStringLiteral("file_name"),
-        QStringLiteral("file_sha256"),      QStringLiteral("result"),        QStringLiteral("session_state"),
-        QStringLiteral("message"),          QStringLiteral("duration_ms"),   QStringLiteral("bytes_sent"),
-        QStringLiteral("settings_restored")};
+        QStringLiteral("started_utc"),       QStringLiteral("serial_number"), QStringLiteral("product"),
+        QStringLiteral("version_before"),    QStringLiteral("version_after"), QStringLiteral("file_name"),
+        QStringLiteral("file_sha256"),       QStringLiteral("result"),        QStringLiteral("session_state"),
+        QStringLiteral("message"),           QStringLiteral("duration_ms"),   QStringLiteral("bytes_sent"),
+        QStringLiteral("settings_restored"), QStringLiteral("sum_checked")};
 }
 
 QStringList TUpdateHistory::csvFields(const THistoryRow& r) {
@@ -418,7 +431,8 @@ QStringList TUpdateHistory::csvFields(const THistoryRow& r) {
             r.message,
             QString::number(r.durationMs),
             QString::number(r.bytesSent),
-            r.settingsRestored};
+            r.settingsRestored,
+            r.sumChecked ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 bool TUpdateHistory::writeCsv(const std::vector<THistoryRow>& rows, const QString& path, QString* problem) {

@@ -19,6 +19,8 @@ struct TAttemptStart {
     QString versionBefore;
     QString filePath;  // the row keeps the file's name and its SHA-256
     QDateTime started; // invalid: now
+    // The file is one the update service's SHA256SUMS vouched for when it was downloaded.
+    bool sumChecked = false;
 };
 
 struct TAttemptEnd {
@@ -46,11 +48,12 @@ struct THistoryRow {
     qint64 durationMs = 0;
     qint64 bytesSent = 0;
     QString settingsRestored;
+    bool sumChecked = false;
 };
 
 class TUpdateHistory {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static const QString resultRunning;
     static const QString resultSucceeded;
     static const QString resultFailed;

@@ -133,7 +133,8 @@ bool TUpdateJob::makePrivateCopy(const QString& path, QString& message) {
         const QFileInfo info(path);
         servedFile = copyFolder->filePath(info.fileName());
         const QByteArray read = copyHashed(info.absoluteFilePath(), servedFile, error);
-        if (!read.isEmpty() && TUpdateHistory::fileSha256(servedFile) != QString::fromLatin1(read.toHex()))
+        servedSha256 = QString::fromLatin1(read.toHex());
+        if (!read.isEmpty() && TUpdateHistory::fileSha256(servedFile) != servedSha256)
             error = QStringLiteral("the copy differs from what was read");
         const QString keySet = info.absolutePath() + QLatin1Char('/') + QLatin1String(keySetName);
         if (error.isEmpty() && QFileInfo::exists(keySet))
@@ -162,6 +163,7 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
     lastState = -1;
     historyRow = -1;
     servedFile.clear();
+    servedSha256.clear();
     copyFolder.reset();
     checked.clear();
     attemptClock.start();
@@ -177,6 +179,8 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
     if (history) {
         TAttemptStart attempt = historyStart;
         attempt.filePath = copied ? servedFile : info.absoluteFilePath();
+        attempt.sumChecked =
+            copied && TUpdateCheck::matchesPublishedSum(info.absoluteFilePath(), servedSha256);
         historyRow = history->beginAttempt(attempt);
     }
     if (!ready) {

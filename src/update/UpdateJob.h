@@ -124,6 +124,7 @@ private:
     TPortLock updateLock;
     std::unique_ptr<QTemporaryDir> copyFolder;
     QString servedFile;
+    QString servedSha256; // of the private copy, as read
     std::vector<TReadinessItem> checked;
 
     TUpdateHistory* history = nullptr;

@@ -88,6 +88,7 @@ TEST_F(UpdateCheckTest, NewerServerFirmwareReplacesTheOlderLocalFile) {
 
     runCheck(server.baseUrl());
 
+    // No SHA256SUMS: no sum beside the file.
     EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("5081_T_AB_1_10.bin.uld")});
     EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_10.bin.uld")), firmwareBytes);
     EXPECT_EQ(check.localFirmwareVersion.toString(), QStringLiteral("1.10.0.0"));
@@ -229,7 +230,13 @@ TEST_F(UpdateCheckTest, ADownloadMatchingThePublishedSumIsKept) {
                          sumLine(firmwareBytes, "5081_T_AB_1_3.bin.uld", "*")});
     runCheck(server.baseUrl());
     EXPECT_TRUE(check.serverOffer().error.isEmpty()) << check.serverOffer().error.toStdString();
-    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_3.bin.uld")), firmwareBytes);
+    const QString file = folder + QStringLiteral("5081_T_AB_1_3.bin.uld");
+    EXPECT_EQ(readAll(file), firmwareBytes);
+    // The sum stays beside the file for the update history.
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(firmwareBytes, QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(TUpdateCheck::matchesPublishedSum(file, sha));
+    EXPECT_FALSE(TUpdateCheck::matchesPublishedSum(file, QString(64, QLatin1Char('0'))));
 }
 
 // Plain HTTP goes only to this computer unless the options allow it; nothing is asked otherwise.

@@ -98,6 +98,36 @@ TEST_F(UpdateJobTest, EveryStartBeginsAfresh) {
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("flash-*")}, QDir::Dirs).size(), 0);
 }
 
+// The row says whether the update service's SHA256SUMS vouched for the file: the sum kept beside a
+// download must be the one of what is flashed now.
+TEST_F(UpdateJobTest, TheRowSaysWhetherThePublishedSumVouchedForTheFile) {
+    const QString path = folder + firmwareName;
+    const QString sha = TUpdateHistory::fileSha256(path);
+    const struct {
+        const char* name;
+        QByteArray sumFile; // empty: none
+        bool checked;
+    } cases[] = {
+        {"no sum kept", {}, false},
+        {"the file's sum", sha.toLatin1() + "  " + firmwareName.toLatin1() + "\n", true},
+        {"another file's sum", QByteArray(64, 'c') + "  " + firmwareName.toLatin1() + "\n", false},
+        {"its sum under another name", sha.toLatin1() + "  5081_T_AB_9_9.bin.uld\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + QStringLiteral(".sha256"));
+        if (!c.sumFile.isEmpty())
+            write(path + QStringLiteral(".sha256"), c.sumFile);
+        auto job = makeJob();
+        ASSERT_TRUE(job->start(path, 7));
+        ASSERT_TRUE(waitForEnds(int(&c - cases) + 1));
+        const std::vector<THistoryRow> rows = history.rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front().fileSha256, sha);
+        EXPECT_EQ(rows.front().sumChecked, c.checked);
+    }
+}
+
 TEST_F(UpdateJobTest, AFailedCheckSendsNothingAndIsRecorded) {
     auto job = makeJob();
     job->readiness = [] {

@@ -302,6 +302,9 @@ void drive(TJob& job, int timeoutMs, const std::function<bool()>& stop) {
             return;
         }
         job.inFlight = false;
+        if (!mic.asyncSuccess && mic.manager().lastCommandTimedOut())
+            return job.fail(QStringLiteral("no reply to the ") + job.steps[job.next - 1].first +
+                            QStringLiteral(" command"));
         if (!mic.asyncSuccess)
             return job.fail(QStringLiteral("the ") + job.steps[job.next - 1].first +
                             QStringLiteral(" could not be saved to the microphone"));

@@ -495,6 +495,7 @@ void TDeviceManager::commandTimerTimer() {
     dropGathered();
     if (commsModule)
         commsModule->resetTag();
+    commandTimedOut = true;
     abandonPendingCommand();
     if (fCurrentDevice && !suspended && !stopped)
         startTimer(pollTimer);
@@ -642,6 +643,7 @@ bool TDeviceManager::CommsCommandAsync(const QString& command, int operation,
     asyncListener = toNotify;
     commandPending = true;
     fAwaitedOperation = operation;
+    commandTimedOut = false;
     pollTimer.stop();
     try {
         if (commsModule->sendString(command, operation)) {

@@ -198,6 +198,9 @@ public:
     // The setting operation whose reply is awaited (from acceptance until its reply is recognised or it
     // is given up), or -1.
     int awaitedOperation() const { return fAwaitedOperation; }
+    // The last setting command ended because its reply did not come in time (not refused by the
+    // microphone nor unsent).
+    bool lastCommandTimedOut() const { return commandTimedOut; }
 
     // Intervals in milliseconds. Summary reply time-out (10 000), summary poll (60 000), the time a
     // setting command may wait for its reply before it is given up (10 000), and the quiet gap after
@@ -355,5 +358,6 @@ private:
     char previousByte = 0;
     bool commandPending = false;
     int fAwaitedOperation = -1;
+    bool commandTimedOut = false;
     IDeviceManagerDeviceAsyncOperationListener* asyncListener = nullptr;
 };

@@ -382,7 +382,7 @@ def failing_microphone(rig):
           "padmist_info lists every microphone as a fact", str(facts))
     result = task_results(doc, "Every microphone to TalkRange 2")[0]
     check(rc == 2 and stats(doc)["failures"] == 1 and result.get("failed"), "the host failed", out)
-    check(re.search(r"^COM9 HLDEAF: the TalkRange could not be saved to the microphone$", result.get("msg", "")),
+    check(re.search(r"^COM9 HLDEAF: no reply to the TalkRange command$", result.get("msg", "")),
           "the failure names the microphone and why", result.get("msg", ""))
     rows = {row["serial_number"]: row for row in result.get("microphones", [])}
     check(rows.get("HLDEAF", {}).get("result") == "failed" and rows.get("HLROOM2", {}).get("result") == "changed",

@@ -771,6 +771,24 @@ TEST_F(CliEndToEndTest, AnUpdateHoldsItsOwnMicrophoneOnlyAndOthersAreToldItIsUpd
     EXPECT_EQ(mics[7].value(QStringLiteral("name")).toString().toStdString(), "Room 7b");
 }
 
+// A microphone that answers its summary but never a setting: the reply's absence is told as such, not
+// as a refusal to save.
+TEST_F(CliEndToEndTest, ASettingNeverAnsweredIsReportedAsNoReply) {
+    const QString log = path("deaf.log");
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("18Dec2026 01:00:00.000 D Serial Send: summary<0x0D>\r\n"
+                "18Dec2026 01:00:00.040 D Serial Recv: summary=Room 9,HLDEAF,1.20,0,1,3,85<0x0D><0x0A>\r\n");
+    }
+    plug(9, {QStringLiteral("--serial"), QStringLiteral("HLDEAF"), QStringLiteral("--replay"), log});
+    const TRun run = cli({QStringLiteral("set"), QStringLiteral("--port"), QStringLiteral("9"),
+                          QStringLiteral("--talk-range"), QStringLiteral("2")});
+    EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM9 HLDEAF: FAILED: no reply to the TalkRange command")))
+        << run.out.toStdString();
+}
+
 // A stop request during set: the setting whose reply is on its way is finished, nothing further is
 // sent, and the result says which values were changed and which were not.
 TEST_F(CliEndToEndTest, AStopRequestDuringSetSaysWhatWasAlreadyChanged) {

@@ -2,13 +2,16 @@
 
 #include "Pictures.h"
 #include "UtilsGui.h"
+#include "WinSDS.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -56,22 +59,79 @@ protected:
     }
 };
 
+// The stored texts stay English (the log and the CSV keep them); the table shows them translated.
+QString resultText(const QString& result) {
+    if (result == TUpdateHistory::resultSucceeded)
+        return TUpdateHistoryForm::tr("Succeeded");
+    if (result == TUpdateHistory::resultFailed)
+        return TUpdateHistoryForm::tr("Failed");
+    if (result == TUpdateHistory::resultInterrupted)
+        return TUpdateHistoryForm::tr("Interrupted");
+    if (result == TUpdateHistory::resultRunning)
+        return TUpdateHistoryForm::tr("Running");
+    return result;
+}
+
+QString productText(const QString& product) {
+    if (product == QLatin1String("PID_5081"))
+        return TUpdateHistoryForm::tr("Teacher microphone");
+    if (product == QLatin1String("PID_5088"))
+        return TUpdateHistoryForm::tr("Student microphone");
+    return product;
+}
+
+QString sessionStateText(int state) {
+    switch (state) {
+    case -1:
+        return {};
+    case WinSDS::stateIdle:
+        return TUpdateHistoryForm::tr("Idle");
+    case WinSDS::stateWaiting:
+        return TUpdateHistoryForm::tr("Waiting");
+    case WinSDS::stateTransferring:
+        return TUpdateHistoryForm::tr("Transferring");
+    case WinSDS::stateSucceeded:
+        return TUpdateHistoryForm::tr("Succeeded");
+    case WinSDS::stateFailed:
+        return TUpdateHistoryForm::tr("Failed");
+    default:
+        return TUpdateHistoryForm::tr("Error %1").arg(state);
+    }
+}
+
+// Local time in the user's format; sorts by the moment itself.
+QStandardItem* startedItem(const QString& startedUtc) {
+    QDateTime when = QDateTime::fromString(startedUtc, Qt::ISODateWithMs);
+    if (!when.isValid())
+        when = QDateTime::fromString(startedUtc, Qt::ISODate);
+    if (!when.isValid())
+        return textItem(startedUtc);
+    auto* item = textItem(QLocale().toString(when.toLocalTime(), QLocale::ShortFormat));
+    item->setData(when.toMSecsSinceEpoch(), Qt::UserRole);
+    item->setToolTip(startedUtc);
+    return item;
+}
+
+// Wide enough for a short message; the whole one is in its tooltip.
+constexpr int messageColumnWidth = 320;
+
 } // namespace
 
 TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHistory> source)
     : TBaseForm(owner), history(source ? std::move(source) : std::make_shared<TUpdateHistory>()),
       model(new QStandardItemModel(0, columnCount, this)), proxy(new TSortProxy(this)),
       view(new QTableView(this)), filterEdit(new QLineEdit(this)),
-      exportBttn(new QPushButton(tr("Export CSV..."), this)), closeBttn(new QPushButton(tr("Close"), this)) {
+      exportBttn(new QPushButton(tr("Export CSV..."), this)), closeBttn(new QPushButton(tr("Close"), this)),
+      emptyText(new QLabel(tr("No update has been recorded yet."), this)) {
     setWindowTitle(tr("Update History"));
     setWindowIcon(Pictures::appIcon());
     setSizeGripEnabled(true);
     resize(900, 420);
 
-    model->setHorizontalHeaderLabels({tr("Started (UTC)"), tr("Serial Number"), tr("Product"),
-                                      tr("Version Before"), tr("Version After"), tr("File"), tr("Result"),
-                                      tr("Bytes Sent"), tr("Duration (s)"), tr("Session State"),
-                                      tr("Message"), tr("Settings Restored"), tr("File SHA-256")});
+    model->setHorizontalHeaderLabels({tr("Started"), tr("Serial Number"), tr("Product"), tr("Result"),
+                                      tr("Message"), tr("Version Before"), tr("Version After"), tr("File"),
+                                      tr("Settings Restored"), tr("Bytes Sent"), tr("Duration (s)"),
+                                      tr("Session State"), tr("File SHA-256")});
     proxy->setSourceModel(model);
     proxy->setFilterKeyColumn(colSerial);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -98,8 +158,10 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
     buttons->addWidget(closeBttn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(emptyText);
     layout->addWidget(view, 1);
     layout->addLayout(buttons);
+    emptyText->setObjectName(QStringLiteral("emptyLabel"));
     view->setObjectName(QStringLiteral("historyTable"));
     view->setAccessibleName(tr("Update attempts"));
     exportBttn->setObjectName(QStringLiteral("exportBttn"));
@@ -130,25 +192,27 @@ void TUpdateHistoryForm::reload() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const THistoryRow& r = rows[i];
         QList<QStandardItem*> items{
-            textItem(r.startedUtc),
+            startedItem(r.startedUtc),
             textItem(r.serialNumber),
-            textItem(r.product),
+            textItem(productText(r.product)),
+            textItem(resultText(r.result)),
+            textItem(oneLine(r.message)),
             textItem(r.versionBefore),
             textItem(r.versionAfter),
             textItem(r.fileName),
-            textItem(r.result),
+            textItem(r.settingsRestored),
             numberItem(r.bytesSent, QString::number(r.bytesSent)),
             numberItem(r.durationMs, QString::number(double(r.durationMs) / 1000.0, 'f', 1)),
-            r.sessionState >= 0 ? numberItem(r.sessionState, QString::number(r.sessionState))
-                                : numberItem(-1, {}),
-            textItem(oneLine(r.message)),
-            textItem(r.settingsRestored),
+            numberItem(r.sessionState, sessionStateText(r.sessionState)),
             textItem(r.fileSha256)};
         items.first()->setData(qulonglong(i), rowIndexRole);
         items.at(colMessage)->setToolTip(r.message);
         model->appendRow(items);
     }
     view->resizeColumnsToContents();
+    if (view->columnWidth(colMessage) > messageColumnWidth)
+        view->setColumnWidth(colMessage, messageColumnWidth);
+    emptyText->setVisible(rows.empty());
 }
 
 std::vector<THistoryRow> TUpdateHistoryForm::shownRows() const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -41,22 +42,26 @@ public:
     // The rows as shown (filter and sort applied).
     std::vector<THistoryRow> shownRows() const;
 
+    // What a reader looks for first comes first: when, which microphone, how it went and why.
     enum TColumn {
         colStarted,
         colSerial,
         colProduct,
+        colResult,
+        colMessage,
         colVersionBefore,
         colVersionAfter,
         colFile,
-        colResult,
+        colSettingsRestored,
         colBytes,
         colDuration,
         colSessionState,
-        colMessage,
-        colSettingsRestored,
         colSha256,
         columnCount
     };
+
+    // Shown when no attempt is recorded.
+    QLabel* emptyLabel() const { return emptyText; }
 
 private:
     std::shared_ptr<TUpdateHistory> history;
@@ -67,4 +72,5 @@ private:
     QLineEdit* filterEdit;
     QPushButton* exportBttn;
     QPushButton* closeBttn;
+    QLabel* emptyText;
 };

@@ -7,8 +7,12 @@
 #include "ui_AboutFrm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -43,6 +47,7 @@ protected:
     void add(const QString& file, const QString& serial, const QString& started, qint64 bytes,
              const QString& result) {
         TAttemptStart start;
+        start.product = QStringLiteral("PID_5081");
         start.serialNumber = serial;
         start.filePath = file;
         start.started = QDateTime::fromString(started, Qt::ISODateWithMs);
@@ -51,6 +56,7 @@ protected:
         TAttemptEnd end;
         end.result = result;
         end.bytesSent = bytes;
+        end.sessionState = sessionStates.at(int(history->rows().size()) - 1);
         end.message = QStringLiteral("line one\r\rline, \"two\"");
         history->completeAttempt(id, end);
     }
@@ -66,19 +72,35 @@ protected:
     ScopedDataHome home;
     QTemporaryDir dir;
     std::shared_ptr<TUpdateHistory> history;
+    // Of the attempts in the order added: a flashing error, none reached, a success.
+    const QList<int> sessionStates{12, -1, 17};
 };
 
 TEST_F(UpdateHistoryFormTest, ShowsTheRowsNewestFirstAndSortsNumbersAsNumbers) {
     TUpdateHistoryForm form(nullptr, history);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Update History"));
-    EXPECT_EQ(
-        column(form, TUpdateHistoryForm::colStarted),
-        (QStringList{QStringLiteral("2026-01-03T10:00:00.000Z"), QStringLiteral("2026-01-02T10:00:00.000Z"),
-                     QStringLiteral("2026-01-01T10:00:00.000Z")}));
+    // Local time in the user's format, the stored results in words, the product by its kind.
+    const auto local = [](const char* utc) {
+        return QLocale().toString(
+            QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODateWithMs).toLocalTime(),
+            QLocale::ShortFormat);
+    };
+    EXPECT_EQ(column(form, TUpdateHistoryForm::colStarted),
+              (QStringList{local("2026-01-03T10:00:00.000Z"), local("2026-01-02T10:00:00.000Z"),
+                           local("2026-01-01T10:00:00.000Z")}));
     EXPECT_EQ(
         column(form, TUpdateHistoryForm::colResult),
-        (QStringList{QStringLiteral("succeeded"), QStringLiteral("failed"), QStringLiteral("succeeded")}));
+        (QStringList{QStringLiteral("Succeeded"), QStringLiteral("Failed"), QStringLiteral("Succeeded")}));
+    EXPECT_EQ(column(form, TUpdateHistoryForm::colProduct).first(), QStringLiteral("Teacher microphone"));
+    EXPECT_EQ(column(form, TUpdateHistoryForm::colSessionState),
+              (QStringList{QStringLiteral("Succeeded"), QString(), QStringLiteral("Error 12")}));
+    EXPECT_FALSE(form.emptyLabel()->isVisible());
+    // The message is in view without scrolling sideways in the dialog's own size.
+    const QHeaderView* header = form.table()->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(TUpdateHistoryForm::colMessage) +
+                  header->sectionSize(TUpdateHistoryForm::colMessage),
+              form.table()->viewport()->width());
     EXPECT_EQ(column(form, TUpdateHistoryForm::colMessage).first(), QStringLiteral("line one line, \"two\""))
         << "one line per row";
 
@@ -88,6 +110,16 @@ TEST_F(UpdateHistoryFormTest, ShowsTheRowsNewestFirstAndSortsNumbersAsNumbers) {
               (QStringList{QStringLiteral("900"), QStringLiteral("10000"), QStringLiteral("200000")}));
     form.table()->sortByColumn(TUpdateHistoryForm::colSerial, Qt::DescendingOrder);
     EXPECT_EQ(column(form, TUpdateHistoryForm::colSerial).first(), QStringLiteral("HL-B7"));
+}
+
+TEST(UpdateHistoryFormEmpty, SaysSoWhenNothingIsRecorded) {
+    QTemporaryDir dir;
+    TUpdateHistoryForm form(nullptr,
+                            std::make_shared<TUpdateHistory>(dir.filePath(QStringLiteral("h.sqlite"))));
+    form.show();
+    EXPECT_TRUE(form.emptyLabel()->isVisible());
+    EXPECT_EQ(form.emptyLabel()->text(), QStringLiteral("No update has been recorded yet."));
+    EXPECT_EQ(form.table()->model()->rowCount(), 0);
 }
 
 TEST_F(UpdateHistoryFormTest, FiltersBySerialNumberAndExportsWhatItShows) {

@@ -739,8 +739,8 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
         <translation>Update-Verlauf</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Gestartet (UTC)</translation>
+        <source>Started</source>
+        <translation>Gestartet</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     <message>
         <source>Update attempts</source>
         <translation>Update-Versuche</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Lehrermikrofon</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Schülermikrofon</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Überträgt</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Fehler %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Es wurde noch keine Aktualisierung aufgezeichnet.</translation>
     </message>
 </context>
 <context>

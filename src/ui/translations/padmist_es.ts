@@ -739,8 +739,8 @@ vuelva a conectar el micrófono que desea configurar.</translation>
         <translation>Historial de actualizaciones</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Inicio (UTC)</translation>
+        <source>Started</source>
+        <translation>Inicio</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ vuelva a conectar el micrófono que desea configurar.</translation>
     <message>
         <source>Update attempts</source>
         <translation>Intentos de actualización</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Correcta</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fallida</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Interrumpida</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Micrófono del profesor</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Micrófono del alumno</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inactiva</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En espera</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Transfiriendo</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Error %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Todavía no se ha registrado ninguna actualización.</translation>
     </message>
 </context>
 <context>

@@ -739,8 +739,8 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
         <translation>Historique des mises à jour</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Début (UTC)</translation>
+        <source>Started</source>
+        <translation>Début</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     <message>
         <source>Update attempts</source>
         <translation>Tentatives de mise à jour</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Réussie</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Échouée</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Interrompue</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Microphone enseignant</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Microphone élève</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Transfert</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Erreur %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Aucune mise à jour n&apos;a encore été enregistrée.</translation>
     </message>
 </context>
 <context>

@@ -739,8 +739,8 @@ ricollegare solo il microfono da configurare.</translation>
         <translation>Storico aggiornamenti</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Inizio (UTC)</translation>
+        <source>Started</source>
+        <translation>Inizio</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ ricollegare solo il microfono da configurare.</translation>
     <message>
         <source>Update attempts</source>
         <translation>Tentativi di aggiornamento</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Riuscito</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Non riuscito</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Interrotto</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>In corso</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Microfono dell&apos;insegnante</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Microfono dello studente</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inattiva</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>In attesa</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Trasferimento</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Errore %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Non è stato ancora registrato alcun aggiornamento.</translation>
     </message>
 </context>
 <context>

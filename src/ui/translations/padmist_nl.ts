@@ -739,8 +739,8 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
         <translation>Updategeschiedenis</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Gestart (UTC)</translation>
+        <source>Started</source>
+        <translation>Gestart</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     <message>
         <source>Update attempts</source>
         <translation>Updatepogingen</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Geslaagd</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Mislukt</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Onderbroken</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Bezig</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Docentmicrofoon</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Leerlingmicrofoon</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inactief</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wachtend</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Overdracht</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Fout %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Er is nog geen bijwerking vastgelegd.</translation>
     </message>
 </context>
 <context>

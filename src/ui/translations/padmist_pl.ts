@@ -739,8 +739,8 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
         <translation>Historia aktualizacji</translation>
     </message>
     <message>
-        <source>Started (UTC)</source>
-        <translation>Początek (UTC)</translation>
+        <source>Started</source>
+        <translation>Początek</translation>
     </message>
     <message>
         <source>Serial Number</source>
@@ -813,6 +813,50 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
     <message>
         <source>Update attempts</source>
         <translation>Próby aktualizacji</translation>
+    </message>
+    <message>
+        <source>Succeeded</source>
+        <translation>Udana</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Nieudana</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Przerwana</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>W toku</translation>
+    </message>
+    <message>
+        <source>Teacher microphone</source>
+        <translation>Mikrofon nauczyciela</translation>
+    </message>
+    <message>
+        <source>Student microphone</source>
+        <translation>Mikrofon ucznia</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Bezczynna</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Oczekiwanie</translation>
+    </message>
+    <message>
+        <source>Transferring</source>
+        <translation>Przesyłanie</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Błąd %1</translation>
+    </message>
+    <message>
+        <source>No update has been recorded yet.</source>
+        <translation>Nie zarejestrowano jeszcze żadnej aktualizacji.</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,11 @@ install(FILES ${_packaging_dir}/${PADMIST_APP_ID}.metainfo.xml DESTINATION ${CMA
 # udev reads rules below /usr/lib only, so a package built with the usual /usr prefix is needed for
 # the rule to take effect.
 install(FILES ${_packaging_dir}/udev/70-padmist.rules DESTINATION lib/udev/rules.d)
+# The metrics for the Prometheus node exporter: a service with a timer and a path unit, none enabled by
+# the package (the administrator enables them, padmist-cli(1)).
+install(FILES ${_packaging_dir}/systemd/padmist-metrics.service ${_packaging_dir}/systemd/padmist-metrics.timer
+              ${_packaging_dir}/systemd/padmist-metrics.path
+        DESTINATION lib/systemd/system)
 
 # Manual pages are installed compressed.
 set(_man_pages)

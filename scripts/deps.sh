@@ -32,6 +32,8 @@ test_pkgs=(
     x11-apps netpbm at-spi2-core python3-dbus # the kernel rig's window scenario: the screenshot (xwd, xwdtopnm, pnmtopng) and the fields read through AT-SPI
     ansible-core ansible-lint git # the Ansible collection's tests (ansible-lint finds the files to check through git)
     python3-pyflakes # checks the collection's modules, which ansible-lint does not read
+    prometheus-node-exporter # the metrics' test scrapes them through its textfile collector
+    prometheus # ships promtool, which checks the metrics' text
 )
 
 list_only=

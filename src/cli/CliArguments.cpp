@@ -19,6 +19,8 @@ const std::map<QString, TCommand>& commands() {
         {QStringLiteral("apply"), TCommand::Apply},
         {QStringLiteral("support-bundle"), TCommand::SupportBundle},
         {QStringLiteral("history"), TCommand::History},
+        {QStringLiteral("metrics"), TCommand::Metrics},
+        {QStringLiteral("mirror"), TCommand::Mirror},
         {QStringLiteral("help"), TCommand::Help},
     };
     return table;
@@ -44,6 +46,10 @@ QStringList optionsOf(TCommand command) {
         return {QStringLiteral("--json"), QStringLiteral("--serial")};
     case TCommand::SupportBundle:
         return {QStringLiteral("--force")};
+    case TCommand::Metrics:
+        return {QStringLiteral("--output")};
+    case TCommand::Mirror:
+        return {QStringLiteral("--json")};
     default:
         return {};
     }
@@ -53,7 +59,7 @@ bool takesValue(const QString& option) {
     static const QStringList valued{QStringLiteral("--port"),     QStringLiteral("--serial"),
                                     QStringLiteral("--name"),     QStringLiteral("--channels"),
                                     QStringLiteral("--talk-range"), QStringLiteral("--file"),
-                                    QStringLiteral("--timeout")};
+                                    QStringLiteral("--timeout"),  QStringLiteral("--output")};
     return valued.contains(option);
 }
 
@@ -206,6 +212,10 @@ QString parseCliArguments(const QStringList& args, TCliArguments& out) {
             if (value.isEmpty())
                 return QStringLiteral("--file needs a file name");
             out.file = value;
+        } else if (option == QLatin1String("--output")) {
+            if (value.isEmpty())
+                return QStringLiteral("--output needs a file name");
+            out.output = value;
         }
     }
 
@@ -218,6 +228,11 @@ QString parseCliArguments(const QStringList& args, TCliArguments& out) {
         if (positional.size() != 1)
             return QStringLiteral("support-bundle takes one file name");
         out.bundle = positional.takeFirst();
+    }
+    if (out.command == TCommand::Mirror) {
+        if (positional.size() != 1 || positional.first().isEmpty())
+            return QStringLiteral("mirror takes one folder");
+        out.mirrorDir = positional.takeFirst();
     }
     if (!positional.isEmpty())
         return QStringLiteral("unexpected argument \"%1\"").arg(positional.first());
@@ -278,6 +293,14 @@ QString cliUsage(const QString& commandName) {
                         "  The firmware updates recorded for this user, newest first: when, which\n"
                         "  microphone, versions before and after, the file and its SHA-256, and how it\n"
                         "  ended (succeeded, failed, interrupted, or running).\n")},
+        {QStringLiteral("metrics"),
+         QStringLiteral("padmist-cli metrics [--output FILE]\n"
+                        "  Every microphone's state, battery, firmware and last update in Prometheus text\n"
+                        "  format; --output replaces FILE in one step (node_exporter's textfile collector).\n")},
+        {QStringLiteral("mirror"),
+         QStringLiteral("padmist-cli mirror DIR [--json]\n"
+                        "  Copies the update service's list and newest firmware file into DIR, laid out as\n"
+                        "  the service is and with a SHA256SUMS, for a school's own web server.\n")},
         {QStringLiteral("help"), QStringLiteral("padmist-cli help [COMMAND]\n")},
     };
     const auto found = perCommand.find(commandName);
@@ -289,7 +312,8 @@ QString cliUsage(const QString& commandName) {
         "Commands:\n");
     for (const QString& name : {QStringLiteral("list"), QStringLiteral("set"), QStringLiteral("restore-defaults"),
                                 QStringLiteral("update"), QStringLiteral("check-update"), QStringLiteral("apply"),
-                                QStringLiteral("support-bundle"), QStringLiteral("history"), QStringLiteral("help")})
+                                QStringLiteral("support-bundle"), QStringLiteral("history"), QStringLiteral("metrics"),
+                                QStringLiteral("mirror"), QStringLiteral("help")})
         text += QStringLiteral("  ") + perCommand.at(name);
     text += QStringLiteral(
         "\nOptions:\n"

@@ -9,7 +9,7 @@
 
 struct TCliArguments {
     enum class TCommand { None, Help, Version, List, Set, RestoreDefaults, Update, CheckUpdate, Apply, SupportBundle,
-                          History };
+                          History, Metrics, Mirror };
 
     TCommand command = TCommand::None;
     QString commandName; // as typed; for help on one command
@@ -26,6 +26,8 @@ struct TCliArguments {
     QString file; // update --file
     QString plan; // apply PLAN
     QString bundle; // support-bundle FILE
+    QString output; // metrics --output FILE; empty: standard output
+    QString mirrorDir; // mirror DIR
     bool force = false; // support-bundle --force: replace FILE
     bool json = false;
     bool yes = false;

@@ -5,6 +5,7 @@
 #include "UpdateJob.h"
 #include "HistoryCommand.h"
 #include "Logger.h"
+#include "MetricsCommand.h"
 #include "MicFleet.h"
 #include "PlanFile.h"
 #include "PortSource.h"
@@ -760,6 +761,8 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("padmist-cli"));
     QCoreApplication::setApplicationVersion(getAppVersion());
@@ -837,8 +840,10 @@ int main(int argc, char** argv) {
         // Without the list of ports no microphone can be found, and "none connected" would mislead; the
         // update check needs none.
         const QString sourceFailure = fleet.usbMonitor().sourceFailure();
+        // metrics reports the failure in its output too.
         const bool needsPorts = args.command != TCliArguments::TCommand::History &&
-                                args.command != TCliArguments::TCommand::CheckUpdate;
+                                args.command != TCliArguments::TCommand::CheckUpdate &&
+                                args.command != TCliArguments::TCommand::Metrics;
         if (needsPorts && !sourceFailure.isEmpty()) {
             err() << "padmist-cli: cannot list the serial ports: " << sourceFailure << '\n';
             status = exitNoPortList;
@@ -863,6 +868,9 @@ int main(int argc, char** argv) {
             break;
         case TCliArguments::TCommand::History:
             status = historyCommand(args);
+            break;
+        case TCliArguments::TCommand::Metrics:
+            status = metricsCommand(fleet, args, sourceFailure, started);
             break;
         default:
             break;

@@ -53,7 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"history --all", "unknown option --all for history"},
                       TBadCase{"history --port 3", "unknown option --port for history"},
                       TBadCase{"history --serial", "needs a value"},
-                      TBadCase{"history HL1", "unexpected argument"}),
+                      TBadCase{"history HL1", "unexpected argument"},
+                      TBadCase{"metrics --output", "needs a value"},
+                      TBadCase{"metrics --output=", "--output needs a file name"},
+                      TBadCase{"metrics --json", "unknown option --json for metrics"},
+                      TBadCase{"metrics out.prom", "unexpected argument"},
+                      TBadCase{"mirror", "mirror takes one folder"},
+                      TBadCase{"mirror a b", "mirror takes one folder"},
+                      TBadCase{"mirror a --all", "unknown option --all for mirror"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // An empty name was sent: the microphone took "", its reply "Name=" matched nothing, the command said the
@@ -116,6 +123,18 @@ TEST(CliArguments, ReadsEachCommandsValues) {
     EXPECT_TRUE(args.json);
     EXPECT_EQ(args.serial, QStringLiteral("HL7"));
     EXPECT_TRUE(cliUsage().contains(QStringLiteral("padmist-cli history [--json] [--serial S]")));
+
+    ASSERT_EQ(parseCliArguments(split("metrics"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Metrics);
+    EXPECT_TRUE(args.output.isEmpty());
+    ASSERT_EQ(parseCliArguments(split("metrics --output=/var/lib/x/padmist.prom"), args), QString());
+    EXPECT_EQ(args.output, QStringLiteral("/var/lib/x/padmist.prom"));
+    ASSERT_EQ(parseCliArguments(split("mirror --json /srv/www/padmist"), args), QString());
+    EXPECT_EQ(args.command, TCommand::Mirror);
+    EXPECT_EQ(args.mirrorDir, QStringLiteral("/srv/www/padmist"));
+    EXPECT_TRUE(args.json);
+    EXPECT_TRUE(cliUsage().contains(QStringLiteral("padmist-cli metrics [--output FILE]")));
+    EXPECT_TRUE(cliUsage().contains(QStringLiteral("padmist-cli mirror DIR [--json]")));
 
     ASSERT_EQ(parseCliArguments(split("set --help"), args), QString());
     EXPECT_EQ(args.command, TCommand::Help);

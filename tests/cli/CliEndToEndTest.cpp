@@ -1,9 +1,11 @@
 // padmist-cli as IT staff run it, against three simulated microphones at once on a bus of their own:
 // one that never answers, one that needs an update, and one whose replies come in small chunks.
 #include "PortLock.h"
+#include "UpdateHistory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,11 @@
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -877,3 +884,184 @@ TEST_F(CliEndToEndTest, AStopRequestChangesNothingBeforeTheLoadCommandAndFinishe
 }
 
 } // namespace
+
+namespace {
+
+// A TCP port nobody listens on now, for a server started next (which may lose it to another program
+// in between: the caller tries again).
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+// The samples of an exposition text by name and labels, labels sorted by name: `name{a="1",b="2"}`.
+std::map<QString, double> exposedSamples(const QString& text) {
+    static const QRegularExpression sample(
+        QStringLiteral(R"(^([a-zA-Z_:][a-zA-Z0-9_:]*)(\{(.*)\})? (\S+)$)"));
+    static const QRegularExpression label(
+        QStringLiteral(R"re(([a-zA-Z_][a-zA-Z0-9_]*)="((?:[^"\\]|\\.)*)",?)re"));
+    std::map<QString, double> samples;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const auto m = sample.match(line);
+        if (!m.hasMatch())
+            continue;
+        QStringList labels;
+        for (auto it = label.globalMatch(m.captured(3)); it.hasNext();) {
+            const auto l = it.next();
+            labels.append(l.captured(1) + QStringLiteral("=\"") + l.captured(2) + QLatin1Char('"'));
+        }
+        labels.sort();
+        samples[m.captured(1) + QLatin1Char('{') + labels.join(QLatin1Char(',')) + QLatin1Char('}')] =
+            m.captured(4).toDouble();
+    }
+    return samples;
+}
+
+} // namespace
+
+// The metrics as Prometheus gets them: written by the command for the real node exporter's textfile
+// collector, scraped over HTTP, and accepted by promtool.
+TEST_F(CliEndToEndTest, TheNodeExporterServesTheMicrophonesMetrics) {
+    const QString exporter = QStringLiteral("/usr/bin/prometheus-node-exporter");
+    const QString promtool = QStringLiteral("/usr/bin/promtool");
+    if (!QFile::exists(exporter) || !QFile::exists(promtool))
+        GTEST_SKIP() << "prometheus-node-exporter and prometheus (promtool) are not installed";
+    plugThree();
+    // A newer file in the data folder, and the history of one microphone plugged in and one that is not.
+    ASSERT_TRUE(QDir().mkpath(dataPath()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld"),
+                            dataPath() + QStringLiteral("/5081_T_AB_1_23.bin.uld")));
+    {
+        TUpdateHistory history(dataPath() + QStringLiteral("/history.sqlite"));
+        TAttemptStart start;
+        start.serialNumber = QStringLiteral("HLCHUNKS");
+        start.product = QStringLiteral("PID_5081");
+        start.versionBefore = QStringLiteral("1.20");
+        start.started = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        TAttemptEnd end;
+        end.result = TUpdateHistory::resultFailed;
+        end.durationMs = 42000;
+        history.completeAttempt(history.beginAttempt(start), end);
+        start.serialNumber = QStringLiteral("HLAWAY");
+        start.product = QStringLiteral("PID_5088");
+        end.result = TUpdateHistory::resultSucceeded;
+        history.completeAttempt(history.beginAttempt(start), end);
+    }
+    const QString textDir = path("textfile");
+    ASSERT_TRUE(QDir().mkpath(textDir));
+    // Files the collector must never see half written are written beside it under another name.
+    const TRun run = cli(
+        {QStringLiteral("metrics"), QStringLiteral("--output"), textDir + QStringLiteral("/padmist.prom")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(QDir(textDir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("padmist.prom")});
+    QFile written(textDir + QStringLiteral("/padmist.prom"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(written.permissions() & QFileDevice::ReadOther) << "the exporter runs as a user of its own";
+
+    QProcess lint;
+    lint.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(lint.waitForStarted());
+    lint.write(text);
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString()
+                                  << lint.readAllStandardError().toStdString() << text.toStdString();
+
+    // Standard output carries the same series.
+    const TRun printed = cli({QStringLiteral("metrics")});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_TRUE(
+        printed.out.contains(QStringLiteral("padmist_microphone_battery_percent{serial=\"HLCHUNKS\"")))
+        << printed.out.toStdString();
+
+    QProcess node;
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    QString url;
+    std::map<QString, double> scraped;
+    const auto scrape = [&] {
+        QProcess get;
+        get.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral(
+                       "import sys, urllib.request\n"
+                       "sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())"),
+                   url});
+        get.waitForFinished(30000);
+        return get.exitCode() == 0 ? QString::fromUtf8(get.readAllStandardOutput()) : QString();
+    };
+    for (int attempt = 0; attempt < 5 && scraped.empty(); ++attempt) {
+        const int port = freeLoopbackPort();
+        ASSERT_GT(port, 0);
+        url = QStringLiteral("http://127.0.0.1:%1/metrics").arg(port);
+        node.start(exporter,
+                   {QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port),
+                    QStringLiteral("--collector.disable-defaults"), QStringLiteral("--collector.textfile"),
+                    QStringLiteral("--collector.textfile.directory=") + textDir});
+        ASSERT_TRUE(node.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (node.state() == QProcess::Running && clock.elapsed() < 60000) {
+            // The file is there before the exporter starts: its first answer is the one to check.
+            const QString body = scrape();
+            if (!body.isEmpty()) {
+                scraped = exposedSamples(body);
+                break;
+            }
+            node.waitForFinished(200);
+        }
+        if (scraped.empty()) {
+            node.kill();
+            node.waitForFinished(5000);
+        }
+    }
+    const QString log = QString::fromUtf8(node.readAll());
+    node.terminate();
+    node.waitForFinished(10000);
+    ASSERT_FALSE(scraped.empty()) << log.toStdString();
+
+    const std::pair<const char*, double> expected[] = {
+        {R"(padmist_microphone_connected{port="5",product="5081",serial="HLCHUNKS"})", 1},
+        {R"(padmist_microphone_connected{port="3",product="5081",serial=""})", 1},
+        {R"(padmist_microphone_connected{port="",product="5088",serial="HLAWAY"})", 0},
+        {R"(padmist_microphone_state{port="4",product="5081",serial="",state="needs-update"})", 1},
+        {R"(padmist_microphone_state{port="3",product="5081",serial="",state="no-reply"})", 1},
+        {R"(padmist_microphone_battery_percent{port="5",product="5081",serial="HLCHUNKS"})", 85},
+        {R"(padmist_microphone_charging{port="5",product="5081",serial="HLCHUNKS"})", 1},
+        {R"(padmist_microphone_firmware_info{port="5",product="5081",serial="HLCHUNKS",version="1.20"})", 1},
+        {R"(padmist_microphone_update_available{port="5",product="5081",serial="HLCHUNKS"})", 1},
+        {R"(padmist_microphone_update_available{port="4",product="5081",serial=""})", 1},
+        {R"(padmist_microphone_last_update_success{port="5",product="5081",result="failed",serial="HLCHUNKS"})",
+         0},
+        {R"(padmist_microphone_last_update_success{port="",product="5088",result="succeeded",serial="HLAWAY"})",
+         1},
+        // 2026-12-01T09:00:00Z and 42 s.
+        {R"(padmist_microphone_last_update_timestamp_seconds{port="5",product="5081",serial="HLCHUNKS"})",
+         1796115600 + 42},
+        {R"(padmist_cli_metrics_success{})", 1},
+        // The collector read the file without error.
+        {R"(node_textfile_scrape_error{})", 0},
+    };
+    for (const auto& [series, value] : expected) {
+        const auto found = scraped.find(QString::fromUtf8(series));
+        ASSERT_NE(found, scraped.end()) << series << "\n" << text.toStdString();
+        EXPECT_EQ(found->second, value) << series;
+    }
+    // Nothing is guessed for the microphone that does not answer.
+    EXPECT_EQ(scraped.count(
+                  QStringLiteral(R"(padmist_microphone_battery_percent{port="3",product="5081",serial=""})")),
+              0u);
+    EXPECT_GT(scraped[QStringLiteral("padmist_cli_metrics_duration_seconds{}")], 0);
+}

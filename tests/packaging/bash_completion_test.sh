@@ -57,7 +57,7 @@ if [ "${3-}" = "--table" ]; then
         fi
     }
 
-    commands="list|set|restore-defaults|update|check-update|apply|support-bundle|history|help"
+    commands="list|set|restore-defaults|update|check-update|apply|support-bundle|history|metrics|mirror|help"
     globals="--timeout|--help|--version"
     cd "$scratch/files"
     export PADMIST_VIRTUAL_BUS=$scratch/bus
@@ -104,6 +104,16 @@ if [ "${3-}" = "--table" ]; then
     check "padmist-cli help ap" "apply"
     check "padmist-cli help set " ""
     check "padmist-cli list " ""
+    check "padmist-cli me" "metrics"
+    check "padmist-cli mi" "mirror"
+    check "padmist-cli metrics --" "--output|$globals"
+    check "padmist-cli metrics --output " "padmist.prom|sub|more"
+    check "padmist-cli metrics --output=p" "padmist.prom"
+    check "padmist-cli metrics --output padmist.prom " ""
+    check "padmist-cli mirror --" "--json|$globals"
+    check "padmist-cli mirror " "sub|more"
+    check "padmist-cli mirror s" "sub"
+    check "padmist-cli mirror --json sub " ""
     exit $((failures > 0))
 fi
 
@@ -115,7 +125,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/files/sub" "$scratch/files/more" "$scratch/bus" "$scratch/empty-bus"
 touch "$scratch/files/new.uld" "$scratch/files/OLD.ULD" "$scratch/files/my firmware.uld" \
     "$scratch/files/notes.txt" "$scratch/files/plan.ini" "$scratch/files/SCHOOL.INI" \
-    "$scratch/files/uld" "$scratch/files/sub/inner.uld" "$scratch/files/sub/other.ini"
+    "$scratch/files/uld" "$scratch/files/padmist.prom" "$scratch/files/sub/inner.uld" "$scratch/files/sub/other.ini"
 # Two ports on the virtual bus, and what is not a port's device file.
 touch "$scratch/bus/COM3.dev" "$scratch/bus/COM12.dev" "$scratch/bus/COM3.claim" "$scratch/bus/.COM5.dev.tmp" \
     "$scratch/bus/COMx.dev" "$scratch/empty-bus/COM4.claim"

@@ -37,6 +37,8 @@ PROGRAMS = [
     "xwininfo", "xwd", "xwdtopnm", "pnmtopng", "dbus-send", "at-spi-bus-launcher", "at-spi2-registryd",
     # the Ansible collection's tests
     "ansible-playbook", "ansible-galaxy", "ansible-doc", "ansible-lint", "git",
+    # the metrics' test: the node exporter and promtool
+    "prometheus-node-exporter", "promtool",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.

@@ -23,6 +23,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -100,7 +103,8 @@ void TMainForm::setupLook() {
     setAutoFillBackground(true);
 
     form->logoImage->setPixmap(Pictures::pixmap(QStringLiteral("LOGO"), devicePixelRatio()));
-    form->titleImage->setPixmap(Pictures::pixmap(QStringLiteral("TITLESTRIP"), devicePixelRatio()));
+    form->titleImage->setPixmap(titleStrip(tr("Microphone Settings"), devicePixelRatio()));
+    form->titleImage->setAccessibleName(tr("Microphone Settings"));
     form->HelpBttn->setIcon(Pictures::icon(QStringLiteral("HELPICON")));
     form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), devicePixelRatio()));
     // The error and update pages get their pictures when first shown (showPagePicture).
@@ -326,6 +330,25 @@ void TMainForm::showErrorPage() {
     form->errorCauseLabel->setVisible(!cause.isEmpty());
     state = TAppState::Error;
     showPage(form->ErrorSheet);
+}
+
+QPixmap TMainForm::titleStrip(const QString& title, qreal ratio) {
+    QPixmap strip = Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio);
+    // The drawing leaves the subject to us, so that it reads in the user's language: from x 18 on the
+    // baseline y 40, in the brand blue, 22 pixels high, smaller where a translation would reach the bars.
+    constexpr qreal left = 18;
+    constexpr qreal baseline = 40;
+    constexpr qreal room = 300; // the level bars start at 327
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(22);
+    while (font.pixelSize() > 12 && QFontMetricsF(font).horizontalAdvance(title) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(QColor(0x2F, 0x80, 0xD1));
+    painter.drawText(QPointF(left, baseline), title);
+    return strip;
 }
 
 QString TMainForm::openFailureLine(const TDeviceManager::TOpenFailure& failure) {

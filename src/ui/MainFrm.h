@@ -9,6 +9,7 @@
 #include "OneInstance.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 
 #include <memory>
@@ -60,6 +61,8 @@ public:
 
     // The error page's line on why the port did not open; empty when there is nothing to add.
     static QString openFailureLine(const TDeviceManager::TOpenFailure& failure);
+    // The picture beside the logo with the window's subject drawn on it.
+    static QPixmap titleStrip(const QString& title, qreal ratio);
 
     static TMicType micTypeOfProduct(const QString& productId);
     // The picture resource of a microphone kind.

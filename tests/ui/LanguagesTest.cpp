@@ -2,12 +2,15 @@
 // system's language, and every window in every language with no text cut off at its fixed size.
 #include "BaseForm.h"
 #include "EveryWindow.h"
+#include "MainFrm.h"
+#include "Pictures.h"
 #include "Translations.h"
 #include "UpdateReadiness.h"
 #include "UtilsGui.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -225,6 +228,34 @@ TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
         EXPECT_TRUE(crowded.isEmpty())
             << name.toStdString() << ": " << crowded.join(QStringLiteral("; ")).toStdString();
     });
+}
+
+// The subject beside the logo is drawn in the language, not baked into the picture, and it ends before
+// the picture's level bars.
+TEST_P(LanguagesTest, TheTitleBesideTheLogoIsInTheLanguage) {
+    const QString title = QCoreApplication::translate("TMainForm", "Microphone Settings");
+    if (GetParam() != "en") {
+        EXPECT_NE(title, QStringLiteral("Microphone Settings"));
+    }
+    const QImage bare =
+        Pictures::pixmap(QStringLiteral("TITLESTRIP"), 1).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = TMainForm::titleStrip(title, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(bare.size(), drawn.size());
+    int inTitle = 0, beyond = 0, bareText = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            const bool changed = bare.pixel(x, y) != drawn.pixel(x, y);
+            if (x >= 18 && x < 320) {
+                inTitle += changed;
+                bareText += qAlpha(bare.pixel(x, y)) != 0;
+            } else {
+                beyond += changed;
+            }
+        }
+    }
+    EXPECT_EQ(bareText, 0) << "the picture itself holds text";
+    EXPECT_GT(inTitle, 100) << "no title drawn";
+    EXPECT_EQ(beyond, 0) << "the title reaches the level bars";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest, testing::Values("en", "de", "fr", "es", "nl", "it", "pl"),

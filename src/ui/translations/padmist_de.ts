@@ -692,6 +692,10 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
         <source>Update From &amp;File</source>
         <translation>Update aus &amp;Datei</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Mikrofoneinstellungen</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

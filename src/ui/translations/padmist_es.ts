@@ -692,6 +692,10 @@ vuelva a conectar el micrófono que desea configurar.</translation>
         <source>Update From &amp;File</source>
         <translation>Actualizar desde a&amp;rchivo</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Ajustes del micrófono</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

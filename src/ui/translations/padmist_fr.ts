@@ -692,6 +692,10 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
         <source>Update From &amp;File</source>
         <translation>Depuis un &amp;fichier</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Paramètres du microphone</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

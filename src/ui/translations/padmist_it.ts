@@ -692,6 +692,10 @@ ricollegare solo il microfono da configurare.</translation>
         <source>Update From &amp;File</source>
         <translation>Aggiorna da &amp;file</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Impostazioni del microfono</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

@@ -692,6 +692,10 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
         <source>Update From &amp;File</source>
         <translation>Update uit &amp;bestand</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Microfooninstellingen</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

@@ -692,6 +692,10 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
         <source>Update From &amp;File</source>
         <translation>Aktualizuj z &amp;pliku</translation>
     </message>
+    <message>
+        <source>Microphone Settings</source>
+        <translation>Ustawienia mikrofonu</translation>
+    </message>
 </context>
 <context>
     <name>TTalkRangeForm</name>

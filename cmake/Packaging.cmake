@@ -89,7 +89,7 @@ install(FILES ${_packaging_dir}/bash-completion/padmist-cli DESTINATION ${CMAKE_
 # The form of padmist-cli's JSON output, for the scripts that read it (the command-line tests check every
 # output against them).
 set(_json_schemas)
-foreach(_command list apply check-update history)
+foreach(_command list apply check-update history mirror)
     list(APPEND _json_schemas ${_packaging_dir}/schemas/padmist-cli-${_command}.schema.json)
 endforeach()
 install(FILES ${_json_schemas} DESTINATION ${CMAKE_INSTALL_DATADIR}/padmist/schemas)

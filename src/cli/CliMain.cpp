@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "MetricsCommand.h"
 #include "MicFleet.h"
+#include "MirrorCommand.h"
 #include "PlanFile.h"
 #include "PortSource.h"
 #include "SettingRules.h"
@@ -821,6 +822,13 @@ int main(int argc, char** argv) {
     TLogger::open(dataSubPath);
     TLogger::info(QStringLiteral("padmist-cli v") + getAppVersion() + QStringLiteral(": ") +
                   QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    if (args.command == TCliArguments::TCommand::Mirror) {
+        // Opens no microphone.
+        const int status = mirrorCommand(args);
+        TLogger::info(QStringLiteral("padmist-cli ended with status ") + QString::number(status));
+        TLogger::close();
+        return status;
+    }
     // Rows left "running" by a program that died are closed before they are read or added to.
     if (args.command == TCliArguments::TCommand::Update || args.command == TCliArguments::TCommand::History)
         TUpdateHistory().markInterrupted();

@@ -439,7 +439,140 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
     return {};
 }
 
+// Replaces path by content in one rename unless it holds that already; false with the reason.
+bool replaceFile(const QString& path, const QByteArray& content, bool& changed, QString& error) {
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == content.size() && current.readAll() == content)
+        return true;
+    current.close();
+    QSaveFile file(path);
+    // A web server serves the files to everyone.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther) ||
+        file.write(content) != content.size() || !file.commit()) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    changed = true;
+    return true;
+}
+
+QByteArray sumLine(const QByteArray& sha256Hex, const QString& fileName) {
+    return sha256Hex + "  " + fileName.toUtf8() + '\n';
+}
+
 } // namespace
+
+TUpdateCheck::TMirrorResult TUpdateCheck::mirrorService(const QString& baseUrl, const QString& folder,
+                                                        const TSettings& settings) {
+    TMirrorResult result;
+    const std::atomic<bool> never{false};
+    THttpSession http(settings, never);
+    const auto fetch = [&](const QString& url, qint64 maxBytes, QByteArray& body, long* status = nullptr) {
+        // A mirror serves what it got to every computer of the school: a cut answer must not pass.
+        return http.get(url, settings.listTimeoutMs, maxBytes, [&](const char* data, size_t size) {
+            body.append(data, static_cast<qsizetype>(size));
+            return true;
+        }, true, status);
+    };
+
+    QByteArray list;
+    if (const QString error = fetch(baseUrl + QLatin1String(listPath), settings.maxListBytes, list); !error.isEmpty()) {
+        result.error = QStringLiteral("The list could not be read: ") + error;
+        return result;
+    }
+    const TServerChoice choice = readServerList(list);
+    if (choice.fileName.isEmpty()) {
+        result.error = QStringLiteral("The service's list names no firmware file");
+        return result;
+    }
+    if (!isPlainFirmwareName(choice.fileName)) {
+        result.error = QStringLiteral("Refused file name from the server: ") + choice.fileName;
+        return result;
+    }
+    result.fileName = choice.fileName;
+    result.version = choice.version;
+
+    QByteArray image;
+    const QString fileUrl = baseUrl + QLatin1String(getPath) +
+                            QString::fromLatin1(QUrl::toPercentEncoding(choice.fileName));
+    if (const QString error = fetch(fileUrl, settings.maxDownloadBytes, image); !error.isEmpty()) {
+        result.error = QStringLiteral("Download of ") + choice.fileName + QStringLiteral(" failed: ") + error;
+        return result;
+    }
+    if (!image.startsWith("usec")) {
+        result.error = QStringLiteral("The downloaded file is not a firmware file");
+        return result;
+    }
+    const QByteArray sha = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
+    result.sha256 = QString::fromLatin1(sha);
+    QByteArray sums;
+    long status = 0;
+    const QString sumsError = fetch(baseUrl + QLatin1String(sumsPath), settings.maxSumsBytes, sums, &status);
+    if (sumsError.isEmpty()) {
+        const QByteArray expected = publishedSum(sums, choice.fileName);
+        if (expected.isEmpty()) {
+            result.error = QStringLiteral("The server's SHA256SUMS does not list ") + choice.fileName;
+            return result;
+        }
+        if (expected != sha) {
+            result.error = QStringLiteral(
+                "The downloaded file does not match the SHA-256 that the server's SHA256SUMS gives for it");
+            return result;
+        }
+        result.sumChecked = true;
+    } else if (status != 404) {
+        result.error = QStringLiteral("The server's SHA256SUMS could not be read: ") + sumsError;
+        return result;
+    }
+    http.disconnectHttp();
+
+    const QString base = QDir(folder).absolutePath() + QStringLiteral("/updates/firmware/");
+    const QString getFolder = base + QStringLiteral("get/");
+    if (!QDir().mkpath(getFolder)) {
+        result.error = QStringLiteral("Cannot make the folder ") + getFolder;
+        return result;
+    }
+    // The files served now besides the new one stay listed in SHA256SUMS until the list moves on, so a
+    // computer that read the old list still gets a file its sum vouches for.
+    QByteArray transition = sumLine(sha, choice.fileName);
+    QStringList older;
+    for (const QString& name : QDir(getFolder).entryList({firmwareFileMask}, QDir::Files)) {
+        if (name == choice.fileName || !isFirmwareFileName(name))
+            continue;
+        older.append(name);
+        transition += sumLine(QCryptographicHash::hash(
+                                  [&] {
+                                      QFile f(getFolder + name);
+                                      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                                  }(),
+                                  QCryptographicHash::Sha256)
+                                  .toHex(),
+                              name);
+    }
+    QString error;
+    bool changed = false;
+    const bool written = replaceFile(getFolder + choice.fileName, image, changed, error) &&
+                         replaceFile(base + QStringLiteral("SHA256SUMS"), transition, changed, error) &&
+                         replaceFile(base + QStringLiteral("lst"), choice.fileName.toUtf8() + '\n', changed, error) &&
+                         replaceFile(base + QStringLiteral("SHA256SUMS"), sumLine(sha, choice.fileName), changed, error);
+    if (!written) {
+        result.error = QStringLiteral("The mirror could not be written: ") + error;
+        result.changed = changed;
+        return result;
+    }
+    for (const QString& name : older) {
+        if (!QFile::remove(getFolder + name)) {
+            result.error = QStringLiteral("The older file could not be removed: ") + getFolder + name;
+            break;
+        }
+        changed = true;
+    }
+    result.changed = changed;
+    return result;
+}
 
 bool TUpdateCheck::matchesPublishedSum(const QString& firmwarePath, const QString& sha256Hex) {
     QFile sum(firmwarePath + QStringLiteral(".sha256"));

@@ -115,6 +115,23 @@ public:
     };
     static TServerChoice readServerList(const QByteArray& list);
 
+    // A copy of the service for a school's own web server: the newest plain firmware file of the list
+    // is fetched with the check's rules (addresses, redirects, proven end, "usec", the server's
+    // SHA256SUMS when it has one) and folder gets the service's layout: updates/firmware/lst naming
+    // that file alone, updates/firmware/get/<file> and updates/firmware/SHA256SUMS. Every file takes
+    // its name by a rename, in an order that keeps what is served consistent at every moment (the
+    // older files stay listed in SHA256SUMS until the list no longer names them); running it again
+    // without a newer file changes nothing.
+    struct TMirrorResult {
+        QString error; // empty on success
+        QString fileName;
+        THLVersionNumber version;
+        QString sha256; // lower-case hex
+        bool sumChecked = false; // the service's SHA256SUMS vouched for the file
+        bool changed = false;    // a file of the mirror was written or removed
+    };
+    static TMirrorResult mirrorService(const QString& baseUrl, const QString& folder, const TSettings& settings);
+
 signals:
     // The check has ended, whatever its outcome (the design's WM_UPDATE_CHECK_DONE).
     void checkDone();

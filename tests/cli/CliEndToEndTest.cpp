@@ -1065,3 +1065,137 @@ TEST_F(CliEndToEndTest, TheNodeExporterServesTheMicrophonesMetrics) {
               0u);
     EXPECT_GT(scraped[QStringLiteral("padmist_cli_metrics_duration_seconds{}")], 0);
 }
+
+namespace {
+
+// python3's static file server on a free loopback port, serving a folder as it is.
+class TStaticWebServer {
+public:
+    explicit TStaticWebServer(const QString& folder) {
+        python.setProcessChannelMode(QProcess::MergedChannels);
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), folder, QStringLiteral("0")});
+        const QRegularExpression portPattern(QStringLiteral("port (\\d+)"));
+        QByteArray banner;
+        QElapsedTimer clock;
+        clock.start();
+        while (!portPattern.match(QString::fromLatin1(banner)).hasMatch() && clock.elapsed() < 30000 &&
+               python.state() != QProcess::NotRunning) {
+            python.waitForReadyRead(50);
+            banner += python.readAll();
+        }
+        port = portPattern.match(QString::fromLatin1(banner)).captured(1);
+    }
+    ~TStaticWebServer() { stop(); }
+    void stop() {
+        python.kill();
+        python.waitForFinished(5000);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + port + QLatin1Char('/'); }
+    bool running() const { return !port.isEmpty(); }
+
+private:
+    QProcess python;
+    QString port;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray sha256Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+} // namespace
+
+// A school's mirror: made by the command from the update service, served by another web server, and
+// named by a locked system-wide options file, it updates a microphone through check-update and update.
+TEST_F(CliEndToEndTest, AMirrorMadeByTheCommandServesAnUpdate) {
+    const QString service = path("service");
+    const QString firmware = service + QStringLiteral("/updates/firmware/");
+    const QByteArray v123 = fileBytes(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld"));
+    const QByteArray v130 = fileBytes(QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_30.bin.uld"));
+    const QByteArray v20 = fileBytes(QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld"));
+    ASSERT_FALSE(v123.isEmpty());
+    putFile(firmware + QStringLiteral("lst"), "5081_T_AB_1_23.bin.uld\n");
+    putFile(firmware + QStringLiteral("get/5081_T_AB_1_23.bin.uld"), v123);
+    putFile(firmware + QStringLiteral("SHA256SUMS"), sha256Hex(v123) + "  5081_T_AB_1_23.bin.uld\n");
+    TStaticWebServer harlune(service);
+    ASSERT_TRUE(harlune.running());
+    putFile(dataPath() + QStringLiteral("/options.ini"), "[General]\nharluneServerURL=" + harlune.baseUrl().toUtf8() + "\n");
+
+    const QString mirror = path("mirror");
+    const QString mirrored = mirror + QStringLiteral("/updates/firmware/");
+    const auto mirrorJson = [&](int expectedStatus) {
+        const TRun run = cli({QStringLiteral("mirror"), QStringLiteral("--json"), mirror});
+        EXPECT_EQ(run.status, expectedStatus) << run.err.toStdString() << run.out.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    };
+    QJsonObject made = mirrorJson(0);
+    EXPECT_EQ(made.value(QStringLiteral("file")).toString(), QStringLiteral("5081_T_AB_1_23.bin.uld"));
+    EXPECT_EQ(made.value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+    EXPECT_EQ(made.value(QStringLiteral("sha256")).toString(), QString::fromLatin1(sha256Hex(v123)));
+    EXPECT_TRUE(made.value(QStringLiteral("sumChecked")).toBool());
+    EXPECT_TRUE(made.value(QStringLiteral("changed")).toBool());
+    EXPECT_EQ(fileBytes(mirrored + QStringLiteral("lst")), "5081_T_AB_1_23.bin.uld\n");
+    EXPECT_EQ(fileBytes(mirrored + QStringLiteral("get/5081_T_AB_1_23.bin.uld")), v123);
+    EXPECT_EQ(fileBytes(mirrored + QStringLiteral("SHA256SUMS")), sha256Hex(v123) + "  5081_T_AB_1_23.bin.uld\n");
+    // Run again without a newer file, it writes nothing.
+    const QDateTime listWritten = QFileInfo(mirrored + QStringLiteral("lst")).lastModified();
+    EXPECT_FALSE(mirrorJson(0).value(QStringLiteral("changed")).toBool());
+    EXPECT_EQ(QFileInfo(mirrored + QStringLiteral("lst")).lastModified(), listWritten);
+
+    // A newer file on the service: the mirror moves on and the older file goes, nothing else is left.
+    putFile(firmware + QStringLiteral("lst"), "5081_T_AB_1_23.bin.uld\n5081_T_AB_1_30.bin.uld\n");
+    putFile(firmware + QStringLiteral("get/5081_T_AB_1_30.bin.uld"), v130);
+    putFile(firmware + QStringLiteral("SHA256SUMS"), sha256Hex(v123) + "  5081_T_AB_1_23.bin.uld\n" + sha256Hex(v130) +
+                                                         "  5081_T_AB_1_30.bin.uld\n");
+    const TRun moved = cli({QStringLiteral("mirror"), mirror});
+    EXPECT_EQ(moved.status, 0) << moved.err.toStdString();
+    EXPECT_TRUE(moved.out.contains(QStringLiteral("Mirrored 5081_T_AB_1_30.bin.uld (1.30)"))) << moved.out.toStdString();
+    EXPECT_EQ(QDir(mirrored + QStringLiteral("get")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("5081_T_AB_1_30.bin.uld")});
+    EXPECT_EQ(QDir(mirrored).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{QStringLiteral("SHA256SUMS"), QStringLiteral("lst")}));
+    EXPECT_EQ(fileBytes(mirrored + QStringLiteral("SHA256SUMS")), sha256Hex(v130) + "  5081_T_AB_1_30.bin.uld\n");
+
+    // A file the service's own SHA256SUMS disowns is not mirrored; the mirror stays as it was.
+    putFile(firmware + QStringLiteral("lst"), "5081_T_AB_2_0.bin.uld\n");
+    putFile(firmware + QStringLiteral("get/5081_T_AB_2_0.bin.uld"), v20);
+    putFile(firmware + QStringLiteral("SHA256SUMS"), sha256Hex(v130) + "  5081_T_AB_2_0.bin.uld\n");
+    const QJsonObject refused = mirrorJson(1);
+    EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("SHA-256"))) << refused.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_FALSE(refused.value(QStringLiteral("changed")).toBool());
+    EXPECT_EQ(fileBytes(mirrored + QStringLiteral("lst")), "5081_T_AB_1_30.bin.uld\n");
+    harlune.stop();
+
+    // The school's computers: the system-wide file names the mirror and locks it; the user's own file
+    // still names the service, which is gone.
+    TStaticWebServer school(mirror);
+    ASSERT_TRUE(school.running());
+    putFile(path("xdg") + QStringLiteral("/Harlune/Padmist/options.ini"),
+            "[General]\nharluneServerURL=" + school.baseUrl().toUtf8() + "\n[Locked]\nharluneServerURL=1\n");
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), path("xdg"));
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLMIRROR"), QStringLiteral("--firmware"), QStringLiteral("1.20")});
+    const TRun checked = cli({QStringLiteral("check-update"), QStringLiteral("--json")});
+    EXPECT_EQ(checked.status, 0) << checked.err.toStdString() << checked.out.toStdString();
+    const QJsonObject offer = QJsonDocument::fromJson(checked.out.toUtf8()).object();
+    EXPECT_EQ(offer.value(QStringLiteral("service")).toObject().value(QStringLiteral("url")).toString(), school.baseUrl());
+    EXPECT_EQ(offer.value(QStringLiteral("service")).toObject().value(QStringLiteral("file")).toString(),
+              QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_TRUE(offer.value(QStringLiteral("microphones")).toArray().at(0).toObject().value(QStringLiteral("updateAvailable")).toBool())
+        << checked.out.toStdString();
+    const TRun updated = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6")});
+    EXPECT_EQ(updated.status, 0) << updated.out.toStdString() << updated.err.toStdString();
+    EXPECT_TRUE(updated.out.contains(QStringLiteral("COM6 HLMIRROR: updated from 1.20 to 1.30"))) << updated.out.toStdString();
+    const QJsonObject row = historyJson({QStringLiteral("--serial"), QStringLiteral("HLMIRROR")}).at(0).toObject();
+    EXPECT_EQ(row.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_TRUE(row.value(QStringLiteral("sumChecked")).toBool()) << "the mirror's SHA256SUMS vouched for the file";
+}

@@ -8,6 +8,7 @@
 #include "UtilsGui.h"
 #include "ui_DiagnosticOptionsFrm.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -43,6 +44,20 @@ TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
 
 TDiagnosticOptionsForm::~TDiagnosticOptionsForm() = default;
 
+namespace {
+// The log types' descriptions, registered in English by the layers below (the log file and
+// options.ini keep them so); the list shows them translated.
+[[maybe_unused]] const char* const logTypeDescriptions[] = {
+    QT_TRANSLATE_NOOP("LogTypes", "General"),
+    QT_TRANSLATE_NOOP("LogTypes", "Firmware Update"),
+    QT_TRANSLATE_NOOP("LogTypes", "Firmware Update HTTP Session"),
+    QT_TRANSLATE_NOOP("LogTypes", "USB Serial Device Connected"),
+    QT_TRANSLATE_NOOP("LogTypes", "USB Serial Device Removed"),
+    QT_TRANSLATE_NOOP("LogTypes", "USB Device Manager"),
+    QT_TRANSLATE_NOOP("LogTypes", "Serial Communications"),
+};
+} // namespace
+
 void TDiagnosticOptionsForm::FormShow() {
     form->pathLabel->setPlainText(QDir::toNativeSeparators(logFileName()));
     form->diagList->clear();
@@ -56,7 +71,8 @@ void TDiagnosticOptionsForm::FormShow() {
         const QString description = registry.description(key);
         if (!type || description.trimmed().isEmpty())
             continue;
-        auto* item = new QListWidgetItem(description, form->diagList);
+        auto* item = new QListWidgetItem(
+            QCoreApplication::translate("LogTypes", description.toUtf8().constData()), form->diagList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(type->enabled.load() ? Qt::Checked : Qt::Unchecked);
         rowTypes.push_back(type);

@@ -1,16 +1,20 @@
 // The translations: complete, true to the source's placeholders and accelerators, loaded for the
 // system's language, and every window in every language with no text cut off at its fixed size.
 #include "BaseForm.h"
+#include "DiagnosticOptionsFrm.h"
 #include "EveryWindow.h"
+#include "Logger.h"
 #include "MainFrm.h"
 #include "Pictures.h"
 #include "Translations.h"
 #include "UpdateReadiness.h"
 #include "UtilsGui.h"
+#include "ui_DiagnosticOptionsFrm.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -256,6 +260,28 @@ TEST_P(LanguagesTest, TheTitleBesideTheLogoIsInTheLanguage) {
     EXPECT_EQ(bareText, 0) << "the picture itself holds text";
     EXPECT_GT(inTitle, 100) << "no title drawn";
     EXPECT_EQ(beyond, 0) << "the title reaches the level bars";
+}
+
+// The log types' list shows their descriptions in the language; the log and options.ini keep English.
+TEST_P(LanguagesTest, TheLogTypesAreListedInTheLanguage) {
+    TLogger::registerLogType(QStringLiteral("SerialDebugLogging"), QStringLiteral("Serial Communications"),
+                             false);
+    TDiagnosticOptionsForm dialog(nullptr);
+    dialog.show(); // fills the list
+    TLogger::TRegisteredLogTypeList& registry = TLogger::registeredLogTypes();
+    QStringList english;
+    for (const QString& key : registry.keys())
+        english << registry.description(key);
+    ASSERT_GT(dialog.ui().diagList->count(), 0);
+    for (int i = 0; i < dialog.ui().diagList->count(); ++i) {
+        const QString shown = dialog.ui().diagList->item(i)->text();
+        EXPECT_FALSE(shown.trimmed().isEmpty());
+        if (GetParam() != "en" && shown != QStringLiteral("General")) { // "General" is the same in Spanish
+            EXPECT_FALSE(english.contains(shown)) << shown.toStdString() << " is not translated";
+        }
+    }
+    EXPECT_EQ(registry.description(QStringLiteral("SerialDebugLogging")),
+              QStringLiteral("Serial Communications"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest, testing::Values("en", "de", "fr", "es", "nl", "it", "pl"),

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Firmware-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>HTTP-Sitzung der Firmware-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Serielles USB-Gerät angeschlossen</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Serielles USB-Gerät entfernt</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>USB-Geräteverwaltung</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Serielle Kommunikation</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Actualización del firmware</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>Sesión HTTP de actualización del firmware</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Dispositivo serie USB conectado</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Dispositivo serie USB retirado</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>Administrador de dispositivos USB</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Comunicaciones serie</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Mise à jour du micrologiciel</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>Session HTTP de mise à jour du micrologiciel</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Périphérique série USB connecté</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Périphérique série USB retiré</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>Gestionnaire de périphériques USB</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Communications série</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

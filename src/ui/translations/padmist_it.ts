@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Aggiornamento del firmware</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>Sessione HTTP di aggiornamento del firmware</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Dispositivo seriale USB collegato</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Dispositivo seriale USB rimosso</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>Gestione dispositivi USB</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Comunicazioni seriali</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

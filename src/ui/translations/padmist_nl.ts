@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl_NL">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Firmware-update</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>HTTP-sessie van de firmware-update</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Serieel USB-apparaat aangesloten</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Serieel USB-apparaat verwijderd</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>USB-apparaatbeheer</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Seriële communicatie</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

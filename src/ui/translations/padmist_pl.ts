@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
 <context>
+    <name>LogTypes</name>
+    <message>
+        <source>General</source>
+        <translation>Ogólne</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Aktualizacja oprogramowania</translation>
+    </message>
+    <message>
+        <source>Firmware Update HTTP Session</source>
+        <translation>Sesja HTTP aktualizacji oprogramowania</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Connected</source>
+        <translation>Podłączono szeregowe urządzenie USB</translation>
+    </message>
+    <message>
+        <source>USB Serial Device Removed</source>
+        <translation>Odłączono szeregowe urządzenie USB</translation>
+    </message>
+    <message>
+        <source>USB Device Manager</source>
+        <translation>Menedżer urządzeń USB</translation>
+    </message>
+    <message>
+        <source>Serial Communications</source>
+        <translation>Komunikacja szeregowa</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Ready to update your microphone. <byte value="xd"/>

@@ -1,4 +1,5 @@
-// Firmware updates through the main window, end to end: the update check against a local web server,
+// Firmware updates through the main window, end to end: the update check against a local web server
+// (and against a school's mirror made by padmist-cli),
 // the label and "Update Now", "Update From File", and the microphone that calls for help, each flashed
 // by the real update dialog and flashing library into a simulated microphone whose loader fetches the
 // file, after which the microphone comes back with the new version.
@@ -10,11 +11,14 @@
 #include "UpdateHistory.h"
 #include "WindowsFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -338,4 +342,90 @@ TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWit
     EXPECT_TRUE(waitFor([&] { return mic.mode() == SimulatedMicrophone::Mode::Normal; }));
     EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.30")) << "flashed before the program closed";
     EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(u'|').toStdString();
+}
+
+namespace {
+
+// The window of a school's classroom computer: the system-wide options name the school's mirror, made
+// by `padmist-cli mirror` from the update service and served by python's static file server, and lock
+// it; the user's own options name an address where nothing listens.
+class UpdateFromAMirrorTest : public UpdateEndToEndTest {
+protected:
+    void prepareUpdateCheck() override {
+        const QByteArray newest = sample(QStringLiteral("5081_T_AB_1_30.bin.uld"));
+        server.set("/updates/firmware/SHA256SUMS",
+                   {200, QCryptographicHash::hash(newest, QCryptographicHash::Sha256).toHex() + "  5081_T_AB_1_30.bin.uld\n"});
+        ASSERT_TRUE(QDir(school.path()).mkpath(QStringLiteral("cli/Harlune/Padmist")));
+        QFile cliOptions(school.path() + QStringLiteral("/cli/Harlune/Padmist/options.ini"));
+        ASSERT_TRUE(cliOptions.open(QIODevice::WriteOnly));
+        cliOptions.write("[General]\nharluneServerURL=" + server.baseUrl().toUtf8() + "\n");
+        cliOptions.close();
+        QProcess mirror;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), school.path() + QStringLiteral("/cli"));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), school.path() + QStringLiteral("/none"));
+        mirror.setProcessEnvironment(env);
+        mirror.start(QStringLiteral(PADMIST_CLI_EXE), {QStringLiteral("mirror"), school.path() + QStringLiteral("/www")});
+        ASSERT_TRUE(mirror.waitForFinished(120000));
+        ASSERT_EQ(mirror.exitCode(), 0) << mirror.readAllStandardError().toStdString();
+
+        web.setProcessChannelMode(QProcess::MergedChannels);
+        web.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                   QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), school.path() + QStringLiteral("/www"),
+                   QStringLiteral("0")});
+        const QRegularExpression portPattern(QStringLiteral("port (\\d+)"));
+        QByteArray banner;
+        ASSERT_TRUE(waitFor([&] {
+            web.waitForReadyRead(10);
+            banner += web.readAll();
+            return portPattern.match(QString::fromLatin1(banner)).hasMatch();
+        }));
+        mirrorUrl = QStringLiteral("http://127.0.0.1:%1/").arg(portPattern.match(QString::fromLatin1(banner)).captured(1));
+
+        ASSERT_TRUE(QDir(school.path()).mkpath(QStringLiteral("xdg/Harlune/Padmist")));
+        QFile system(school.path() + QStringLiteral("/xdg/Harlune/Padmist/options.ini"));
+        ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+        system.write("[General]\nharluneServerURL=" + mirrorUrl.toUtf8() + "\n[Locked]\nharluneServerURL=1\n");
+        system.close();
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(school.path() + QStringLiteral("/xdg")));
+        writeDataFile(QStringLiteral("keyset1.txt"), sample(QStringLiteral("keyset1.txt")));
+        writeDataFile(QStringLiteral("options.ini"), "[General]\r\nharluneServerURL=http://127.0.0.1:1/\r\n");
+        // From here on only the mirror is asked.
+        requestsBeforeWindow = server.requestCount(QStringLiteral("/updates/"));
+    }
+
+    void TearDown() override {
+        UpdateEndToEndTest::TearDown();
+        qunsetenv("XDG_CONFIG_DIRS");
+        web.kill();
+        web.waitForFinished(5000);
+    }
+
+    QTemporaryDir school;
+    QProcess web;
+    QString mirrorUrl;
+    int requestsBeforeWindow = 0;
+};
+
+} // namespace
+
+TEST_F(UpdateFromAMirrorTest, TheWindowsUpdateCheckTakesTheFirmwareFromTheMirror) {
+    SimulatedMicrophone& mic = plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    EXPECT_EQ(ui().updateInfoLabel->text(), available);
+    EXPECT_TRUE(ui().updateNowBttn->isEnabled());
+    EXPECT_EQ(firmwareFiles(), QStringList{QStringLiteral("5081_T_AB_1_30.bin.uld")});
+    EXPECT_GT(requestsBeforeWindow, 0) << "the mirror was made from the service";
+    EXPECT_EQ(server.requestCount(QStringLiteral("/updates/")), requestsBeforeWindow) << "the window asked the mirror only";
+
+    startNextUpdateDialog();
+    clickLater(ui().updateNowBttn);
+    ASSERT_TRUE(waitForFlash(mic, QStringLiteral("1.30")))
+        << "version shown: " << ui().versionLabel->text().toStdString() << "; not started: " << notStarted.toStdString();
+    const std::vector<THistoryRow> history = TUpdateHistory().rows();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].result, TUpdateHistory::resultSucceeded);
+    EXPECT_EQ(history[0].fileName, QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_TRUE(history[0].sumChecked) << "the mirror's SHA256SUMS vouched for the download";
 }

@@ -194,7 +194,7 @@ changelog_head=$(gzip -dc "$changelog" | head -n 1)
     fail "the changelog starts with '$changelog_head', not the package's version $package_version"
 [ -f "$root/usr/share/doc/padmist/copyright" ] || fail "missing copyright file"
 # The man page names one JSON Schema per command with JSON output.
-for command in list apply check-update history; do
+for command in list apply check-update history mirror; do
     [ -f "$root/usr/share/padmist/schemas/padmist-cli-$command.schema.json" ] ||
         fail "missing the JSON Schema of padmist-cli $command"
 done
@@ -270,6 +270,12 @@ done
 if command -v udevadm >/dev/null 2>&1 && udevadm verify --help >/dev/null 2>&1; then
     udevadm verify "$rules" || fail "udev rule does not verify"
 fi
+# The metrics' units are there, and the package enables none of them.
+for unit in padmist-metrics.service padmist-metrics.timer padmist-metrics.path; do
+    [ -f "$root/usr/lib/systemd/system/$unit" ] || fail "missing systemd unit $unit"
+done
+enabled=$(find "$root" -path '*/systemd/system/*.wants/*' -o -path '*/systemd/system/*.requires/*')
+[ -z "$enabled" ] || fail "the package enables systemd units: $enabled"
 # Manual pages: compressed, and rendered without a warning.
 command -v groff >/dev/null 2>&1 || fail "groff not found: install groff-base (scripts/deps.sh test)"
 for page in padmist.1 padmist-cli.1; do

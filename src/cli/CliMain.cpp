@@ -2,22 +2,23 @@
 #include "CliArguments.h"
 #include "CliText.h"
 #include "FirmwareFiles.h"
-#include "UpdateJob.h"
 #include "HistoryCommand.h"
 #include "Logger.h"
 #include "MetricsCommand.h"
 #include "MicFleet.h"
 #include "MirrorCommand.h"
+#include "Options.h"
 #include "PlanFile.h"
 #include "PortSource.h"
 #include "SettingRules.h"
+#include "SettingsKeeper.h"
 #include "SupportBundleCommand.h"
 #include "TerminationSignals.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
+#include "UpdateJob.h"
 #include "UpdateMessages.h"
 #include "UpdateReadiness.h"
-#include "Options.h"
 #include "Utils.h"
 
 #include <QCoreApplication>
@@ -501,29 +502,22 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, const TRe
     return success;
 }
 
-// After an update: the settings the microphone had before, compared with what it has now; whatever the
-// new firmware reset is written back and read back. The text says which.
-QString keepSettings(TMicFleet& fleet, TMicrophone& mic, const TPlanSettings& kept) {
-    const QString wanted = QStringLiteral("name \"%1\", channels %2,%3, TalkRange %4")
-                               .arg(*kept.name, SettingRules::channelLetter(*kept.channel1),
-                                    SettingRules::channelLetter(*kept.channel2))
-                               .arg(*kept.talkRange);
+// After an update: the window's keeper brings back whatever the new firmware reset (the microphone is
+// back and read already, so a fresh summary starts it), and says which, in the window's words.
+QString restoreSettings(TMicrophone& mic, const TKeptSettings& kept, int timeoutMs) {
+    const int limitMs = 30000 + 3 * timeoutMs;
+    TSettingsKeeper keeper(mic.manager(), kept, limitMs);
+    bool ended = false;
     QString text;
-    if (mic.state != TMicrophone::TState::Ok) {
-        text = QStringLiteral("Settings not restored: the microphone did not answer after the update (it had ") +
-               wanted + QLatin1Char(')');
-    } else {
-        const TMicResult result = fleet.applySettings({{&mic, kept}}, false).front();
-        if (result.failed)
-            text = QStringLiteral("Settings not restored: ") + result.failure + QStringLiteral(" (it had ") + wanted +
-                   QLatin1Char(')');
-        else if (result.changed.isEmpty())
-            text = QStringLiteral("Settings kept: ") + wanted;
-        else
-            text = QStringLiteral("Settings kept: ") + wanted + QStringLiteral(" (written back after the update: ") +
-                   result.changed.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    TLogger::info(QStringLiteral("COM") + QString::number(mic.port) + QStringLiteral(": ") + text);
+    QObject::connect(&keeper, &TSettingsKeeper::finished, [&](bool, const QString& said) {
+        ended = true;
+        text = said;
+    });
+    mic.manager().RequestSummaryNow(); // refused while one is on its way, which serves as well
+    if (!TMicFleet::waitUntil([&] { return ended; }, limitMs + 2000))
+        text =
+            QStringLiteral("Settings not restored: the microphone did not answer after the update (it had ") +
+            kept.describe() + QLatin1Char(')');
     return text;
 }
 
@@ -616,15 +610,9 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         readiness.simulated = fleet.portSource().isSimulatedPort(mic->port);
         // What the firmware may reset: written back afterwards. A microphone that needs an update
         // told nothing.
-        std::optional<TPlanSettings> kept;
-        if (mic->state == TMicrophone::TState::Ok) {
-            TPlanSettings values;
-            values.name = mic->manager().name();
-            values.channel1 = mic->manager().channel1();
-            values.channel2 = mic->manager().channel2();
-            values.talkRange = mic->manager().talkRange();
-            kept = values;
-        }
+        std::optional<TKeptSettings> kept;
+        if (mic->state == TMicrophone::TState::Ok)
+            kept = TKeptSettings::of(mic->manager());
         QString message;
         const QString before = mic->manager().firmwareVersion();
         qint64 historyId = -1;
@@ -658,7 +646,7 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
                                                            : QString())
                   << '\n';
             if (kept) {
-                const QString settings = keepSettings(fleet, *mic, *kept);
+                const QString settings = restoreSettings(*mic, *kept, args.timeoutMs);
                 out() << label << ": " << settings << '\n';
                 if (historyId >= 0)
                     TUpdateHistory().setSettingsRestored(historyId, settings);

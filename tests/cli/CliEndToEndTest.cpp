@@ -514,8 +514,10 @@ TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {
     const TRun run = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
                           QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
     EXPECT_EQ(run.status, 0) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLRESET: Settings kept: name \"Room 6\", channels A,B, TalkRange 5 "
-                                                "(written back after the update: name \"Room 6\", TalkRange 5)")))
+    // The window's words: one keeper brings settings back for both.
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("COM6 HLRESET: Settings kept: name \"Room 6\", channels A,B, TalkRange 5 "
+                       "(written back after the update: name, TalkRange)")))
         << run.out.toStdString();
     auto mics = listJson();
     EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
@@ -523,7 +525,7 @@ TEST_F(CliEndToEndTest, SettingsTheNewFirmwareResetAreWrittenBack) {
     EXPECT_EQ(mics[6].value(QStringLiteral("talkRange")).toInt(), 5);
     QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("COM6: Settings kept: name \"Room 6\""));
+    EXPECT_TRUE(log.readAll().contains("Settings kept: name \"Room 6\""));
     // The attempt's row in the history says so too.
     const TRun history = cli({QStringLiteral("history"), QStringLiteral("--json")});
     const QJsonArray attempts = QJsonDocument::fromJson(history.out.toUtf8()).object().value(QStringLiteral("attempts")).toArray();

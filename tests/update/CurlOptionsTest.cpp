@@ -72,7 +72,7 @@ TEST(UpdateCheckCurlOptions, NoRequestWithoutTheSafetyOptions) {
     // The same libcurl with nothing refused downloads: the refusals above were what stopped it.
     qunsetenv("PADMIST_REFUSED_CURL_OPTION");
     EXPECT_EQ(runCheck(server), QStringList{QStringLiteral("5081_T_AB_2_0.bin.uld")});
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 3); // the list, the file and the sums the server may publish
     TLogger::close();
 }
 

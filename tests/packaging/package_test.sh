@@ -81,7 +81,8 @@ done
 # The libraries the program opens at run time (src/update/LazyCurl.cpp, LazyArchive.cpp) have no NEEDED
 # entry; Depends names their packages all the same.
 for soname in libcurl.so.4 libarchive.so.13; do
-    path=$(/sbin/ldconfig -p | awk -v l="$soname" '$1 == l { print $NF; exit }')
+    # awk reads to the end: leaving early would end ldconfig by SIGPIPE, and pipefail then this script.
+    path=$(/sbin/ldconfig -p | awk -v l="$soname" '$1 == l && !found { print $NF; found = 1 }')
     [ -n "$path" ] || fail "$soname, opened at run time, is not installed"
     pkg=$(owner_of "$path") || fail "no Debian package holds $path"
     [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] ||

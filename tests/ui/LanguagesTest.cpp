@@ -160,6 +160,20 @@ TEST(TranslationFiles, CompleteAndTrueToTheSource) {
     }
 }
 
+// French typography, the same everywhere: a no-break space before "%" (as before ":" and ";"), and one
+// kind of apostrophe.
+TEST(TranslationFiles, FrenchTypographyIsTheSameEverywhere) {
+    QString error;
+    const std::vector<TsMessage> messages = readTs(tsPath(QStringLiteral("fr")), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    static const QRegularExpression percentAfterSpace(QStringLiteral(" %(?![0-9])"));
+    for (const TsMessage& m : messages) {
+        const std::string where = m.source.left(60).toStdString();
+        EXPECT_FALSE(m.translation.contains(percentAfterSpace)) << where << ": an ordinary space before %";
+        EXPECT_FALSE(m.translation.contains(QChar(0x2019))) << where << ": a typographic apostrophe";
+    }
+}
+
 TEST(TranslationFiles, EveryLanguageIsBuiltAndUsedForTheSystemLanguage) {
     for (const QString& language : Translations::languages()) {
         SCOPED_TRACE(language.toStdString());

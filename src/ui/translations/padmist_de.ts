@@ -527,7 +527,7 @@ Die Kanäle C, D und E sind nur bei einem Ostra Tower mit installiertem Kanalerw
     </message>
     <message>
         <source>Save Support &amp;Bundle...</source>
-        <translation>&amp;Paket speichern...</translation>
+        <translation>&amp;Supportpaket sichern...</translation>
     </message>
     <message>
         <source>&amp;Diagnostic File:</source>
@@ -717,11 +717,11 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     </message>
     <message>
         <source>Update &amp;Now</source>
-        <translation>&amp;Aktualisieren</translation>
+        <translation>Jetzt &amp;aktualisieren</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation>Update aus &amp;Datei</translation>
+        <translation>Aus &amp;Datei aktualisieren</translation>
     </message>
     <message>
         <source>Microphone Settings</source>

@@ -313,7 +313,7 @@ Ce programme est protégé par les lois sur le droit d&apos;auteur et les trait�
     </message>
     <message>
         <source>Save Report...</source>
-        <translation>Enregistrer...</translation>
+        <translation>Enregistrer le rapport...</translation>
     </message>
     <message>
         <source>Restart</source>
@@ -584,11 +584,11 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     <name>TGDIpBatteryMeter</name>
     <message>
         <source>%1 %, charging</source>
-        <translation>%1 %, en charge</translation>
+        <translation>%1&#xa0;%, en charge</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation>%1 %</translation>
+        <translation>%1&#xa0;%</translation>
     </message>
 </context>
 <context>
@@ -631,7 +631,7 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
     </message>
     <message>
         <source>Set the microphone power to balance range and battery life.</source>
-        <translation>Équilibrer la portée et l’autonomie du microphone.</translation>
+        <translation>Équilibrer la portée et l&apos;autonomie du microphone.</translation>
     </message>
     <message>
         <source>Restore the microphone settings to factory defaults.</source>
@@ -721,7 +721,7 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>Update From &amp;File</source>
-        <translation>Depuis un &amp;fichier</translation>
+        <translation>Mettre à jour depuis un &amp;fichier</translation>
     </message>
     <message>
         <source>Microphone Settings</source>
@@ -970,15 +970,15 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     </message>
     <message>
         <source>%1 %</source>
-        <translation>%1 %</translation>
+        <translation>%1&#xa0;%</translation>
     </message>
     <message>
         <source>%1 %, less than %2 %</source>
-        <translation>%1 %, moins de %2 %</translation>
+        <translation>%1&#xa0;%, moins de %2&#xa0;%</translation>
     </message>
     <message>
         <source>leave the microphone connected to charge until it shows at least %1 %</source>
-        <translation>laissez le microphone connecté pour le recharger jusqu&apos;à ce qu&apos;il indique au moins %1 %</translation>
+        <translation>laissez le microphone connecté pour le recharger jusqu&apos;à ce qu&apos;il indique au moins %1&#xa0;%</translation>
     </message>
     <message>
         <source>Free space</source>

@@ -31,8 +31,12 @@ TEST(PortLock, ARefusedProgramNamesTheHolderOfTheMoment) {
     if (child == 0) {
         TPortLock lock;
         for (;;) {
-            if (lock.acquire(device))
+            if (lock.acquire(device)) {
+                // Held a moment, as a program holds a port: given back at once, the other side met it
+                // only when the scheduler happened to part the two calls, which an idle machine hardly does.
+                ::usleep(50);
                 lock.release();
+            }
         }
     }
     const QString childHolder = QStringLiteral("(process %1)").arg(child);

@@ -61,16 +61,8 @@ options:
       - Flashes also a microphone whose firmware is newer than the file's (C(--yes)).
     type: bool
     default: false
-  cli:
-    description:
-      - The padmist-cli program, a path or a name looked up in C(PATH) and C(/usr/bin).
-    type: path
-    default: padmist-cli
-  timeout:
-    description:
-      - Seconds to wait for a microphone's reply after the last byte it sent (C(--timeout)); the
-        program's default (5) when not given.
-    type: int
+extends_documentation_fragment:
+  - harlune.padmist.padmist
 attributes:
   check_mode:
     support: full

@@ -17,17 +17,8 @@ description:
     that is set (simulated microphones).
 version_added: "1.0.0"
 author: Harlune
-options:
-  cli:
-    description:
-      - The padmist-cli program, a path or a name looked up in C(PATH) and C(/usr/bin).
-    type: path
-    default: padmist-cli
-  timeout:
-    description:
-      - Seconds to wait for a microphone's reply after the last byte it sent (C(--timeout)); the
-        program's default (5) when not given.
-    type: int
+extends_documentation_fragment:
+  - harlune.padmist.padmist
 attributes:
   check_mode:
     support: full

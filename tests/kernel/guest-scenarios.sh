@@ -56,7 +56,10 @@ watch_has() { [ "$(grep -c " $1\$\| $1 " "$W/watch.out")" -ge "${2:-1}" ]; }
 scenario_plug_two() {
     acm_of a >/dev/null || fail "mic a is not plugged in"
     "$WATCH" >"$W/watch.out" 2>"$W/watch.err" &
-    local watch=$!
+    # Not local: the EXIT trap runs after the function, in the scenario's subshell. On a failure too, the
+    # watch must not go on holding COM1, nor mic b its controller, for the scenarios after this one.
+    watch=$!
+    trap 'kill "$watch" 2>/dev/null; stop_mic b' EXIT
     wait_for 30 grep -q 'summary COM1 SN000123' "$W/watch.out" || fail "the watch never read mic a's summary"
     start_mic b dummy_udc.1 23dc 5088 SN000456 --name "Pupil 3" || fail "padmist-micsim b did not start"
     wait_acm b >/dev/null || fail "no ttyACM for gadget b"

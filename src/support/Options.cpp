@@ -80,7 +80,7 @@ QStringList TOptions::systemFileNames() {
     if (dirs.trimmed().isEmpty())
         dirs = QStringLiteral("/etc/xdg");
     for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        // The base directory specification counts relative paths as invalid.
+        // XDG's rules for these folders count relative paths as invalid.
         if (dir.startsWith(QLatin1Char('/')))
             names.append(dir + (dir.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
                          QStringLiteral("Harlune/Padmist/options.ini"));

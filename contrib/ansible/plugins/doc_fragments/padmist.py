@@ -20,3 +20,22 @@ options:
         program's default (5) when not given.
     type: int
 """
+
+    # Which microphones a module is for.
+    SELECTION = r"""
+options:
+  serial:
+    description:
+      - The microphone with this serial number.
+      - One of C(serial), C(port) and C(all) is needed.
+    type: str
+  port:
+    description:
+      - The microphone on port COMn, by its number n (the port that harlune.padmist.padmist_info lists).
+    type: int
+  all:
+    description:
+      - Every connected microphone. A computer without one has nothing to do; the task warns and does not
+        fail.
+    type: bool
+"""

@@ -20,7 +20,7 @@ EXIT_NO_PORT_LIST = 4
 # Channel numbers as the microphone and list --json give them, and as a plan file takes them.
 CHANNEL_NAMES = ("A", "B", "C", "D", "E", "LA", "LB")
 
-# The options every module takes, merged into its argument spec.
+# The options every module takes, added to each module's own argument list.
 COMMON_ARGS = dict(
     cli=dict(type="path", default="padmist-cli"),
     timeout=dict(type="int"),

@@ -25,20 +25,6 @@ description:
 version_added: "1.0.0"
 author: Harlune
 options:
-  serial:
-    description:
-      - The microphone with this serial number.
-      - One of C(serial), C(port) and C(all) is needed.
-    type: str
-  port:
-    description:
-      - The microphone on port COMn, by its number n.
-    type: int
-  all:
-    description:
-      - Every connected microphone. A computer without one has nothing to do; the task warns and does not
-        fail.
-    type: bool
   file:
     description:
       - The firmware file to flash, a C(*.uld) file whose name carries its version
@@ -63,6 +49,7 @@ options:
     default: false
 extends_documentation_fragment:
   - harlune.padmist.padmist
+  - harlune.padmist.padmist.selection
 attributes:
   check_mode:
     support: full

@@ -21,20 +21,6 @@ description:
 version_added: "1.0.0"
 author: Harlune
 options:
-  serial:
-    description:
-      - The microphone with this serial number.
-      - One of C(serial), C(port) and C(all) is needed.
-    type: str
-  port:
-    description:
-      - The microphone on port COMn, by its number n (the port that harlune.padmist.padmist_info lists).
-    type: int
-  all:
-    description:
-      - Every connected microphone. A computer without one has nothing to do; the task warns and does not
-        fail.
-    type: bool
   name:
     description:
       - The name shown on the Ostra Tower's display, 1 to 12 characters of printable ASCII except the
@@ -61,6 +47,7 @@ options:
     default: false
 extends_documentation_fragment:
   - harlune.padmist.padmist
+  - harlune.padmist.padmist.selection
 attributes:
   check_mode:
     support: full

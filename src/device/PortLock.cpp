@@ -158,30 +158,41 @@ bool TPortLock::acquire(const QString& devicePath) {
 #endif
 }
 
-qint64 TPortLock::holderOf(const QString& devicePath) {
+namespace {
+// True when someone holds the lock of key now; content gets what the lock file says of the holder.
+// Asks under the holder guard, without keeping anything.
+bool heldLock(const QString& key, QByteArray& content) {
 #ifdef Q_OS_UNIX
-    const QString path = lockFilePath(devicePath);
+    const QString path = TPortLock::lockFilePath(key);
     if (path.isEmpty())
-        return 0;
+        return false;
     const int f = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (f < 0)
-        return 0;
-    qint64 pid = 0;
+        return false;
     THolderGuard guard(f, F_RDLCK);
-    if (::flock(f, LOCK_SH | LOCK_NB) != 0) {
-        char text[64] = {};
+    const bool held = ::flock(f, LOCK_SH | LOCK_NB) != 0;
+    if (held) {
+        char text[128] = {};
         const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
-        pid = QByteArray(text, n > 0 ? int(n) : 0).split(' ').value(0).trimmed().toLongLong();
-        if (pid <= 0)
-            pid = -1; // held, by someone who did not say
+        content = QByteArray(text, n > 0 ? int(n) : 0);
     }
     guard.release();
     ::close(f);
-    return pid;
+    return held;
 #else
-    (void)devicePath;
-    return 0;
+    (void)key;
+    (void)content;
+    return false;
 #endif
+}
+} // namespace
+
+qint64 TPortLock::holderOf(const QString& devicePath) {
+    QByteArray content;
+    if (!heldLock(devicePath, content))
+        return 0;
+    const qint64 pid = content.split(' ').value(0).trimmed().toLongLong();
+    return pid > 0 ? pid : -1; // -1: held, by someone who did not say
 }
 
 QString TPortLock::updateKey(int portNumber) {
@@ -189,30 +200,13 @@ QString TPortLock::updateKey(int portNumber) {
 }
 
 QString TPortLock::otherHolder(const QString& key) {
-#ifdef Q_OS_UNIX
-    const QString path = lockFilePath(key);
-    if (path.isEmpty())
+    QByteArray content;
+    if (!heldLock(key, content))
         return {};
-    const int f = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (f < 0)
-        return {};
-    QString who;
-    THolderGuard guard(f, F_RDLCK);
-    if (::flock(f, LOCK_SH | LOCK_NB) != 0) {
-        char text[128] = {};
-        const ssize_t n = ::pread(f, text, sizeof(text) - 1, 0);
-        qint64 pid = 0;
-        who = describeHolder(text, n, pid);
-        if (pid == QCoreApplication::applicationPid())
-            who.clear(); // our own update, which opens the port itself
-    }
-    guard.release();
-    ::close(f);
-    return who;
-#else
-    (void)key;
-    return {};
-#endif
+    qint64 pid = 0;
+    const QString who = describeHolder(content.constData(), content.size(), pid);
+    return pid == QCoreApplication::applicationPid() ? QString()
+                                                     : who; // our own update opens the port itself
 }
 
 void TPortLock::release() {

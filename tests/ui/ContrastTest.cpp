@@ -2,6 +2,7 @@
 // high-contrast scheme each visible label's text colour has a contrast of at least 4.5:1 (WCAG AA) with
 // the colour actually painted under it. Guards against windows that paint their own backgrounds (white
 // window, grey panels) while taking the text colour from the desktop: white on white in a dark scheme.
+#include "DesktopSchemes.h"
 #include "EveryWindow.h"
 
 #include <QHash>
@@ -45,29 +46,6 @@ QColor backgroundIn(const QImage& image, const QRect& area) {
             mostCount = it.value();
         }
     return QColor::fromRgb(most);
-}
-
-QPalette darkPalette() {
-    QPalette p(QColor(0x35, 0x35, 0x35), QColor(0x2b, 0x2b, 0x2b)); // button, window
-    p.setColor(QPalette::WindowText, QColor(0xfa, 0xfa, 0xfa));
-    p.setColor(QPalette::Text, QColor(0xfa, 0xfa, 0xfa));
-    p.setColor(QPalette::ButtonText, QColor(0xfa, 0xfa, 0xfa));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    p.setColor(QPalette::Link, QColor(0x6c, 0xb8, 0xff));
-    return p;
-}
-
-QPalette highContrastPalette() {
-    QPalette p(Qt::black, Qt::black);
-    p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::Text, Qt::white);
-    p.setColor(QPalette::ButtonText, Qt::yellow);
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Highlight, Qt::cyan);
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::Link, Qt::yellow);
-    return p;
 }
 
 struct TScheme {
@@ -120,8 +98,9 @@ TEST_P(ContrastTest, EveryLabelIsReadableOnWhatIsPaintedUnderIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ContrastTest,
-                         testing::Values(TScheme{"light", nullptr}, TScheme{"dark", &darkPalette},
-                                         TScheme{"highContrast", &highContrastPalette}),
+                         testing::Values(TScheme{"light", nullptr},
+                                         TScheme{"dark", &DesktopSchemes::darkPalette},
+                                         TScheme{"highContrast", &DesktopSchemes::highContrastPalette}),
                          [](const testing::TestParamInfo<TScheme>& info) { return info.param.name; });
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "GDIpBatteryMeter.h"
 
 #include "BatteryMeterAccessible.h"
+#include "DesktopPreferences.h"
 
 #include <QAccessible>
-
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,7 +35,67 @@ QLinearGradient verticalGradient(int x, int yFrom, ARGB from, int yTo, ARGB to) 
     return g;
 }
 
+// The largest bold face, at least 6 pixels, whose glyphs of `text` fit the height.
+QFont textFontFor(const QFont& base, const QString& text, int height) {
+    QFont font = base;
+    font.setBold(true);
+    for (int size = height + 4; size > 6; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).tightBoundingRect(text).height() <= height)
+            return font;
+    }
+    font.setPixelSize(6);
+    return font;
+}
+
+// The high-contrast gauge's level: frame, flat fill and the percentage over both.
+void paintHighContrastLevel(QPainter& p, const QRect& cell, const QRect& area, const QRect& fill,
+                            const TBatteryMeterLook& look) {
+    // The frame sits in the inner gap; without a gap it takes the fill's outermost pixels.
+    const bool gap = area.left() > cell.left() && area.top() > cell.top();
+    QRect frame;
+    QRect inside;
+    if (!fill.isEmpty()) {
+        frame = gap ? fill.adjusted(-1, -1, 1, 1) : fill;
+        inside = gap ? fill : fill.adjusted(1, 1, -1, -1);
+        const ARGB frameColour = readableOn(look.innerCol);
+        p.fillRect(frame, toQColor(frameColour));
+        if (!inside.isEmpty())
+            p.fillRect(inside, toQColor(look.fillColour));
+    }
+    if (look.text.isEmpty() || area.height() <= 0)
+        return;
+    const QFont font = textFontFor(look.font, look.text, area.height());
+    const QRectF glyphs = QFontMetricsF(font).tightBoundingRect(look.text);
+    const QPointF origin(area.x() + (area.width() - glyphs.width()) / 2 - glyphs.left(),
+                         area.y() + (area.height() - glyphs.height()) / 2 - glyphs.top());
+    p.setFont(font);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Each part of the text in the colour that reads on what lies under it.
+    const struct {
+        QRegion region;
+        ARGB under;
+    } parts[] = {{QRegion(cell).subtracted(QRegion(frame)), look.innerCol},
+                 {QRegion(frame).subtracted(QRegion(inside)), readableOn(look.innerCol)},
+                 {QRegion(inside), look.fillColour}};
+    for (const auto& part : parts) {
+        if (part.region.isEmpty())
+            continue;
+        p.setClipRegion(part.region);
+        p.setPen(toQColor(readableOn(part.under)));
+        p.drawText(origin, look.text);
+    }
+    p.setClipping(false);
+}
+
 } // namespace
+
+ARGB readableOn(ARGB background) {
+    const QColor under = toQColor(background);
+    const ARGB black = makeARGB(255, 0, 0, 0);
+    const ARGB white = makeARGB(255, 255, 255, 255);
+    return contrastRatio(under, toQColor(black)) >= contrastRatio(under, toQColor(white)) ? black : white;
+}
 
 TBatteryMeterGeometry batteryMeterGeometry(QSize client, int borderSize, int nubWidth, int innerGap) {
     const int cw = client.width();
@@ -92,22 +155,31 @@ QImage renderBatteryMeter(QSize client, qreal scale, const TBatteryMeterGeometry
         p.fillRect(geo.nub, border);
 
     const QRect& cell = geo.cell;
-    p.fillRect(cell, verticalGradient(cell.x(), cell.y() - 1, darken(look.innerCol, look.innerDarken),
-                                      cell.y() + cell.height(), look.innerCol));
+    if (look.highContrast)
+        p.fillRect(cell, toQColor(look.innerCol));
+    else
+        p.fillRect(cell, verticalGradient(cell.x(), cell.y() - 1, darken(look.innerCol, look.innerDarken),
+                                          cell.y() + cell.height(), look.innerCol));
 
     // A level outside 0..100 must not paint over the border or beyond the gauge.
     const QRect& area = geo.fillArea;
     const int fillWidth = std::clamp(look.fillWidth, 0, qMax(0, area.width()));
-    if (fillWidth > 0 && area.height() > 0) {
-        const QRect fill(area.x(), area.y(), fillWidth, area.height());
+    const QRect fill =
+        fillWidth > 0 && area.height() > 0 ? QRect(area.x(), area.y(), fillWidth, area.height()) : QRect();
+    if (look.highContrast)
+        paintHighContrastLevel(p, cell, area, fill, look);
+    else if (!fill.isEmpty())
         p.fillRect(fill, verticalGradient(fill.x(), fill.y() - 1, lighten(look.fillColour, look.meterLighten),
                                           fill.y() + fill.height(), look.fillColour));
-    }
     return image;
 }
 
 QString batteryHintText(int position) {
     return QString::number(position) + QStringLiteral("% charge");
+}
+
+QString batteryPercentText(int position) {
+    return QCoreApplication::translate("TGDIpBatteryMeter", "%1 %").arg(position);
 }
 
 TGDIpBatteryMeter::TGDIpBatteryMeter(QWidget* owner) : QWidget(owner) {
@@ -228,7 +300,7 @@ void TGDIpBatteryMeter::updateColours() {
 }
 
 void TGDIpBatteryMeter::onUpdateTimer() {
-    if (!fIsCharging)
+    if (!fIsCharging || TDesktopPreferences::reducedMotion())
         return;
     update();
 }
@@ -241,7 +313,17 @@ void TGDIpBatteryMeter::paintEvent(QPaintEvent*) {
     look.borderCol = borderCol;
     look.innerDarken = fInnerDarken;
     look.meterLighten = fMeterLighten;
-    if (fIsCharging) {
+    look.highContrast = TDesktopPreferences::highContrast();
+    if (look.highContrast) {
+        look.text = batteryPercentText(fPosition);
+        look.font = font();
+    }
+    if (fIsCharging && TDesktopPreferences::reducedMotion()) {
+        // Still at the level, in the charging colour; the animation's step is kept for when motion
+        // is welcome again.
+        look.fillWidth = meterFillWidth(fPosition, geo.fillArea.width());
+        look.fillColour = highCol;
+    } else if (fIsCharging) {
         const TChargingStep step =
             chargingStep(chargingAnimFrame, fPosition, fNumSegments, geo.fillArea.width());
         chargingAnimFrame = step.frame;

@@ -1,9 +1,12 @@
 #pragma once
 // Battery gauge: a drawn battery whose fill shows a charge level in percent, animated segment by segment
 // while charging. Each paint draws into a fresh transparent image, so the parent shows around the nub.
+// When the desktop asks for high contrast the level gets a frame and its percentage as text; when it
+// asks for less motion the charging gauge stands still at the level (TDesktopPreferences).
 
 #include "GDIpDrawing.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -40,6 +43,9 @@ struct TChargingStep {
 // segments the position covers. A position of 100 shows a full meter and leaves the counter alone.
 TChargingStep chargingStep(int frame, int position, int numSegments, int fillAreaWidth);
 
+// Black or white, whichever reads better on the colour: at least 4.58:1 on any opaque colour.
+ARGB readableOn(ARGB background);
+
 // What one paint draws besides the geometry.
 struct TBatteryMeterLook {
     ARGB innerCol = 0;
@@ -48,6 +54,12 @@ struct TBatteryMeterLook {
     int meterLighten = 0;
     int fillWidth = 0; // may lie outside 0..fillArea width; drawn clamped to the fill area
     ARGB fillColour = 0;
+    // High contrast: cell and fill in flat colours, a one-pixel frame around the fill (in the inner gap
+    // when there is one), and `text` centred on the fill area, each part of it in black or white for
+    // what lies under that part. The designed look otherwise.
+    bool highContrast = false;
+    QString text;
+    QFont font;
 };
 
 // Draws the gauge into a fresh transparent image of the client size at scale device pixels per pixel.
@@ -56,6 +68,10 @@ QImage renderBatteryMeter(QSize client, qreal scale, const TBatteryMeterGeometry
 
 // Tooltip text for a charge level: "75% charge".
 QString batteryHintText(int position);
+
+// The level as the high-contrast gauge shows it, in the user's language: "75 %" (the screen reader's
+// text without "charging").
+QString batteryPercentText(int position);
 
 class TGDIpBatteryMeter : public QWidget {
     Q_OBJECT
@@ -119,7 +135,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    // Every paint while charging advances the animation by one step, whatever caused it.
+    // Every paint while charging advances the animation by one step, whatever caused it, unless the
+    // desktop asks for less motion.
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    // GNOME's settings of whoever runs the tests stay out of them (high contrast, animations): GSettings
+    // answers its defaults. A test that needs a setting gives it in a key file of its own.
+    if (qEnvironmentVariableIsEmpty("GSETTINGS_BACKEND"))
+        qputenv("GSETTINGS_BACKEND", "memory");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,3 +1,6 @@
+#include "DesktopPreferences.h"
+#include "DesktopSchemes.h"
+#include "DesktopScopes.h"
 #include "GDIpBatteryMeter.h"
 #include "RenderHelpers.h"
 
@@ -398,4 +401,195 @@ TEST(BatteryMeter, DrawsSharplyAtScaleTwo) {
 TEST(BatteryMeter, HintText) {
     EXPECT_EQ(batteryHintText(75), QStringLiteral("75% charge"));
     EXPECT_EQ(batteryHintText(0), QStringLiteral("0% charge"));
+    EXPECT_EQ(batteryPercentText(60), QStringLiteral("60 %"));
+}
+
+namespace {
+
+// The high-contrast gauge of smallMeter at a level as renderBatteryMeter draws it, with or without its
+// percentage: what lies under the text.
+QImage highContrastRender(TGDIpBatteryMeter& meter, int position, ARGB fill, bool withText) {
+    const TBatteryMeterGeometry geo = batteryMeterGeometry(meter.size(), 2, 3, 2);
+    TBatteryMeterLook look;
+    look.innerCol = colourToARGB(meter.InnerColour());
+    look.borderCol = colourToARGB(meter.BorderColour());
+    look.innerDarken = meter.InnerDarken();
+    look.meterLighten = meter.MeterLighten();
+    look.fillWidth = meterFillWidth(position, geo.fillArea.width());
+    look.fillColour = fill;
+    look.highContrast = true;
+    if (withText)
+        look.text = batteryPercentText(position);
+    look.font = meter.font();
+    return renderBatteryMeter(meter.size(), 1.0, geo, look);
+}
+
+// Where the text of a paint is: the pixels that differ from the same paint without it, by the part of
+// the gauge under them, counting those that read at 4.5:1 or more on what they cover.
+struct TTextPixels {
+    int onFill = 0;  // readable ones over the fill
+    int onCell = 0;  // readable ones over the empty cell, beside the level's frame
+    int changed = 0; // all pixels the text changed
+    int outsideCell = 0;
+};
+
+TTextPixels textPixels(const QImage& painted, const QImage& under, const QRect& fill) {
+    TTextPixels t;
+    const QRect cell(2, 2, 64, 14);
+    const QRect frame = fill.isEmpty() ? QRect() : fill.adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor a = painted.pixelColor(x, y);
+            const QColor b = under.pixelColor(x, y);
+            if (a == b)
+                continue;
+            ++t.changed;
+            if (!cell.contains(x, y))
+                ++t.outsideCell;
+            if (contrastRatio(a, b) < 4.5)
+                continue;
+            if (fill.contains(x, y))
+                ++t.onFill;
+            else if (!frame.contains(x, y))
+                ++t.onCell;
+        }
+    return t;
+}
+
+bool isBlack(const QColor& c) {
+    return near(c, 0, 0, 0, 0);
+}
+
+} // namespace
+
+// A desktop whose scheme is high contrast gets the level framed and its percentage as text; light and
+// dark schemes get the designed gauge, pixel for pixel.
+TEST(BatteryMeter, HighContrastSchemeFramesTheLevelAndShowsItsPercentage) {
+    auto meter = smallMeter();
+    meter->setPosition(60);
+    const QImage light = renderWidget(*meter);
+    {
+        ScopedAppPalette dark(DesktopSchemes::darkPalette());
+        EXPECT_EQ(renderWidget(*meter), light) << "a dark scheme is not a high-contrast one";
+    }
+    ScopedAppPalette high(DesktopSchemes::highContrastPalette());
+    const QImage painted = renderWidget(*meter);
+    const QImage under = highContrastRender(*meter, 60, colourToARGB(meter->MediumColour()), false);
+    // The 36-pixel fill at x 4, framed in black one pixel around it, in the inner gap; where the text
+    // crosses the frame's right edge it is drawn in white.
+    const QRect fill(4, 4, 36, 10);
+    for (int x = 3; x <= 40; ++x) {
+        EXPECT_TRUE(isBlack(painted.pixelColor(x, 3))) << "frame's top at " << x;
+        EXPECT_TRUE(isBlack(painted.pixelColor(x, 14))) << "frame's bottom at " << x;
+        EXPECT_FALSE(isBlack(light.pixelColor(x, 3))) << "the designed gauge has no frame, " << x;
+    }
+    int rightEdge = 0;
+    for (int y = 3; y <= 14; ++y) {
+        EXPECT_TRUE(isBlack(painted.pixelColor(3, y))) << "frame's left at " << y;
+        EXPECT_TRUE(isBlack(under.pixelColor(40, y))) << "frame's right at " << y;
+        rightEdge += isBlack(painted.pixelColor(40, y)) ? 1 : 0;
+    }
+    EXPECT_GE(rightEdge, 6);
+    EXPECT_EQ(painted.pixelColor(70, 2).alpha(), 0) << "beside the nub the parent still shows";
+    EXPECT_TRUE(near(painted.pixelColor(0, 9), 0x66, 0x66, 0x66, 0)) << "the outline keeps its colour";
+
+    // "60 %" straddles the level's edge: readable over the fill and over the empty cell.
+    const TTextPixels text = textPixels(painted, under, fill);
+    EXPECT_GE(text.onFill, 10);
+    EXPECT_GE(text.onCell, 5);
+    EXPECT_EQ(text.outsideCell, 0);
+}
+
+// Each part of the percentage is black or white for what lies under it, so it reads at 4.5:1 or more
+// on any colours the gauge is given, at every level and while charging.
+TEST(BatteryMeter, HighContrastPercentageReadsOnWhateverLiesUnderIt) {
+    struct Colours {
+        const char* name;
+        TColor inner;
+        TColor low;
+        TColor medium;
+        TColor high;
+    };
+    struct Level {
+        int position;
+        bool onFill;
+        bool onCell;
+    };
+    ScopedAppPalette high(DesktopSchemes::highContrastPalette());
+    for (const Colours& colours :
+         {Colours{"designed", TColor{0xFFFFFF}, TColor{0x0000FF}, TColor{0x00FFFF}, TColor{0x229922}},
+          // Greys near the middle, where neither black nor white reads well.
+          Colours{"mid greys", TColor{0x202020}, TColor{0x777777}, TColor{0x767676}, TColor{0x808080}}}) {
+        for (const Level& level : {Level{0, false, true}, Level{25, false, true}, Level{60, true, true},
+                                   Level{100, true, false}}) {
+            SCOPED_TRACE(std::string(colours.name) + " at " + std::to_string(level.position));
+            auto meter = smallMeter();
+            meter->setInnerColour(colours.inner);
+            meter->setLowColour(colours.low);
+            meter->setMediumColour(colours.medium);
+            meter->setHighColour(colours.high);
+            meter->setPosition(level.position);
+            const QImage painted = renderWidget(*meter);
+            const int width = meterFillWidth(level.position, 60);
+            const ARGB fillColour = colourToARGB(level.position >= 75   ? colours.high
+                                                 : level.position <= 25 ? colours.low
+                                                                        : colours.medium);
+            const TTextPixels text =
+                textPixels(painted, highContrastRender(*meter, level.position, fillColour, false),
+                           width > 0 ? QRect(4, 4, width, 10) : QRect());
+            if (level.onFill) {
+                EXPECT_GE(text.onFill, 10);
+            }
+            if (level.onCell) {
+                EXPECT_GE(text.onCell, 10);
+            }
+            EXPECT_EQ(text.outsideCell, 0);
+        }
+    }
+    // While charging the level and its text stand on the high colour.
+    auto meter = smallMeter();
+    meter->setPosition(100);
+    meter->setIsCharging(true);
+    const QImage charging = renderWidget(*meter);
+    const TTextPixels text =
+        textPixels(charging, highContrastRender(*meter, 100, colourToARGB(meter->HighColour()), false),
+                   QRect(4, 4, 60, 10));
+    EXPECT_GE(text.onFill, 10);
+}
+
+// Less motion: while charging, every paint shows the level itself, still, in the charging colour, and
+// the timer paints nothing; with motion welcome again the steps go on.
+TEST(BatteryMeter, ReducedMotionHoldsTheChargingGaugeAtTheLevel) {
+    auto meter = smallMeter();
+    meter->setPosition(50);
+    {
+        ScopedEnv still("PADMIST_REDUCED_MOTION", "1");
+        meter->setIsCharging(true);
+        const QImage first = renderWidget(*meter);
+        // 50 % of 60 pixels; the animation would start at its whole segments, 7 of 4 pixels.
+        EXPECT_EQ(measuredFill(first), 30);
+        EXPECT_EQ(classify(logicalPixel(first, 4, 13)), Px::High);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(renderWidget(*meter), first) << "paint " << i;
+
+        meter->setUpdateInterval(5);
+        auto* timer = meter->findChild<QTimer*>();
+        ASSERT_NE(timer, nullptr);
+        PaintCounter paints(*meter);
+        meter->show();
+        ASSERT_TRUE(waitFor([&] { return paints.count > 0; }));
+        flushPaints();
+        const int shown = paints.count;
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        ASSERT_TRUE(waitFor([&] { return ticks.count() >= 5; }));
+        flushPaints();
+        EXPECT_EQ(paints.count, shown);
+        meter->hide();
+    }
+    // The step kept from switching charging on restarts at the whole segments.
+    ScopedEnv moving("PADMIST_REDUCED_MOTION", "0");
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i)
+        seen.push_back(measuredFill(renderWidget(*meter)));
+    EXPECT_EQ(seen, (std::vector<int>{28, 32, 36}));
 }

@@ -39,6 +39,8 @@ PROGRAMS = [
     "ansible-playbook", "ansible-galaxy", "ansible-doc", "ansible-lint", "git",
     # the metrics' test: the node exporter and promtool
     "prometheus-node-exporter", "promtool",
+    # GNOME's settings as the drawn controls read them
+    "gsettings",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.

@@ -19,6 +19,7 @@
 #include "Utils.h"
 #include "UtilsGui.h"
 #include "WindowActivation.h"
+#include "WindowNotifications.h"
 #include "ui_MainFrm.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ TMainForm::TMainForm(TStartOptions options)
     connect(form->defaultsBttn, &QPushButton::clicked, this, &TMainForm::defaultsBttnClick);
     connect(form->updateNowBttn, &QPushButton::clicked, this, &TMainForm::updateNowBttnClick);
     connect(form->updateBttn, &QPushButton::clicked, this, &TMainForm::updateBttnClick);
+    createNotifications();
     FormCreate();
 }
 
@@ -265,10 +267,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     emit formClosed();
 }
 
-void TMainForm::OneInstanceInstanceStarted(const QStringList&, const TOneInstance::TActivation& activation) {
-    // The parameters of a later start are ignored; the running window comes to the front with the
-    // activation that start was given.
+void TMainForm::OneInstanceInstanceStarted(const QStringList& params,
+                                           const TOneInstance::TActivation& activation) {
+    // The running window comes to the front with the activation that start was given; of its
+    // parameters only "-updatenow" (a notification's "Update Now") counts.
     WindowActivation::activate(this, activation);
+    windowNotifications->handleSwitches(params, activation);
 }
 
 // ----- Pages ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class QLabel;
 class TFirmwareUpdater;
 class TOptions;
 class TPowerMonitor;
+class TWindowNotifications;
 
 enum class TAppState { Idle, Editing, Error, FirmwareUpdate };
 enum class TMicType { Teacher, Student, Indeterminate };
@@ -94,6 +95,8 @@ public:
     Ui::TMainForm& ui() { return *form; }
     // The firmware-update members: check, label, "Update Now", "Update From File", the call for help.
     TFirmwareUpdater& updater() { return *firmwareUpdater; }
+    // The desktop notifications about updates, and the "-updatenow" switch.
+    TWindowNotifications& notifications() { return *windowNotifications; }
 
     // Escape must not close the program's main window.
     void reject() override {}
@@ -125,6 +128,7 @@ private:
 
     // ----- Firmware update, in MainFrmUpdate.cpp: forwards to firmwareUpdater -------------------------
     void createUpdater();
+    void createNotifications();
     void WMCheckForUpdates();
     void updateFirmwareLabel();
     void updateNowBttnClick();
@@ -148,5 +152,6 @@ private:
     // the last modal window has closed.
     bool buttonsWaitForModal = false;
     std::unique_ptr<TFirmwareUpdater> firmwareUpdater;
+    std::unique_ptr<TWindowNotifications> windowNotifications;
     QList<QWidget*> heldBackPages;
 };

@@ -3,11 +3,14 @@
 // manager's call for help to it.
 #include "MainFrm.h"
 
+#include "DeviceAccess.h"
 #include "FirmwareUpdater.h"
 #include "Options.h"
 #include "UtilsGui.h"
+#include "WindowNotifications.h"
 #include "ui_MainFrm.h"
 
+#include <QApplication>
 #include <QMetaObject>
 
 void TMainForm::createUpdater() {
@@ -18,11 +21,33 @@ void TMainForm::createUpdater() {
         // The updater enables the controls when a microphone is connected; they only count on the
         // microphone page: on the error page or while the summary is awaited they stay disabled.
         [this](bool enabled) { enableControls(enabled && state == TAppState::Editing); },
-        [this](const QString& text) { form->updateInfoLabel->setText(displayText(text)); },
+        [this](const QString& text) {
+            form->updateInfoLabel->setText(displayText(text));
+            if (windowNotifications)
+                windowNotifications->availabilityChanged();
+        },
         // Queued: the update may have been started from inside the device manager's notification,
         // and closing stops the device manager.
         [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); },
     });
+}
+
+void TMainForm::createNotifications() {
+    windowNotifications = std::make_unique<TWindowNotifications>(
+        TWindowNotifications::TWindow{
+            this,
+            [this] {
+                return state == TAppState::Editing && form->updateNowBttn->isEnabled() &&
+                       firmwareUpdater->updateCheckFinished() && !QApplication::activeModalWidget();
+            },
+            [this] { form->updateNowBttn->click(); },
+            [] { return deviceManager().name(); },
+            [] { return deviceManager().serialNumber(); },
+            [] { return deviceManager().firmwareVersion(); },
+            [this] { return firmwareUpdater->check.localFirmwareVersion.toShortString(); },
+        },
+        *firmwareUpdater);
+    windowNotifications->handleSwitches(QApplication::arguments().mid(1));
 }
 
 void TMainForm::WMCheckForUpdates() {

@@ -30,8 +30,9 @@ const std::map<QString, TCommand>& commands() {
 QStringList optionsOf(TCommand command) {
     switch (command) {
     case TCommand::List:
-    case TCommand::CheckUpdate:
         return {QStringLiteral("--json")};
+    case TCommand::CheckUpdate:
+        return {QStringLiteral("--json"), QStringLiteral("--notify"), QStringLiteral("--skip-metered")};
     case TCommand::Set:
         return {QStringLiteral("--port"), QStringLiteral("--serial"), QStringLiteral("--all"), QStringLiteral("--name"),
                 QStringLiteral("--channels"), QStringLiteral("--talk-range"), QStringLiteral("--yes")};
@@ -171,6 +172,10 @@ QString parseCliArguments(const QStringList& args, TCliArguments& out) {
             out.force = true;
         } else if (option == QLatin1String("--dry-run")) {
             out.dryRun = true;
+        } else if (option == QLatin1String("--notify")) {
+            out.notify = true;
+        } else if (option == QLatin1String("--skip-metered")) {
+            out.skipMetered = true;
         } else if (option == QLatin1String("--all")) {
             out.all = true;
         } else if (option == QLatin1String("--port")) {
@@ -276,9 +281,12 @@ QString cliUsage(const QString& commandName) {
                         "  the other; a microphone that needs an update gets the base file. A microphone\n"
                         "  whose firmware is as new as the file is left alone unless --yes.\n")},
         {QStringLiteral("check-update"),
-         QStringLiteral("padmist-cli check-update [--json]\n"
+         QStringLiteral("padmist-cli check-update [--json] [--notify] [--skip-metered]\n"
                         "  Asks the update service, downloads a newer file into the data folder, and shows\n"
-                        "  the newest local file and each microphone's version.\n")},
+                        "  the newest local file and each microphone's version. --notify tells the desktop\n"
+                        "  user of each update available (its \"Update Now\" opens the window on it) and does\n"
+                        "  nothing while the window is open; --skip-metered leaves the service alone on a\n"
+                        "  metered connection. The background check runs it with both.\n")},
         {QStringLiteral("apply"),
          QStringLiteral("padmist-cli apply PLAN [--dry-run] [--json] [--yes]\n"
                         "  Brings every microphone plugged in to the settings of the plan file: a [default]\n"

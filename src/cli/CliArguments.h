@@ -32,6 +32,8 @@ struct TCliArguments {
     bool json = false;
     bool yes = false;
     bool dryRun = false;
+    bool notify = false;      // check-update --notify: desktop notifications of updates found
+    bool skipMetered = false; // check-update --skip-metered: not on a metered connection
     int timeoutMs = 5000;
 
     bool selectsMicrophones() const { return port.has_value() || !serial.isEmpty() || all; }

@@ -71,6 +71,11 @@ install(FILES ${_packaging_dir}/udev/70-padmist.rules DESTINATION lib/udev/rules
 install(FILES ${_packaging_dir}/systemd/padmist-metrics.service ${_packaging_dir}/systemd/padmist-metrics.timer
               ${_packaging_dir}/systemd/padmist-metrics.path
         DESTINATION lib/systemd/system)
+# The check for firmware updates while the window is closed: user units (a timer, a path unit and their
+# service), off until the user turns them on in Diagnostic Options or with systemctl --user.
+install(FILES ${_packaging_dir}/systemd/padmist-update-check.service ${_packaging_dir}/systemd/padmist-update-check.timer
+              ${_packaging_dir}/systemd/padmist-update-check.path
+        DESTINATION lib/systemd/user)
 
 # Manual pages are installed compressed.
 set(_man_pages)

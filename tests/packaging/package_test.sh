@@ -275,8 +275,26 @@ fi
 for unit in padmist-metrics.service padmist-metrics.timer padmist-metrics.path; do
     [ -f "$root/usr/lib/systemd/system/$unit" ] || fail "missing systemd unit $unit"
 done
-enabled=$(find "$root" -path '*/systemd/system/*.wants/*' -o -path '*/systemd/system/*.requires/*')
+# The background update check's user units too; none is enabled for anybody.
+for unit in padmist-update-check.service padmist-update-check.timer padmist-update-check.path; do
+    [ -f "$root/usr/lib/systemd/user/$unit" ] || fail "missing systemd user unit $unit"
+done
+enabled=$(find "$root" -path '*/systemd/*/*.wants/*' -o -path '*/systemd/*/*.requires/*')
 [ -z "$enabled" ] || fail "the package enables systemd units: $enabled"
+# systemd's own reading of the user units, the program they run being the package's (systemd-analyze
+# checks that it is there); the manual page they name is in the package, not on this machine.
+command -v systemd-analyze >/dev/null 2>&1 || fail "systemd-analyze not found: install systemd (scripts/deps.sh test)"
+units_copy=$(mktemp -d)
+for unit in padmist-update-check.service padmist-update-check.timer padmist-update-check.path; do
+    sed "s#/usr/bin/padmist-cli#$root/usr/bin/padmist-cli#" "$root/usr/lib/systemd/user/$unit" >"$units_copy/$unit"
+done
+verified=$(cd "$units_copy" && HOME="$units_copy" systemd-analyze --user verify --man=no \
+    ./padmist-update-check.service ./padmist-update-check.timer ./padmist-update-check.path 2>&1) ||
+    fail "systemd-analyze verify: $verified"
+[ -z "$verified" ] || fail "systemd-analyze verify warns: $verified"
+rm -rf "$units_copy"
+grep -qx 'ExecStart=/usr/bin/padmist-cli check-update --notify --skip-metered' \
+    "$root/usr/lib/systemd/user/padmist-update-check.service" || fail "the background check runs something else"
 # Manual pages: compressed, and rendered without a warning.
 command -v groff >/dev/null 2>&1 || fail "groff not found: install groff-base (scripts/deps.sh test)"
 for page in padmist.1 padmist-cli.1; do

@@ -1,0 +1,128 @@
+#pragma once
+// A D-Bus bus of the test's own (a real dbus-daemon) with services of python3-dbusmock's templates on
+// it, so that the desktop's services can be driven and their calls read without the machine's buses.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+class TMockBus {
+public:
+    static constexpr const char* Python = "/usr/bin/python3"; // Debian's, where python3-dbusmock lives
+
+    ~TMockBus() {
+        for (auto& p : mocks)
+            stop(*p);
+        stop(daemon);
+        if (!connectionName.isEmpty())
+            QDBusConnection::disconnectFromBus(connectionName);
+    }
+
+    // Empty when the bus is up; else why not.
+    QString start() {
+        const QString daemonPath = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemonPath.isEmpty())
+            return QStringLiteral("dbus-daemon is not installed (scripts/deps.sh test installs it)");
+        if (QProcess::execute(QString::fromLatin1(Python),
+                              {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
+            return QStringLiteral("python3-dbusmock is not installed (scripts/deps.sh test installs it)");
+        daemon.start(daemonPath, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                  QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(10000))
+            return QStringLiteral("dbus-daemon did not start");
+        while (!daemon.canReadLine()) {
+            if (!daemon.waitForReadyRead(10000))
+                return QStringLiteral("dbus-daemon gave no address");
+        }
+        busAddress = QString::fromUtf8(daemon.readLine()).trimmed();
+        connectionName = QStringLiteral("padmist-mock-bus-") + QString::number(quintptr(this));
+        if (!connection().isConnected())
+            return QStringLiteral("cannot connect to the private bus");
+        return {};
+    }
+
+    // Starts a template's service (on this bus, whichever bus the template is meant for) and waits for
+    // its name. parameters: the template's JSON parameters, or empty.
+    QString startTemplate(const QString& name, const QString& service, const QString& parameters = {}) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
+        process->setProcessEnvironment(env);
+        QStringList args{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
+                         QStringLiteral("--template"), name};
+        if (!parameters.isEmpty())
+            args << QStringLiteral("-p") << parameters;
+        process->start(QString::fromLatin1(Python), args);
+        if (!process->waitForStarted(10000))
+            return QStringLiteral("the %1 stand-in did not start").arg(name);
+        QProcess* raw = process.get();
+        mocks.push_back(std::move(process));
+        QDBusConnection bus = connection();
+        if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(service).value(); }, 20000))
+            return QStringLiteral("the %1 stand-in did not appear on the bus: %2")
+                .arg(name, QString::fromUtf8(raw->readAllStandardError()));
+        return {};
+    }
+
+    QString address() const { return busAddress; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(busAddress, connectionName); }
+
+    // A call of org.freedesktop.DBus.Mock on a stand-in's object; the reply.
+    QDBusMessage mockCall(const QString& service, const QString& path, const QString& method,
+                          const QVariantList& args = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
+        call.setArguments(args);
+        return connection().call(call, QDBus::Block, 10000);
+    }
+
+    // The calls the stand-in received on its object: method name and arguments each.
+    struct TCall {
+        QString method;
+        QVariantList args;
+    };
+    std::vector<TCall> calls(const QString& service, const QString& path) {
+        std::vector<TCall> out;
+        const QDBusMessage reply = mockCall(service, path, QStringLiteral("GetCalls"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return out;
+        const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            qulonglong time = 0;
+            TCall call;
+            list.beginStructure();
+            list >> time >> call.method;
+            list.beginArray();
+            while (!list.atEnd()) {
+                QDBusVariant value;
+                list >> value;
+                call.args.append(value.variant());
+            }
+            list.endArray();
+            list.endStructure();
+            out.push_back(call);
+        }
+        list.endArray();
+        return out;
+    }
+
+private:
+    static void stop(QProcess& p) {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    QProcess daemon;
+    std::vector<std::unique_ptr<QProcess>> mocks;
+    QString busAddress;
+    QString connectionName;
+};

@@ -18,6 +18,7 @@
 #include "UpdateHistory.h"
 #include "UpdateJob.h"
 #include "UpdateMessages.h"
+#include "UpdatePolicy.h"
 #include "UpdateReadiness.h"
 #include "Utils.h"
 
@@ -406,19 +407,30 @@ TUpdateJob::TTimings flashTimings() {
         t.pauseAfterLoadMs = t.pauseAfterLoadMs * scale / 100;
         t.firstWaitMs = t.firstWaitMs * scale / 100;
         t.secondWaitMs = t.secondWaitMs * scale / 100;
+        t.leaveWaitMs = t.leaveWaitMs * scale / 100;
     }
     return t;
 }
 
-// How long a microphone may take to leave USB for its restart after its new firmware is in.
-constexpr int rebootWaitMs = 5000;
+// What came of one microphone's update.
+struct TFlashOutcome {
+    bool flashed = false;
+    QString message; // the transfer's end, in the window's words
+    TUpdateJob::TStep reached = TUpdateJob::TStep::Idle;
+    std::vector<TReadinessItem> checks;
+    QString versionAfter; // as it came back; empty when it did not (or was not waited for)
+    QString settings;     // what became of the kept settings; empty when none were kept
+};
 
-bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, const TReadinessInput& readiness,
-              QString& message, int timeoutMs, qint64& historyId, TUpdateJob::TStep& reached,
-              std::vector<TReadinessItem>& checks) {
+// One update through the job the window runs too: its checks, its history row, the flash, the restart
+// and the settings written back.
+TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
+                       const TReadinessInput& readiness, const std::optional<TKeptSettings>& kept) {
     TUpdateDeviceAccess access{
         [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
-        [&mic](const QString& text, int tag) { return mic.manager().comms() && mic.manager().comms()->sendString(text, tag); },
+        [&mic](const QString& text, int tag) {
+            return mic.manager().comms() && mic.manager().comms()->sendString(text, tag);
+        },
         [&mic] {
             if (mic.manager().comms())
                 mic.manager().comms()->disconnectFromDevice();
@@ -427,12 +439,16 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, const TRe
         [&mic] { mic.manager().Resume(); },
         [&fleet, &mic] { return fleet.isPresent(mic.port) ? 1 : 0; },
         [&fleet](int port) { return fleet.portSource().isSimulatedPort(port); },
+        [&mic] { return &mic.manager(); },
     };
-    TUpdateJob sequence(access);
-    sequence.timings = flashTimings();
+    TFlashOutcome outcome;
+    TUpdateJob job(access);
+    job.timings = flashTimings();
+    job.recordHistory(std::make_shared<TUpdateHistory>(), attemptOf(mic));
+    job.keepSettings(kept);
     const QString label = micLabel(mic);
     // The checks before anything reaches the microphone, each with its fix.
-    sequence.readiness = [&readiness, &label, &file] {
+    job.readiness = [&readiness, &label, &file] {
         const std::vector<TReadinessItem> items = UpdateReadiness::check(readiness);
         TLogger::info(label + QStringLiteral(": readiness before the update:\n") + UpdateReadiness::describe(items));
         if (UpdateReadiness::allPassed(items)) {
@@ -441,84 +457,47 @@ bool flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file, const TRe
         }
         return items;
     };
-    TCliHistoryRecorder recorder(sequence, mic);
     TProgressPrinter printer(isatty(STDOUT_FILENO) != 0);
     bool ended = false;
-    bool success = false;
-    QObject::connect(&sequence, &TUpdateJob::statusChanged, [&](const QString& text) { printer.status(text); });
-    QObject::connect(&sequence, &TUpdateJob::replugNeeded, [&] {
-        printer.status(UpdateMessages::replug);
-    });
-    QObject::connect(&sequence, &TUpdateJob::progress, [&](qint64 done, qint64 total) { printer.progress(done, total); });
-    QObject::connect(&sequence, &TUpdateJob::finished, [&](bool ok, const QString& text) {
+    QObject::connect(&job, &TUpdateJob::statusChanged, [&](const QString& text) { printer.status(text); });
+    QObject::connect(&job, &TUpdateJob::replugNeeded, [&] { printer.status(UpdateMessages::replug); });
+    QObject::connect(&job, &TUpdateJob::progress,
+                     [&](qint64 done, qint64 total) { printer.progress(done, total); });
+    QObject::connect(&job, &TUpdateJob::finished, [&](bool ok, const QString& text) {
         ended = true;
-        success = ok;
-        message = text;
+        outcome.flashed = ok;
+        outcome.message = text;
+        printer.end();
     });
-    QObject::connect(&sequence, &TUpdateJob::stepChanged, [&](TUpdateJob::TStep step) {
-        if (step != TUpdateJob::TStep::Done)
-            reached = step;
+    QObject::connect(&job, &TUpdateJob::stepChanged, [&](TUpdateJob::TStep step) {
+        if (step <= TUpdateJob::TStep::Session)
+            outcome.reached = std::max(outcome.reached, step);
     });
     mic.updating = true;
-    const int before = mic.summaries;
-    activeJob = &sequence;
-    const auto clearActive = qScopeGuard([] { activeJob = nullptr; });
+    activeJob = &job;
+    const auto clearActive = qScopeGuard([&mic] {
+        activeJob = nullptr;
+        mic.updating = false;
+    });
     // A stop asked for before this microphone's turn: nothing is sent to it.
     if (stopSignal == 0)
-        sequence.start(file, mic.port);
+        job.start(file, mic.port);
     else
-        message = QStringLiteral("stopped before the update started");
-    TMicFleet::waitUntil([&] { return ended || (stopSignal != 0 && !sequence.isRunning()); },
-                         sequence.timings.overallTimeoutMs + sequence.timings.secondWaitMs + 10000);
+        outcome.message = QStringLiteral("stopped before the update started");
+    // To the transfer's end, then (unless a stop was asked for) through the restart and the settings.
+    const auto over = [&] {
+        return job.isDone() || (stopSignal != 0 && !job.isRunning());
+    };
+    TMicFleet::waitUntil(over, job.timings.overallTimeoutMs + job.timings.secondWaitMs + 10000);
+    if (!job.isRunning())
+        TMicFleet::waitUntil(over, job.timings.restartWaitMs + 5000);
     printer.end();
-    checks = sequence.readinessItems();
-    if (!ended) {
-        if (stopSignal == 0)
-            message = QStringLiteral("the update did not end");
-        mic.updating = false;
-        return false;
-    }
-    if (success && stopSignal == 0) {
-        // The transfer ends before the microphone restarts with its new firmware: it leaves USB a moment
-        // after the last block and comes back. Only a summary after that shows what it now has. (A
-        // restart too quick for the monitor to see is taken as done once the wait runs out.)
-        const int removalsAtEnd = mic.removals;
-        TMicFleet::waitUntil([&] { return mic.removals > removalsAtEnd; }, rebootWaitMs);
-        const int summariesAfterRestart = mic.summaries;
-        const auto answered = [&] {
-            return mic.summaries > std::max(before, summariesAfterRestart) && mic.state == TMicrophone::TState::Ok;
-        };
-        mic.state = TMicrophone::TState::Pending;
-        if (!TMicFleet::waitUntil(answered, timeoutMs + 2000)) {
-            // A restart quicker than the monitor's pass leaves the link on the port of before; opening
-            // the port afresh reaches the microphone as it is now.
-            mic.manager().Suspend();
-            mic.manager().Resume();
-            TMicFleet::waitUntil(answered, 30000 + timeoutMs);
-        }
-    }
-    mic.updating = false;
-    historyId = sequence.historyId();
-    return success;
-}
-
-// After an update: the window's keeper brings back whatever the new firmware reset (the microphone is
-// back and read already, so a fresh summary starts it), and says which, in the window's words.
-QString restoreSettings(TMicrophone& mic, const TKeptSettings& kept, int timeoutMs) {
-    const int limitMs = 30000 + 3 * timeoutMs;
-    TSettingsKeeper keeper(mic.manager(), kept, limitMs);
-    bool ended = false;
-    QString text;
-    QObject::connect(&keeper, &TSettingsKeeper::finished, [&](bool, const QString& said) {
-        ended = true;
-        text = said;
-    });
-    mic.manager().RequestSummaryNow(); // refused while one is on its way, which serves as well
-    if (!TMicFleet::waitUntil([&] { return ended; }, limitMs + 2000))
-        text =
-            QStringLiteral("Settings not restored: the microphone did not answer after the update (it had ") +
-            kept.describe() + QLatin1Char(')');
-    return text;
+    outcome.checks = job.readinessItems();
+    if (!ended && stopSignal == 0)
+        outcome.message = QStringLiteral("the update did not end");
+    outcome.versionAfter = job.firmwareVersionAfter();
+    outcome.settings = job.settingsText();
+    return outcome;
 }
 
 QString plain(const QString& message) {
@@ -591,14 +570,14 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
                   << "; give --file or run check-update\n";
             anyFailed = true;
             continue;
-        } else if (!mic->manager().currentFirmwareVersion().higherThan(fileVersion) &&
-                   !fileVersion.higherThan(mic->manager().currentFirmwareVersion()) && !args.yes) {
-            out() << label << ": already has firmware " << escapedControls(mic->manager().firmwareVersion())
-                  << " (the file's version); --yes flashes it again\n";
-            continue;
-        } else if (mic->manager().currentFirmwareVersion().higherThan(fileVersion) && !args.yes) {
-            out() << label << ": has firmware " << escapedControls(mic->manager().firmwareVersion()) << ", newer than "
-                  << fileVersion.toShortString() << " of the file; --yes flashes the older one\n";
+        } else if (const UpdatePolicy::TVerdict verdict =
+                       UpdatePolicy::judge(mic->manager().currentFirmwareVersion(), fileVersion);
+                   verdict != UpdatePolicy::TVerdict::Newer && !args.yes) {
+            out() << label << ": "
+                  << UpdatePolicy::reason(verdict, escapedControls(mic->manager().firmwareVersion()),
+                                          fileVersion.toShortString())
+                  << (verdict == UpdatePolicy::TVerdict::Same ? " --yes flashes it again\n"
+                                                              : " --yes flashes the older one\n");
             continue;
         }
         TReadinessInput readiness;
@@ -613,15 +592,11 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         std::optional<TKeptSettings> kept;
         if (mic->state == TMicrophone::TState::Ok)
             kept = TKeptSettings::of(mic->manager());
-        QString message;
         const QString before = mic->manager().firmwareVersion();
-        qint64 historyId = -1;
-        TUpdateJob::TStep reached = TUpdateJob::TStep::Idle;
-        std::vector<TReadinessItem> checks;
-        const bool flashed = flashOne(fleet, *mic, file, readiness, message, 5000, historyId, reached, checks);
-        if (!UpdateReadiness::allPassed(checks)) {
+        const TFlashOutcome outcome = flashOne(fleet, *mic, file, readiness, kept);
+        if (!UpdateReadiness::allPassed(outcome.checks)) {
             out() << label << ": FAILED: not ready for an update\n";
-            for (const QString& line : UpdateReadiness::describe(checks).split(QLatin1Char('\n')))
+            for (const QString& line : UpdateReadiness::describe(outcome.checks).split(QLatin1Char('\n')))
                 out() << "  " << line << '\n';
             anyFailed = true;
             continue;
@@ -629,33 +604,31 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         if (stopSignal != 0) {
             // What was done, and what brings the microphone back when it is left in its loader.
             anyFailed = true;
-            if (reached == TUpdateJob::TStep::Idle)
+            if (outcome.reached == TUpdateJob::TStep::Idle)
                 out() << label << ": stopped before the update started; the microphone was not changed\n";
-            else if (flashed)
+            else if (outcome.flashed)
                 out() << label << ": updated (the flash was finished before stopping)"
                       << (before.isEmpty() ? QString() : QStringLiteral("; it had ") + before) << '\n';
             else
-                out() << label << ": FAILED: " << plain(message)
+                out() << label << ": FAILED: " << plain(outcome.message)
                       << "\n  The microphone may need an update; run: padmist-cli update --port " << mic->port
                       << '\n';
             continue;
         }
-        if (flashed) {
-            out() << label << ": updated" << (before.isEmpty() ? QString() : QStringLiteral(" from ") + before)
-                  << (mic->state == TMicrophone::TState::Ok ? QStringLiteral(" to ") + mic->manager().firmwareVersion()
-                                                           : QString())
-                  << '\n';
-            if (kept) {
-                const QString settings = restoreSettings(*mic, *kept, args.timeoutMs);
-                out() << label << ": " << settings << '\n';
-                if (historyId >= 0)
-                    TUpdateHistory().setSettingsRestored(historyId, settings);
-                if (!settings.startsWith(QStringLiteral("Settings kept")))
-                    anyFailed = true;
-            }
-        } else {
-            out() << label << ": FAILED: " << plain(message) << '\n';
+        if (!outcome.flashed) {
+            out() << label << ": FAILED: " << plain(outcome.message) << '\n';
             anyFailed = true;
+            continue;
+        }
+        out() << label << ": updated" << (before.isEmpty() ? QString() : QStringLiteral(" from ") + before)
+              << (outcome.versionAfter.isEmpty()
+                      ? QString()
+                      : QStringLiteral(" to ") + escapedControls(outcome.versionAfter))
+              << '\n';
+        if (kept) {
+            out() << label << ": " << outcome.settings << '\n';
+            if (!outcome.settings.startsWith(QStringLiteral("Settings kept")))
+                anyFailed = true;
         }
     }
     return anyFailed ? exitSomeFailed : exitDone;

@@ -73,29 +73,12 @@ int historyCommand(const TCliArguments& args) {
     return 0;
 }
 
-TCliHistoryRecorder::TCliHistoryRecorder(TUpdateJob& flash, const TMicrophone& microphone)
-    : sequence(flash), mic(microphone) {
+TAttemptStart attemptOf(const TMicrophone& mic) {
     const bool known = mic.state == TMicrophone::TState::Ok;
     TAttemptStart attempt;
     attempt.serialNumber = known ? mic.manager().serialNumber() : QString();
     // As the window records it: "PID_5081".
     attempt.product = mic.productId.isEmpty() ? QString() : QStringLiteral("PID_") + mic.productId;
     attempt.versionBefore = known ? mic.manager().firmwareVersion() : QString();
-    sequence.recordHistory(&history, attempt);
-    connection = QObject::connect(&sequence, &TUpdateJob::finished,
-                                  [this](bool ok, const QString&) { succeeded = ok; });
-}
-
-TCliHistoryRecorder::~TCliHistoryRecorder() {
-    QObject::disconnect(connection);
-    if (sequence.isRunning()) {
-        // Given up on before its end: the sequence outlives this object, so the row is ended here.
-        TAttemptEnd end;
-        end.result = TUpdateHistory::resultInterrupted;
-        end.message = QStringLiteral("The update did not end.");
-        history.completeAttempt(sequence.historyId(), end);
-    }
-    sequence.recordHistory(nullptr, {});
-    if (succeeded && mic.state == TMicrophone::TState::Ok)
-        history.setVersionAfter(sequence.historyId(), mic.manager().firmwareVersion());
+    return attempt;
 }

@@ -53,6 +53,7 @@ TUpdateDeviceAccess& TFirmwareUpdateForm::defaultDeviceAccess() {
             const TCommsModule* comms = deviceManager().comms();
             return comms && comms->ports().isSimulatedPort(port);
         },
+        [] { return &deviceManager(); },
     };
     return access;
 }
@@ -211,7 +212,8 @@ void TFirmwareUpdateForm::startBttnClick() {
     job = std::make_unique<TUpdateJob>(access);
     job->timings = timings;
     job->readiness = [this] { return checkReadiness(); };
-    job->recordHistory(history.get(), microphone);
+    job->recordHistory(history, microphone);
+    job->keepSettings(kept);
     connect(job.get(), &TUpdateJob::statusChanged, this, &TFirmwareUpdateForm::setStatus);
     connect(job.get(), &TUpdateJob::stepChanged, this, &TFirmwareUpdateForm::jobStep);
     connect(job.get(), &TUpdateJob::replugNeeded, this, [this] {
@@ -225,6 +227,12 @@ void TFirmwareUpdateForm::startBttnClick() {
     });
     connect(job.get(), &TUpdateJob::finished, this, &TFirmwareUpdateForm::jobFinished);
     job->start(filename, portNumber);
+}
+
+std::unique_ptr<TUpdateJob> TFirmwareUpdateForm::releaseJob() {
+    if (job)
+        job->disconnect(this);
+    return std::move(job);
 }
 
 void TFirmwareUpdateForm::jobStep(TUpdateJob::TStep step) {

@@ -51,6 +51,12 @@ public:
     // The microphone as the caller knows it before the flash (serial number, product, version), for
     // the history; the file is filename.
     TAttemptStart microphone;
+    // What the new firmware may reset, written back after the restart; none for a microphone that
+    // called for help.
+    std::optional<TKeptSettings> kept;
+    // The update, for its restart and settings, which go on after the dialog closes; null before the
+    // start. The dialog no longer shows it afterwards.
+    std::unique_ptr<TUpdateJob> releaseJob();
     // The row of this dialog's attempt, -1 before the start or when it could not be written.
     qint64 historyId() const { return job ? job->historyId() : -1; }
     // The modal boxes, replaceable so tests can watch them.

@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "UpdateHistory.h"
 #include "UpdateMessages.h"
+#include "UpdatePolicy.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
 #include "UtilsGui.h"
@@ -42,7 +43,6 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
         [] { deviceManager().Suspend(); },
         [] { deviceManager().Resume(); },
         [] { return TKeptSettings::of(deviceManager()); },
-        [](const TKeptSettings& kept) { return std::make_unique<TSettingsKeeper>(deviceManager(), kept); },
     };
 }
 
@@ -50,8 +50,9 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
 
 TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
     : QObject(parent), device(deviceManagerAccess()), errorBox(showError), infoBox(showInfo),
-      programFolder(getExecutableFolder()), closeAfterUpdate(hasCommandLineSwitch(updateSwitch)),
-      quiet(hasCommandLineSwitch(quietSwitch)), window(std::move(window)) {
+      confirmBox(askYesNo), programFolder(getExecutableFolder()),
+      closeAfterUpdate(hasCommandLineSwitch(updateSwitch)), quiet(hasCommandLineSwitch(quietSwitch)),
+      window(std::move(window)) {
     chooseFile = [this](const QString& folder, const QString& name) {
         QFileDialog dialog(this->window.owner, tr("Select Microphone Update File"), folder,
                            tr("Update File (*.uld)"));
@@ -65,12 +66,14 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    showUpdateDialog = [this](int portNumber, const QString& fileName) {
+    showUpdateDialog = [this](int portNumber, const QString& fileName,
+                              const std::optional<TKeptSettings>& kept) {
         auto dialog = std::make_unique<TFirmwareUpdateForm>(this->window.owner);
         dialog->filename = fileName;
         dialog->portNumber = portNumber;
         dialog->callsForHelp = brickedUpdate;
         dialog->timings = dialogTimings;
+        dialog->kept = kept;
         // The history names the microphone as the device manager knows it now; the version after the
         // update shows once it is back, which the dialog does not wait for.
         const TDeviceManager& manager = deviceManager();
@@ -80,7 +83,7 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
             dialog->microphone.product = manager.currentDevice()->productId();
         updateDialog = dialog.get();
         const int result = dialog->exec();
-        lastHistoryId = dialog->historyId();
+        lastJob = dialog->releaseJob();
         return result;
     };
     outsideHandOver = [this](std::function<void()> work) {
@@ -151,6 +154,21 @@ void TFirmwareUpdater::updateBttnClick() {
         errorBox(UpdateMessages::invalidFile);
         return;
     }
+    if (device.isDeviceConnected()) {
+        // A file that is not newer than what the microphone has is flashed only when the user says so.
+        THLVersionNumber fileVersion;
+        versionFromFileName(QFileInfo(chosen).fileName(), fileVersion);
+        const THLVersionNumber installed = device.currentFirmwareVersion();
+        const UpdatePolicy::TVerdict verdict = UpdatePolicy::judge(installed, fileVersion);
+        if (verdict != UpdatePolicy::TVerdict::Newer) {
+            const QString have = installed.toShortString();
+            const QString offered = fileVersion.toShortString();
+            TLogger::info(UpdatePolicy::reason(verdict, have, offered));
+            if (!confirmBox(UpdatePolicy::reason(verdict, have, offered, true) + QStringLiteral("\r\r") +
+                            localizedMessage(UpdatePolicy::installAnyway)))
+                return;
+        }
+    }
     if (options()) {
         options()->lastUpdateFileName = chosen;
         try {
@@ -212,11 +230,10 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     // What the new firmware may reset; a microphone that called for help told nothing.
     const std::optional<TKeptSettings> kept =
         !brickedUpdate && device.keptSettings ? device.keptSettings() : std::nullopt;
-    settingsKeeper.reset();
-    lastHistoryId = -1;
-    int result = mrCancel;
+    lastJob.reset();
     try {
-        result = showUpdateDialog(portNumber, fileName);
+        // Its job, when it flashed, goes on with the restart and the settings (lastJob).
+        showUpdateDialog(portNumber, fileName, kept);
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in runFirmwareUpdate: "), e);
     }
@@ -226,38 +243,36 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
         updateCheckDone();
     }
     if (closeAfterUpdate || endRequested) {
-        if (kept && result == mrOK)
+        if (jobAfterDialog() && kept)
             TLogger::info(QStringLiteral("Settings not checked after the update: the program ends (it had ") +
                           kept->describe() + QLatin1Char(')'));
+        lastJob.reset();
         window.closeWindow();
         return;
     }
-    if (kept && result == mrOK && device.keepSettings)
-        settingsKeeper = device.keepSettings(*kept);
-    if (settingsKeeper) {
-        // The attempt's row learns what came of the settings, and the version the microphone came back
-        // with.
-        connect(settingsKeeper.get(), &TSettingsKeeper::finished, this,
-                [historyId = lastHistoryId, keeper = settingsKeeper.get()](bool, const QString& text) {
-                    if (historyId < 0)
-                        return;
-                    TUpdateHistory history;
-                    history.setSettingsRestored(historyId, text);
-                    if (!keeper->firmwareVersionAfter().isEmpty())
-                        history.setVersionAfter(historyId, keeper->firmwareVersionAfter());
-                });
-        connect(settingsKeeper.get(), &TSettingsKeeper::finished, this, [this](bool ok, const QString& text) {
-            // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
-            if (!ok)
-                errorBox(text);
-            else if (settingsKeeper && settingsKeeper->wroteBack())
-                infoBox(text);
-        }, Qt::QueuedConnection); // not inside the device manager's reply handling
-    }
+    followJob();
     device.suspend();
     window.showStartPage();
     device.resume();
     window.enableControls(true);
+}
+
+void TFirmwareUpdater::followJob() {
+    TUpdateJob* job = jobAfterDialog();
+    if (!job)
+        return;
+    connect(
+        job, &TUpdateJob::settingsChecked, this,
+        [this](bool ok, const QString& text) {
+            // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
+            if (text.isEmpty())
+                return;
+            if (!ok)
+                errorBox(text);
+            else if (lastJob && lastJob->settingsWrittenBack())
+                infoBox(text);
+        },
+        Qt::QueuedConnection); // not inside the device manager's reply handling
 }
 
 bool TFirmwareUpdater::requestEnd() {

@@ -40,10 +40,9 @@ public:
         std::function<int()> currentPortNumber; // 0 without a current device
         std::function<void()> suspend;
         std::function<void()> resume;
-        // The settings an update must keep, read before it; nothing when no summary tells them.
+        // The settings an update must keep, read before it; nothing when no summary tells them. The
+        // update job brings them back after the microphone's restart.
         std::function<std::optional<TKeptSettings>()> keptSettings;
-        // Brings them back once the microphone reports after the update; the keeper reports its end.
-        std::function<std::unique_ptr<TSettingsKeeper>(const TKeptSettings&)> keepSettings;
     };
 
     explicit TFirmwareUpdater(TWindow window, QObject* parent = nullptr);
@@ -52,11 +51,14 @@ public:
     TDevice device;
     TUpdateCheck check;
     // Replaceable for tests: the modal boxes, the file dialog (start folder, start name; empty when
-    // cancelled) and the update dialog (port, file; its modal result).
+    // cancelled), the update dialog (port, file, the settings to keep; its modal result) and the
+    // question before an update from a file whose version is not newer (true: go on).
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
+    std::function<bool(const QString&)> confirmBox;
     std::function<QString(const QString& folder, const QString& name)> chooseFile;
-    std::function<int(int portNumber, const QString& fileName)> showUpdateDialog;
+    std::function<int(int portNumber, const QString& fileName, const std::optional<TKeptSettings>& kept)>
+        showUpdateDialog;
     std::function<void()> terminateApplication;
     // The base update file's folder: the program's folder unless a test says otherwise.
     QString programFolder;
@@ -109,12 +111,11 @@ private:
     QPointer<TFirmwareUpdateForm> updateDialog;
     // The flash under way is for a microphone that called for help.
     bool brickedUpdate = false;
-    // After a successful update: brings back what the new firmware reset.
-    std::unique_ptr<TSettingsKeeper> settingsKeeper;
-    // The history row of the last update dialog; -1 when it wrote none.
-    qint64 lastHistoryId = -1;
+    // The last update once its dialog has closed: its restart and the settings it brings back.
+    std::unique_ptr<TUpdateJob> lastJob;
+    void followJob();
 
 public:
-    // The keeper of the last update while it works (tests).
-    TSettingsKeeper* activeSettingsKeeper() const { return settingsKeeper.get(); }
+    // The last update's job while its restart step works, else null (tests).
+    TUpdateJob* jobAfterDialog() const { return lastJob && !lastJob->isDone() ? lastJob.get() : nullptr; }
 };

@@ -18,16 +18,62 @@ QString TKeptSettings::describe() const {
 }
 
 TSettingsKeeper::TSettingsKeeper(TDeviceManager& m, TKeptSettings values, int timeoutMs, QObject* parent)
+    : TSettingsKeeper(m, std::optional<TKeptSettings>(std::move(values)), timeoutMs, parent) {}
+
+TSettingsKeeper::TSettingsKeeper(TDeviceManager& m, std::optional<TKeptSettings> values, int timeoutMs,
+                                 QObject* parent)
     : QObject(parent), manager(m), kept(std::move(values)) {
     limit.setSingleShot(true);
     limit.setInterval(timeoutMs);
     connect(&limit, &QTimer::timeout, this, [this] {
-        finish(false, QStringLiteral("Settings not restored: the microphone did not come back in time (it had ") +
-                          kept.describe() + QLatin1Char(')'));
+        if (!kept) {
+            TLogger::error(QStringLiteral("The microphone did not answer after the update within %1 s")
+                               .arg(limit.interval() / 1000));
+            finish(false, QString());
+            return;
+        }
+        finish(false,
+               QStringLiteral("Settings not restored: the microphone did not come back in time") + had());
     });
     limit.start();
+    reopen.setSingleShot(true);
+    connect(&reopen, &QTimer::timeout, this, [this] {
+        if (done || phase != TPhase::WaitingForMicrophone || manager.isSuspended())
+            return;
+        TLogger::info(
+            QStringLiteral("Nothing reported since the update: the microphone's port is opened afresh"));
+        manager.Suspend();
+        manager.Resume();
+    });
     manager.addListener(this);
     manager.addConnectionListener(this);
+}
+
+void TSettingsKeeper::awaitRestart(int ms) {
+    if (done)
+        return;
+    phase = TPhase::WaitingForRestart;
+    restartWait.setSingleShot(true);
+    restartWait.setInterval(ms);
+    restartWait.callOnTimeout(this, [this] {
+        if (done || phase != TPhase::WaitingForRestart)
+            return;
+        phase = TPhase::WaitingForMicrophone;
+        manager.RequestSummaryNow(); // refused while one is on its way, which serves as well
+    });
+    restartWait.start();
+}
+
+void TSettingsKeeper::setReopenAfter(int ms) {
+    reopen.stop();
+    if (ms > 0 && !done) {
+        reopen.setInterval(ms);
+        reopen.start();
+    }
+}
+
+QString TSettingsKeeper::had() const {
+    return kept ? QStringLiteral(" (it had ") + kept->describe() + QLatin1Char(')') : QString();
 }
 
 TSettingsKeeper::~TSettingsKeeper() {
@@ -42,23 +88,33 @@ void TSettingsKeeper::startOver() {
 }
 
 void TSettingsKeeper::deviceRemoved() {
+    restartWait.stop();
     if (!done)
         startOver();
 }
 
 void TSettingsKeeper::deviceSummaryReceived() {
-    if (done || manager.serialNumber() != kept.serialNumber)
+    if (done || (kept && manager.serialNumber() != kept->serialNumber))
         return;
     if (phase == TPhase::WaitingForMicrophone) {
+        reopen.stop();
+        emit microphoneBack();
+        if (done)
+            return;
+        if (!kept) {
+            versionAfter = manager.firmwareVersion();
+            finish(true, QString());
+            return;
+        }
         toSend.clear();
-        if (manager.name() != kept.name)
+        if (manager.name() != kept->name)
             toSend.push_back(TDeviceManager::tagSetName);
-        if (manager.channel1() != kept.channel1 || manager.channel2() != kept.channel2)
+        if (manager.channel1() != kept->channel1 || manager.channel2() != kept->channel2)
             toSend.push_back(TDeviceManager::tagSetChannels);
-        if (manager.talkRange() != kept.talkRange)
+        if (manager.talkRange() != kept->talkRange)
             toSend.push_back(TDeviceManager::tagSetTalkRange);
         if (toSend.empty()) {
-            finish(true, QStringLiteral("Settings kept: ") + kept.describe());
+            finish(true, QStringLiteral("Settings kept: ") + kept->describe());
             return;
         }
         phase = TPhase::Writing;
@@ -69,15 +125,15 @@ void TSettingsKeeper::deviceSummaryReceived() {
     }
     if (phase == TPhase::ReadingBack) {
         const std::optional<TKeptSettings> now = TKeptSettings::of(manager);
-        if (now && now->name == kept.name && now->channel1 == kept.channel1 && now->channel2 == kept.channel2 &&
-            now->talkRange == kept.talkRange)
-            finish(true, QStringLiteral("Settings kept: ") + kept.describe() +
-                             QStringLiteral(" (written back after the update: ") + written.join(QStringLiteral(", ")) +
-                             QLatin1Char(')'));
+        if (now && now->name == kept->name && now->channel1 == kept->channel1 &&
+            now->channel2 == kept->channel2 && now->talkRange == kept->talkRange)
+            finish(true, QStringLiteral("Settings kept: ") + kept->describe() +
+                             QStringLiteral(" (written back after the update: ") +
+                             written.join(QStringLiteral(", ")) + QLatin1Char(')'));
         else
             finish(false, QStringLiteral("Settings not restored: the microphone shows ") +
                               (now ? now->describe() : QStringLiteral("nothing")) + QStringLiteral(", not ") +
-                              kept.describe());
+                              kept->describe());
     }
 }
 
@@ -87,9 +143,9 @@ void TSettingsKeeper::sendNext() {
     if (toSend.empty()) {
         phase = TPhase::ReadingBack;
         if (!manager.RequestSummaryNow())
-            finish(false, QStringLiteral("Settings not restored: the microphone could not be asked for its settings "
-                                         "(it had ") +
-                              kept.describe() + QLatin1Char(')'));
+            finish(false, QStringLiteral(
+                              "Settings not restored: the microphone could not be asked for its settings") +
+                              had());
         return;
     }
     const int tag = toSend.front();
@@ -97,20 +153,20 @@ void TSettingsKeeper::sendNext() {
     switch (tag) {
     case TDeviceManager::tagSetName:
         written << QStringLiteral("name");
-        sent = manager.SetDeviceNameAsync(kept.name, this);
+        sent = manager.SetDeviceNameAsync(kept->name, this);
         break;
     case TDeviceManager::tagSetChannels:
         written << QStringLiteral("channels");
-        sent = manager.SetChannelsAsync(kept.channel1, kept.channel2, this);
+        sent = manager.SetChannelsAsync(kept->channel1, kept->channel2, this);
         break;
     default:
         written << QStringLiteral("TalkRange");
-        sent = manager.SetTalkRangeAsync(kept.talkRange, this);
+        sent = manager.SetTalkRangeAsync(kept->talkRange, this);
         break;
     }
     if (!sent && !done)
-        finish(false, QStringLiteral("Settings not restored: the %1 could not be sent (it had ").arg(written.last()) +
-                          kept.describe() + QLatin1Char(')'));
+        finish(false,
+               QStringLiteral("Settings not restored: the %1 could not be sent").arg(written.last()) + had());
 }
 
 void TSettingsKeeper::asyncOperationCompleted(int tag, bool success) {
@@ -121,9 +177,10 @@ void TSettingsKeeper::asyncOperationCompleted(int tag, bool success) {
         return;
     }
     if (!success) {
-        finish(false, QStringLiteral("Settings not restored: the microphone did not take the %1 (it had ")
-                              .arg(written.last()) +
-                          kept.describe() + QLatin1Char(')'));
+        finish(
+            false,
+            QStringLiteral("Settings not restored: the microphone did not take the %1").arg(written.last()) +
+                had());
         return;
     }
     toSend.erase(toSend.begin());
@@ -136,8 +193,11 @@ void TSettingsKeeper::finish(bool ok, const QString& text) {
     done = true;
     phase = TPhase::Done;
     limit.stop();
-    if (manager.isDeviceConnected() && manager.serialNumber() == kept.serialNumber)
+    reopen.stop();
+    restartWait.stop();
+    if (kept && manager.isDeviceConnected() && manager.serialNumber() == kept->serialNumber)
         versionAfter = manager.firmwareVersion();
-    TLogger::info(text);
+    if (!text.isEmpty())
+        TLogger::info(text);
     emit finished(ok, text);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The settings a microphone had before an update, brought back afterwards: when the microphone with
-// that serial number reports again, whatever the new firmware reset is written back, then a fresh
-// summary shows whether it held. The window runs one after each update; the command line writes back
-// with its own read-back of every microphone.
+// The microphone's restart after an update, and the settings it had before, brought back: when the
+// microphone with that serial number reports again, whatever the new firmware reset is written back,
+// then a fresh summary shows whether it held. The update job runs one after every successful flash.
+// Without settings (a microphone that called for help told none) it only waits for the microphone to
+// answer again, to learn its new version.
 
 #include "DeviceManagerListeners.h"
 
@@ -37,7 +38,21 @@ class TSettingsKeeper : public QObject,
 public:
     // Starts listening at once. timeoutMs bounds the whole wait (the restart and the writes).
     TSettingsKeeper(TDeviceManager& manager, TKeptSettings kept, int timeoutMs = 60000, QObject* parent = nullptr);
+    // Without settings: the first microphone to report on the manager is taken as the one restarted.
+    TSettingsKeeper(TDeviceManager& manager, std::optional<TKeptSettings> kept, int timeoutMs = 60000,
+                    QObject* parent = nullptr);
     ~TSettingsKeeper() override;
+
+    // When nothing has reported after this long, the manager's port is opened afresh once (unless it is
+    // suspended): a restart quicker than the monitor's pass leaves the link on the port of before, on
+    // which the microphone that came back never speaks. 0: never.
+    void setReopenAfter(int ms);
+    // Started at the end of a transfer: the microphone may still answer on its port of before for a
+    // moment, then leaves USB for its restart. What it says before that is not taken; after ms without
+    // a removal, the restart is taken as done already (too quick for the monitor to see).
+    void awaitRestart(int ms);
+
+    bool hasSettings() const { return kept.has_value(); }
 
     bool isDone() const { return done; }
     // The firmware version the microphone reported when the keeper ended; empty when it never came back.
@@ -54,8 +69,11 @@ public:
     void deviceRemoved() override;
 
 signals:
+    // The microphone reported again after its restart (the settings are written back from now on).
+    void microphoneBack();
     // kept: every setting is as before (possibly after writing it back). text: "Settings kept: ..." or
-    // "Settings not restored: ...", for the log and the user.
+    // "Settings not restored: ...", for the log and the user. Without settings: kept is whether the
+    // microphone came back, and the text is empty.
     void finished(bool kept, const QString& text);
 
 private:
@@ -63,10 +81,20 @@ private:
     void startOver();
     void finish(bool kept, const QString& text);
 
+    QString had() const; // " (it had name ..., ...)"
+
     TDeviceManager& manager;
-    TKeptSettings kept;
+    std::optional<TKeptSettings> kept;
     QTimer limit;
-    enum class TPhase { WaitingForMicrophone, Writing, ReadingBack, Done } phase = TPhase::WaitingForMicrophone;
+    QTimer reopen;
+    enum class TPhase {
+        WaitingForRestart,
+        WaitingForMicrophone,
+        Writing,
+        ReadingBack,
+        Done
+    } phase = TPhase::WaitingForMicrophone;
+    QTimer restartWait;
     std::vector<int> toSend; // command tags still to send
     QStringList written;
     bool done = false;

@@ -74,15 +74,16 @@ TUpdateJob::~TUpdateJob() {
         endSession();
         completeHistory(TUpdateHistory::resultInterrupted, QStringLiteral("The update was abandoned."));
     }
+    keeper.reset();
 }
 
-void TUpdateJob::recordHistory(TUpdateHistory* target, const TAttemptStart& microphone) {
-    history = target;
+void TUpdateJob::recordHistory(std::shared_ptr<TUpdateHistory> target, const TAttemptStart& microphone) {
+    history = std::move(target);
     historyStart = microphone;
 }
 
 void TUpdateJob::completeHistory(const QString& result, const QString& message) {
-    if (!history || historyRow < 0)
+    if (!history || historyRow < 0 || historyCompleted)
         return;
     TAttemptEnd end;
     end.result = result;
@@ -91,7 +92,7 @@ void TUpdateJob::completeHistory(const QString& result, const QString& message) 
     end.durationMs = attemptClock.elapsed();
     end.bytesSent = bytesSent;
     history->completeAttempt(historyRow, end);
-    history = nullptr; // once per start
+    historyCompleted = true; // once per start
 }
 
 bool TUpdateJob::micPresent() const { return device.numConnectedMics && device.numConnectedMics() > 0; }
@@ -154,6 +155,7 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
         return false;
     // Every start begins afresh: nothing of an earlier run carries over.
     endSession();
+    keeper.reset();
     updateLock.release();
     running = true;
     loadSent = false;
@@ -162,6 +164,10 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
     bytesSent = 0;
     lastState = -1;
     historyRow = -1;
+    historyCompleted = false;
+    versionAfter.clear();
+    settingsResult.clear();
+    wroteBack = false;
     servedFile.clear();
     servedSha256.clear();
     copyFolder.reset();
@@ -345,6 +351,8 @@ void TUpdateJob::tick() {
         }
     }
     case TStep::Idle:
+    case TStep::Restart:
+    case TStep::Restore:
     case TStep::Done:
         return;
     }
@@ -393,11 +401,49 @@ void TUpdateJob::endSession() {
 void TUpdateJob::succeed() {
     endSession();
     running = false;
-    setStep(TStep::Done);
     if (device.resume)
         device.resume();
     completeHistory(TUpdateHistory::resultSucceeded, UpdateMessages::succeeded);
+    if (device.manager && device.manager())
+        followRestart();
+    else
+        setStep(TStep::Done);
     emit finished(true, UpdateMessages::succeeded);
+}
+
+void TUpdateJob::followRestart() {
+    // The transfer ends before the microphone restarts: it leaves USB a moment after the last block and
+    // comes back with its new firmware. Only a summary after that tells its version and settings.
+    keeper = std::make_unique<TSettingsKeeper>(*device.manager(), kept, timings.restartWaitMs);
+    keeper->awaitRestart(timings.leaveWaitMs);
+    keeper->setReopenAfter(timings.reopenAfterMs);
+    connect(keeper.get(), &TSettingsKeeper::microphoneBack, this, [this] {
+        // Back in its normal mode: other programs may open its port again.
+        updateLock.release();
+        if (kept)
+            setStep(TStep::Restore);
+    });
+    // Not from inside the manager's notification, which may still be handling the summary.
+    connect(keeper.get(), &TSettingsKeeper::finished, this, &TUpdateJob::restartEnded, Qt::QueuedConnection);
+    setStep(TStep::Restart);
+}
+
+void TUpdateJob::restartEnded(bool ok, const QString& text) {
+    if (!keeper)
+        return;
+    versionAfter = keeper->firmwareVersionAfter();
+    wroteBack = keeper->wroteBack();
+    settingsResult = text;
+    keeper.reset();
+    updateLock.release();
+    if (history && historyRow >= 0) {
+        if (!versionAfter.isEmpty())
+            history->setVersionAfter(historyRow, versionAfter);
+        if (kept)
+            history->setSettingsRestored(historyRow, text);
+    }
+    setStep(TStep::Done);
+    emit settingsChecked(ok, text);
 }
 
 void TUpdateJob::fail(const QString& message, const QString& result) {

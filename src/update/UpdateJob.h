@@ -4,10 +4,13 @@
 // from a folder of its own, so that a scan or a download replacing the original mid-update cannot take
 // it away), the history row, the flashing library's server, the load command over the serial link,
 // the wait for the microphone to come back as its loader (and a second, longer wait after asking for a
-// replug), the flashing session polled to its end, all within the overall limit.
+// replug), the flashing session polled to its end, all within the overall limit; then the microphone's
+// restart into its new firmware and the write-back of what that firmware reset. The job is the only
+// writer of the attempt's history row.
 
 #include "DistributionServer.h"
 #include "PortLock.h"
+#include "SettingsKeeper.h"
 #include "UpdateHistory.h"
 #include "UpdateReadiness.h"
 
@@ -18,9 +21,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTemporaryDir;
+class TDeviceManager;
 
 // What an update needs of the device link. The window binds it to its device manager; the command
 // line to the manager of the microphone's port; tests to their own stand-ins.
@@ -36,6 +41,9 @@ struct TUpdateDeviceAccess {
     std::function<int()> numConnectedMics;
     // The microphone on this port is a simulated one, never real hardware. Unset counts as real.
     std::function<bool(int portNumber)> isSimulated;
+    // The manager that meets the microphone again after its restart; unset or null: the job ends with
+    // the transfer.
+    std::function<TDeviceManager*()> manager;
 };
 
 class TUpdateJob : public QObject {
@@ -49,11 +57,15 @@ public:
         int secondWaitMs = 30000;     // after asking the user to replug it
         int statusPollMs = 50;
         int overallTimeoutMs = 60000; // from the load command to the end of the transfer
+        int leaveWaitMs = 5000;       // for the microphone to leave USB for its restart after the transfer
+        int restartWaitMs = 60000;    // from the transfer's end until the settings are back
+        int reopenAfterMs = 15000;    // nothing reported meanwhile: the port is opened afresh once
     };
 
     // Idle before start(); Pause to Session once the load command is out (the microphone is then in its
-    // loader and the job runs to its end); Done after finished().
-    enum class TStep { Idle, Pause, FirstWait, SecondWait, Session, Done };
+    // loader and the job runs to its end); Restart after a transfer that succeeded, until the microphone
+    // answers with its new firmware; Restore while what it reset is written back; Done at the end.
+    enum class TStep { Idle, Pause, FirstWait, SecondWait, Session, Restart, Restore, Done };
 
     explicit TUpdateJob(TUpdateDeviceAccess device, QObject* parent = nullptr);
     ~TUpdateJob() override;
@@ -63,18 +75,30 @@ public:
     // naming each fix.
     std::function<std::vector<TReadinessItem>()> readiness;
 
-    // Records each start in history (not owned, may be null): the row is written as "running" before
-    // anything is sent and completed when the job ends. microphone says what the caller knows of it
-    // (serial number, product, version); the file comes from start().
-    void recordHistory(TUpdateHistory* history, const TAttemptStart& microphone);
+    // Records each start in history (may be null): the row is written as "running" before anything is
+    // sent and completed when the transfer ends; the version after the restart and what became of the
+    // settings follow. microphone says what the caller knows of it (serial number, product, version);
+    // the file comes from start().
+    void recordHistory(std::shared_ptr<TUpdateHistory> history, const TAttemptStart& microphone);
+    // The settings to bring back after the restart (none for a microphone that told none).
+    void keepSettings(std::optional<TKeptSettings> settings) { kept = std::move(settings); }
     // The row of the last start, -1 when none was written.
     qint64 historyId() const { return historyRow; }
 
     // Starts the update of the microphone on portNumber with the file at path. False when it ended at
     // once (finished has then been emitted). Every start begins afresh.
     bool start(const QString& path, int portNumber);
+    // The transfer runs (from the start until finished()).
     bool isRunning() const { return running; }
     TStep step() const { return currentStep; }
+    // Everything is over, the restart and the settings included.
+    bool isDone() const { return currentStep == TStep::Done; }
+    // The version the microphone came back with; empty before, or when it did not come back.
+    QString firmwareVersionAfter() const { return versionAfter; }
+    // What became of the settings ("Settings kept: ..." / "Settings not restored: ..."); empty until the
+    // restart step ends, and when none were kept.
+    QString settingsText() const { return settingsResult; }
+    bool settingsWrittenBack() const { return wroteBack; }
     // The load command has reached the microphone: from then on only the job's own end leaves it usable.
     bool loaderCommandSent() const { return loadSent; }
     // The last start's checks (empty when none ran).
@@ -95,8 +119,12 @@ signals:
     // The microphone did not come back in the first wait: ask the user to unplug and plug it in.
     void replugNeeded();
     void progress(qint64 done, qint64 total);
-    // The end. message is the user's text (success or the reason of the failure).
+    // The transfer's end. message is the user's text (success or the reason of the failure). After a
+    // success the restart step follows when the access names a manager.
     void finished(bool success, const QString& message);
+    // The restart step's end: the microphone is back with its settings (kept), or not; text as
+    // settingsText(). The job is done then.
+    void settingsChecked(bool kept, const QString& text);
 
 private:
     void tick();
@@ -108,6 +136,8 @@ private:
     void endSession();
     bool micPresent() const;
     void completeHistory(const QString& result, const QString& message);
+    void followRestart();
+    void restartEnded(bool ok, const QString& text);
 
     TUpdateDeviceAccess device;
     int port = 0;
@@ -127,8 +157,14 @@ private:
     QString servedSha256; // of the private copy, as read
     std::vector<TReadinessItem> checked;
 
-    TUpdateHistory* history = nullptr;
+    std::shared_ptr<TUpdateHistory> history;
+    bool historyCompleted = false;
     TAttemptStart historyStart;
+    std::optional<TKeptSettings> kept;
+    std::unique_ptr<TSettingsKeeper> keeper;
+    QString versionAfter;
+    QString settingsResult;
+    bool wroteBack = false;
     qint64 historyRow = -1;
     QElapsedTimer attemptClock;
     qint64 bytesSent = 0;

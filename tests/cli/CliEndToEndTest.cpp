@@ -775,8 +775,9 @@ TEST_F(CliEndToEndTest, AnUpdateHoldsItsOwnMicrophoneOnlyAndOthersAreToldItIsUpd
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLBUSY: updated from 1.20 to 1.23")))
         << run.out.toStdString();
-    mics = listJson();
-    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString().toStdString(), "1.23");
+    mics = listJson(&listed);
+    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString().toStdString(), "1.23")
+        << listed.out.toStdString();
     EXPECT_EQ(mics[7].value(QStringLiteral("name")).toString().toStdString(), "Room 7b");
 }
 

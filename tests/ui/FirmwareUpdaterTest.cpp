@@ -44,10 +44,6 @@ public:
             [this] { calls.append(QStringLiteral("suspend")); },
             [this] { calls.append(QStringLiteral("resume")); },
             [this] { return kept; },
-            [this](const TKeptSettings& settings) {
-                calls.append(QStringLiteral("keep ") + settings.describe());
-                return std::unique_ptr<TSettingsKeeper>();
-            },
         };
         updater->errorBox = [this](const QString& text) { errors.append(text); };
         updater->infoBox = [this](const QString& text) { calls.append(QStringLiteral("info: ") + text); };
@@ -55,8 +51,15 @@ public:
             dialogOpenedAt = {folder, name};
             return chosen;
         };
-        updater->showUpdateDialog = [this](int port, const QString& file) {
+        updater->confirmBox = [this](const QString& text) {
+            calls.append(QStringLiteral("ask: ") + text);
+            return answer;
+        };
+        updater->showUpdateDialog = [this](int port, const QString& file,
+                                           const std::optional<TKeptSettings>& keep) {
             calls.append(QStringLiteral("dialog %1 %2").arg(port).arg(file));
+            if (keep)
+                calls.append(QStringLiteral("keep ") + keep->describe());
             return 1;
         };
         updater->terminateApplication = [this] { calls.append(QStringLiteral("terminate")); };
@@ -80,6 +83,7 @@ public:
     THLVersionNumber micVersion{1, 2};
     QString chosen;
     QStringList dialogOpenedAt;
+    bool answer = true;
 };
 
 } // namespace
@@ -175,29 +179,57 @@ TEST_F(FirmwareUpdaterTest, MicrophoneThatCallsForHelpGetsTheBaseFile) {
                                   QStringLiteral("enable"), QStringLiteral("resume")}));
 }
 
-// The settings read before a successful update are handed to the keeper; a failed update, a
-// microphone that called for help and a program that ends after the update keep nothing.
-TEST_F(FirmwareUpdaterTest, SettingsAreKeptAfterASuccessfulUpdateOnly) {
+// The settings read before an update go to its dialog, whose job writes back what a successful flash
+// reset; a microphone that called for help told none.
+TEST_F(FirmwareUpdaterTest, TheSettingsToKeepGoToTheUpdateUnlessTheMicrophoneCalledForHelp) {
     kept = TKeptSettings{QStringLiteral("HL1"), QStringLiteral("Room 4"), 1, 0, 2};
     const QString keep = QStringLiteral("keep name \"Room 4\", channels B,A, TalkRange 2");
     updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
     EXPECT_EQ(calls.count(keep), 1) << calls.join(QLatin1Char('|')).toStdString();
 
     calls.clear();
-    updater->showUpdateDialog = [](int, const QString&) { return 3; }; // aborted
-    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
-    EXPECT_FALSE(calls.contains(keep));
-
-    calls.clear();
-    updater->showUpdateDialog = [](int, const QString&) { return 1; };
     writeFile(program.path() + QStringLiteral("/5081T.BIN.uld"), "usec base");
     updater->updateBrickedDevice(4);
+    EXPECT_TRUE(calls.contains(QStringLiteral("dialog 4 ") + folder + QStringLiteral("5081T.BIN.uld")));
     EXPECT_FALSE(calls.contains(keep));
+}
 
-    updater->closeAfterUpdate = true;
-    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
-    EXPECT_FALSE(calls.contains(keep));
-    EXPECT_EQ(calls.last(), QStringLiteral("close"));
+// A file that is not newer than the microphone's firmware is flashed only after a Yes, the rule the
+// command line keeps with --yes.
+TEST_F(FirmwareUpdaterTest, AFileThatIsNotNewerIsFlashedOnlyWhenTheUserSaysSo) {
+    micVersion = THLVersionNumber(1, 23);
+    const struct {
+        const char* file;
+        bool yes;
+        QString question; // empty: none asked
+        bool flashed;
+    } cases[] = {
+        {"5081_T_AB_1_30.bin.uld", false, {}, true},
+        {"5081_T_AB_1_23.bin.uld", false,
+         QStringLiteral("The microphone already has firmware 1.23, the version of the update "
+                        "file.\r\rInstall it anyway?"),
+         false},
+        {"5081_T_AB_1_23.bin.uld", true,
+         QStringLiteral("The microphone already has firmware 1.23, the version of the update "
+                        "file.\r\rInstall it anyway?"),
+         true},
+        {"5081_T_AB_1_5.bin.uld", true,
+         QStringLiteral(
+             "The microphone has firmware 1.23, newer than 1.5 of the update file.\r\rInstall it anyway?"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        calls.clear();
+        answer = c.yes;
+        chosen = elsewhere.path() + QLatin1Char('/') + QLatin1String(c.file);
+        writeFile(chosen, "usec good");
+        updater->updateBttnClick();
+        EXPECT_EQ(calls.filter(QStringLiteral("ask: ")),
+                  c.question.isEmpty() ? QStringList() : QStringList{QStringLiteral("ask: ") + c.question});
+        EXPECT_EQ(calls.contains(QStringLiteral("dialog 7 ") + folder + QLatin1String(c.file)), c.flashed)
+            << calls.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(FirmwareUpdaterTest, UpdateSwitchClosesTheWindowAfterTheDialog) {
@@ -233,7 +265,7 @@ TEST_F(FirmwareUpdaterTest, CheckEndingDuringAFlashKeepsTheFileBeingFlashed) {
     writeFile(flashed, "usec flashed");
     updater->check.scanLocalFirmware();
     bool presentAfterCheckEnd = false;
-    updater->showUpdateDialog = [&](int, const QString& file) {
+    updater->showUpdateDialog = [&](int, const QString& file, const std::optional<TKeptSettings>&) {
         writeFile(folder + QStringLiteral("5081_T_AB_1_4.bin.uld"), "usec downloaded");
         updater->updateCheckDone();
         presentAfterCheckEnd = QFile::exists(file);

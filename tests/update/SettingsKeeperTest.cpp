@@ -96,4 +96,57 @@ TEST_F(SettingsKeeperTest, AMicrophoneThatDoesNotComeBackIsReported) {
     EXPECT_TRUE(keeper->firmwareVersionAfter().isEmpty());
 }
 
+// After a transfer the microphone may still answer on its port of before, then restarts: what it says
+// before leaving USB is not taken for its state after the restart, and nothing is written into it then.
+TEST_F(SettingsKeeperTest, NothingIsTakenOrWrittenBeforeTheRestart) {
+    keeper = std::make_unique<TSettingsKeeper>(*manager, kept, 10000);
+    keeper->awaitRestart(5000);
+    QObject::connect(keeper.get(), &TSettingsKeeper::finished, [this](bool ok, const QString& text) {
+        result = ok;
+        message = text;
+    });
+    ASSERT_TRUE(mic->execute(QStringLiteral("set name Classroom")));
+    const int before = mic->values().talkRange;
+    ASSERT_TRUE(manager->RequestSummaryNow());
+    ASSERT_TRUE(waitUntil([&] { return manager->name() == QStringLiteral("Classroom"); }));
+    waitUntil([] { return false; }, 300); // time for a keeper that took it to start writing
+    EXPECT_FALSE(keeper->isDone()) << message.toStdString();
+    EXPECT_EQ(mic->values().name, QStringLiteral("Classroom")) << "written back before the restart";
+
+    ASSERT_TRUE(mic->execute(QStringLiteral("replug 100")));
+    ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 15000));
+    EXPECT_TRUE(result) << message.toStdString();
+    EXPECT_EQ(mic->values().name, QStringLiteral("Room 9"));
+    EXPECT_EQ(mic->values().talkRange, before);
+}
+
+// A restart too quick for the monitor to see: once the wait for it has passed, the next summary counts.
+TEST_F(SettingsKeeperTest, ARestartNobodySawIsTakenAsDoneAfterItsWait) {
+    keeper = std::make_unique<TSettingsKeeper>(*manager, kept, 10000);
+    keeper->awaitRestart(200);
+    ASSERT_TRUE(mic->execute(QStringLiteral("set talk-range 2")));
+    ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 5000));
+    EXPECT_EQ(mic->values().talkRange, 5);
+    EXPECT_TRUE(keeper->wroteBack());
+}
+
+// A microphone that called for help told no settings: the first microphone to answer after the restart
+// gives the version it came back with, and nothing is written.
+TEST_F(SettingsKeeperTest, WithoutSettingsOnlyTheVersionAfterTheRestartIsRead) {
+    keeper = std::make_unique<TSettingsKeeper>(*manager, std::optional<TKeptSettings>(), 10000);
+    keeper->awaitRestart(5000);
+    QObject::connect(keeper.get(), &TSettingsKeeper::finished, [this](bool ok, const QString& text) {
+        result = ok;
+        message = text;
+    });
+    ASSERT_TRUE(mic->execute(QStringLiteral("set name Classroom")));
+    ASSERT_TRUE(mic->execute(QStringLiteral("replug 100")));
+    ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 15000));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(keeper->firmwareVersionAfter(), QStringLiteral("1.20"));
+    EXPECT_FALSE(keeper->wroteBack());
+    EXPECT_EQ(mic->values().name, QStringLiteral("Classroom"));
+}
+
 } // namespace

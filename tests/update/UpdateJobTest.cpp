@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<TUpdateJob> makeJob() {
         auto job = std::make_unique<TUpdateJob>(device);
         job->timings = {10, 30, 30, 10, 5000};
-        job->recordHistory(&history, {});
+        job->recordHistory(history, {});
         QObject::connect(job.get(), &TUpdateJob::finished, [this](bool ok, const QString& text) {
             ends << qMakePair(ok, text);
         });
@@ -63,7 +63,7 @@ protected:
 
     ScopedDataHome home;
     QString folder;
-    TUpdateHistory history;
+    std::shared_ptr<TUpdateHistory> history = std::make_shared<TUpdateHistory>();
     TUpdateDeviceAccess device;
     bool connectWorks = true;
     QStringList sent;
@@ -82,7 +82,7 @@ TEST_F(UpdateJobTest, EveryStartBeginsAfresh) {
     EXPECT_EQ(resumes, 1);
     // Second, on the same job: the port does not open. Nothing was suspended, so nothing is resumed.
     connectWorks = false;
-    job->recordHistory(&history, {});
+    job->recordHistory(history, {});
     EXPECT_FALSE(job->start(folder + firmwareName, 7));
     ASSERT_EQ(ends.size(), 2);
     EXPECT_EQ(ends[1], qMakePair(false, UpdateMessages::contactLost));
@@ -90,7 +90,7 @@ TEST_F(UpdateJobTest, EveryStartBeginsAfresh) {
     EXPECT_EQ(resumes, 1);
     EXPECT_FALSE(job->loaderCommandSent());
     EXPECT_EQ(job->step(), TUpdateJob::TStep::Done);
-    const std::vector<THistoryRow> rows = history.rows();
+    const std::vector<THistoryRow> rows = history->rows();
     ASSERT_EQ(rows.size(), 2u);
     for (const THistoryRow& row : rows)
         EXPECT_EQ(row.result, TUpdateHistory::resultFailed);
@@ -121,7 +121,7 @@ TEST_F(UpdateJobTest, TheRowSaysWhetherThePublishedSumVouchedForTheFile) {
         auto job = makeJob();
         ASSERT_TRUE(job->start(path, 7));
         ASSERT_TRUE(waitForEnds(int(&c - cases) + 1));
-        const std::vector<THistoryRow> rows = history.rows();
+        const std::vector<THistoryRow> rows = history->rows();
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front().fileSha256, sha);
         EXPECT_EQ(rows.front().sumChecked, c.checked);
@@ -140,7 +140,7 @@ TEST_F(UpdateJobTest, AFailedCheckSendsNothingAndIsRecorded) {
         << ends[0].second.toStdString();
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(job->readinessItems().size(), 1u);
-    const std::vector<THistoryRow> rows = history.rows();
+    const std::vector<THistoryRow> rows = history->rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].result, TUpdateHistory::resultFailed);
     EXPECT_EQ(rows[0].message, ends[0].second);
@@ -168,7 +168,7 @@ TEST_F(UpdateJobTest, AStopBeforeTheLoadCommandEndsAtOnceAndAfterItTheJobRunsOn)
     EXPECT_TRUE(second->isRunning());
     ASSERT_TRUE(waitForEnds(2));
     EXPECT_EQ(ends[1], qMakePair(false, UpdateMessages::updateFailed));
-    const std::vector<THistoryRow> rows = history.rows();
+    const std::vector<THistoryRow> rows = history->rows();
     ASSERT_EQ(rows.size(), 1u) << "the first stop came before the attempt's row";
     EXPECT_EQ(rows[0].result, TUpdateHistory::resultFailed);
 }
@@ -189,9 +189,9 @@ TEST_F(UpdateJobTest, TheFileIsServedFromAPrivateCopy) {
     EXPECT_EQ(served.readAll(), "usec" + QByteArray(4096, 'x'));
     EXPECT_EQ(QFile::permissions(copy.path()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     // The row names what was flashed.
-    ASSERT_EQ(history.rows().size(), 1u);
-    EXPECT_EQ(history.rows()[0].fileName, firmwareName);
-    EXPECT_FALSE(history.rows()[0].fileSha256.isEmpty());
+    ASSERT_EQ(history->rows().size(), 1u);
+    EXPECT_EQ(history->rows()[0].fileName, firmwareName);
+    EXPECT_FALSE(history->rows()[0].fileSha256.isEmpty());
 }
 
 } // namespace

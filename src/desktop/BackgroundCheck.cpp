@@ -69,6 +69,13 @@ TBackgroundCheck::TState TBackgroundCheck::state() {
         QStringLiteral("alias"),     QStringLiteral("not-found"), QStringLiteral("bad")};
     if (states.contains(word))
         return TState::Disabled;
+    // Without the unit systemctl says so in its own words (no state word): "No such file or directory".
+    if (output.contains(QLatin1String("No such file or directory")) || word == QLatin1String("not-found")) {
+        lastProblem = QCoreApplication::translate(
+            "Notifications",
+            "The update check for a closed program is not installed: it comes with the package.");
+        return TState::NotInstalled;
+    }
     lastProblem = QCoreApplication::translate("Notifications", "systemctl --user is-enabled failed: %1")
                       .arg(output.isEmpty() ? QStringLiteral("status ") + QString::number(status) : output);
     return TState::Unknown;

@@ -22,9 +22,10 @@ public:
     TBackgroundCheck();
 
     enum class TState {
-        Enabled,  // the timer is enabled
-        Disabled, // it is not (also: not installed, then enabling fails with systemctl's word)
-        Unknown   // systemctl is missing or gave no answer: problem() says why
+        Enabled,      // the timer is enabled
+        Disabled,     // it is not
+        NotInstalled, // the units are not there (a program not installed from its package)
+        Unknown       // systemctl is missing or gave no answer: problem() says why
     };
     TState state();
     // Enables (and starts) or disables (and stops) both units. False on failure: problem() then says

@@ -40,6 +40,8 @@ TDiagnosticOptionsForm::TDiagnosticOptionsForm(QWidget* owner)
     };
     errorBox = showError;
     infoBox = showInfo;
+    backgroundCheckDescription = form->backgroundCheckBox->toolTip();
+    form->backgroundNoteLabel->hide();
 }
 
 TDiagnosticOptionsForm::~TDiagnosticOptionsForm() = default;
@@ -60,6 +62,7 @@ namespace {
 
 void TDiagnosticOptionsForm::FormShow() {
     form->pathLabel->setPlainText(QDir::toNativeSeparators(logFileName()));
+    showBackgroundState();
     form->diagList->clear();
     rowTypes.clear();
     TLogger::TRegisteredLogTypeList& registry = TLogger::registeredLogTypes();
@@ -79,9 +82,37 @@ void TDiagnosticOptionsForm::FormShow() {
     }
 }
 
+void TDiagnosticOptionsForm::showBackgroundState() {
+    backgroundState = backgroundCheck.state();
+    const bool known = backgroundState == TBackgroundCheck::TState::Enabled ||
+                       backgroundState == TBackgroundCheck::TState::Disabled;
+    form->backgroundCheckBox->setEnabled(known);
+    form->backgroundCheckBox->setChecked(backgroundState == TBackgroundCheck::TState::Enabled);
+    // Not installed (a build run from its tree) is said on the switch itself; systemctl missing or
+    // failing under it, where it is read without pointing at it.
+    const bool notInstalled = backgroundState == TBackgroundCheck::TState::NotInstalled;
+    form->backgroundCheckBox->setToolTip(notInstalled ? backgroundCheck.problem()
+                                                      : backgroundCheckDescription);
+    form->backgroundNoteLabel->setText(known || notInstalled ? QString() : backgroundCheck.problem());
+    form->backgroundNoteLabel->setVisible(!known && !notInstalled);
+}
+
 void TDiagnosticOptionsForm::okBttnClick() {
     for (int row = 0; row < form->diagList->count(); ++row)
         rowTypes.at(size_t(row))->enabled.store(form->diagList->item(row)->checkState() == Qt::Checked);
+    const bool wanted = form->backgroundCheckBox->isChecked();
+    if (form->backgroundCheckBox->isEnabled() &&
+        wanted != (backgroundState == TBackgroundCheck::TState::Enabled)) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool changed = backgroundCheck.setEnabled(wanted);
+        QGuiApplication::restoreOverrideCursor();
+        if (!changed) {
+            // The dialog stays, showing what systemctl left behind.
+            errorBox(backgroundCheck.problem());
+            showBackgroundState();
+            return;
+        }
+    }
     done(mrOK);
 }
 

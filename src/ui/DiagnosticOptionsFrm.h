@@ -1,7 +1,8 @@
 #pragma once
-// "Diagnostic Options": which log types the logger writes, where the log file is, a way to open it, and
-// the support bundle (SupportBundle.h).
+// "Diagnostic Options": which log types the logger writes, where the log file is, a way to open it, the
+// support bundle (SupportBundle.h), and the update check while the program is closed (BackgroundCheck.h).
 
+#include "BackgroundCheck.h"
 #include "BaseForm.h"
 #include "Logger.h"
 
@@ -31,6 +32,8 @@ public:
     std::function<QString(const QString& suggested)> chooseBundleFile;
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
+    // The background check's switch (systemctl --user); tests name their own systemctl.
+    TBackgroundCheck backgroundCheck;
 
 protected:
     void FormShow() override;
@@ -39,4 +42,8 @@ private:
     std::unique_ptr<Ui::TDiagnosticOptionsForm> form;
     // The log type of each list row, in row order; the records belong to the logger.
     std::vector<TLogger::TRegisteredLogType*> rowTypes;
+    // The background check's state when the dialog was shown.
+    TBackgroundCheck::TState backgroundState = TBackgroundCheck::TState::Unknown;
+    QString backgroundCheckDescription; // the switch's tooltip as the form has it
+    void showBackgroundState();
 };

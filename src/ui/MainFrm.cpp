@@ -339,7 +339,9 @@ void TMainForm::showErrorPage() {
 QPixmap TMainForm::titleStrip(const QString& title, qreal ratio) {
     QPixmap strip = Pictures::pixmap(QStringLiteral("TITLESTRIP"), ratio);
     // The drawing leaves the subject to us, so that it reads in the user's language: from x 18 on the
-    // baseline y 40, in the brand blue, 22 pixels high, smaller where a translation would reach the bars.
+    // baseline y 40, 22 pixels high, smaller where a translation would reach the bars. The brand blue
+    // (#2F80D1) is 4.1:1 on the white window, too light for text of this size; a darker shade of it
+    // reaches 4.8:1.
     constexpr qreal left = 18;
     constexpr qreal baseline = 40;
     constexpr qreal room = 300; // the level bars start at 327
@@ -350,7 +352,7 @@ QPixmap TMainForm::titleStrip(const QString& title, qreal ratio) {
     QPainter painter(&strip);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
-    painter.setPen(QColor(0x2F, 0x80, 0xD1));
+    painter.setPen(QColor(0x2A, 0x74, 0xBF));
     painter.drawText(QPointF(left, baseline), title);
     return strip;
 }

@@ -3,7 +3,9 @@
 // the colour actually painted under it. Guards against windows that paint their own backgrounds (white
 // window, grey panels) while taking the text colour from the desktop: white on white in a dark scheme.
 #include "DesktopSchemes.h"
+#include "DeviceTestSupport.h"
 #include "EveryWindow.h"
+#include "ResourceStrings.h"
 
 #include <QHash>
 #include <QImage>
@@ -65,36 +67,106 @@ protected:
     }
 };
 
+// Measures each visible label of the window shown against what is painted under it; returns their names.
+QStringList expectReadableLabels(const QString& name, QWidget* window) {
+    QStringList measured;
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    for (QWidget* widget : EveryWindowFixture::visibleWidgets(window)) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        // Pictures carry no text; a disabled label is exempt, as inactive controls are.
+        if (!label || label->text().trimmed().isEmpty() || !label->isEnabled())
+            continue;
+        const QRect inLabel = label->contentsRect();
+        const QRect area(label->mapTo(window, inLabel.topLeft()) * scale, inLabel.size() * scale);
+        const QColor text = label->palette().color(QPalette::Active, label->foregroundRole());
+        const QColor under = backgroundIn(image, area);
+        const double ratio = contrast(text, under);
+        measured << label->objectName();
+        // A link's text has a colour of its own.
+        if (label->text().contains(QStringLiteral("<a "))) {
+            const QColor link = label->palette().color(QPalette::Active, QPalette::Link);
+            EXPECT_GE(contrast(link, under), 4.5)
+                << name.toStdString() << ": link of label " << label->objectName().toStdString() << ": "
+                << link.name().toStdString() << " on " << under.name().toStdString();
+        }
+        EXPECT_GE(ratio, 4.5) << name.toStdString() << ": label " << label->objectName().toStdString()
+                              << " \"" << label->text().left(40).toStdString() << "\": text "
+                              << text.name().toStdString() << " on " << under.name().toStdString()
+                              << ", contrast " << ratio << ":1";
+    }
+    return measured;
+}
+
 TEST_P(ContrastTest, EveryLabelIsReadableOnWhatIsPaintedUnderIt) {
     int measured = 0;
     visitEveryWindow([&](const QString& name, QWidget* window) {
-        const QImage image = window->grab().toImage();
-        const qreal scale = image.devicePixelRatio();
-        for (QWidget* widget : visibleWidgets(window)) {
-            auto* label = qobject_cast<QLabel*>(widget);
-            // Pictures carry no text; a disabled label is exempt, as inactive controls are.
-            if (!label || label->text().trimmed().isEmpty() || !label->isEnabled())
-                continue;
-            const QRect inLabel = label->contentsRect();
-            const QRect area(label->mapTo(window, inLabel.topLeft()) * scale, inLabel.size() * scale);
-            const QColor text = label->palette().color(QPalette::Active, label->foregroundRole());
-            const QColor under = backgroundIn(image, area);
-            const double ratio = contrast(text, under);
-            ++measured;
-            // A link's text has a colour of its own.
-            if (label->text().contains(QStringLiteral("<a "))) {
-                const QColor link = label->palette().color(QPalette::Active, QPalette::Link);
-                EXPECT_GE(contrast(link, under), 4.5)
-                    << name.toStdString() << ": link of label " << label->objectName().toStdString() << ": "
-                    << link.name().toStdString() << " on " << under.name().toStdString();
-            }
-            EXPECT_GE(ratio, 4.5) << name.toStdString() << ": label " << label->objectName().toStdString()
-                                  << " \"" << label->text().left(40).toStdString() << "\": text "
-                                  << text.name().toStdString() << " on " << under.name().toStdString()
-                                  << ", contrast " << ratio << ":1";
-        }
+        measured += int(expectReadableLabels(name, window).size());
     });
     EXPECT_GT(measured, 20) << "labels measured";
+}
+
+// The subject beside the logo is text too, drawn into the title strip's picture (from x 18 to the level
+// bars at 320): its fully covered pixels, in the pen's colour, on the colour under the picture.
+TEST_P(ContrastTest, TheTitleDrawnBesideTheLogoIsReadable) {
+    QApplication::processEvents();
+    const QImage strip =
+        TMainForm::titleStrip(QCoreApplication::translate("TMainForm", "Microphone Settings"), 1).toImage();
+    QColor text;
+    int covered = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 18; x < std::min(320, int(strip.width())); ++x)
+            if (const QColor c = strip.pixelColor(x, y); c.alpha() == 255) {
+                text = c;
+                ++covered;
+            }
+    ASSERT_GT(covered, 20) << "no title drawn";
+    QLabel* title = ui().titleImage;
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QColor under =
+        backgroundIn(image, QRect(title->mapTo(window.get(), QPoint()) * scale, title->size() * scale));
+    EXPECT_GE(contrast(text, under), 4.5)
+        << text.name().toStdString() << " on " << under.name().toStdString();
+}
+
+// The main window's error page in the forms the walk through every window does not show (it shows the
+// one for several microphones): a microphone that does not answer, and a port that does not open, with
+// the line that names the cause.
+TEST_P(ContrastTest, ErrorPageIsReadableWhateverWentWrong) {
+    manager->setResponseTimeout(200);
+    manager->setPollInterval(50);
+    manager->setOpenRetryInterval(20);
+    manager->setOpenRetryPeriod(200);
+    const auto errorShown = [&](bool withCause) {
+        return waitFor([&] {
+            return window->appState() == TAppState::Error && ui().errorCauseLabel->isVisible() == withCause;
+        });
+    };
+
+    SimulatedMicrophone& silent =
+        plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) { c.faults.silent = true; });
+    ASSERT_TRUE(errorShown(false));
+    ASSERT_EQ(ui().errorPageTopLabel->text(), ResourceStrings::commsErrorWithMic());
+    QApplication::processEvents();
+    EXPECT_EQ(expectReadableLabels(QStringLiteral("microphone not answering"), window.get()),
+              (QStringList{QStringLiteral("errorPageTopLabel"), QStringLiteral("errorHelpLabel")}));
+    silent.unplug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
+
+    // Plugged while the monitor does not look, so that its port refuses from the first try.
+    monitor->stopEnumeration();
+    SimulatedMicrophone& busy = plug();
+    TestBus::setOpenErrorInFile(busy.busFilePath(), QStringLiteral("EBUSY"));
+    monitor->startEnumeration();
+    ASSERT_TRUE(errorShown(true));
+    ASSERT_EQ(ui().errorCauseLabel->text(), ResourceStrings::portInUse(busy.devicePath()));
+    QApplication::processEvents();
+    EXPECT_EQ(expectReadableLabels(QStringLiteral("port in use"), window.get()),
+              (QStringList{QStringLiteral("errorPageTopLabel"), QStringLiteral("errorHelpLabel"),
+                           QStringLiteral("errorCauseLabel")}));
+    busy.unplug();
+    ASSERT_TRUE(waitFor([&] { return window->appState() == TAppState::Idle; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ContrastTest,

@@ -63,6 +63,18 @@ Klicken Sie auf „Starten“.</translation>
         <translation>Das Update konnte nicht abgeschlossen werden, da die Verbindung zum Mikrofon unterbrochen wurde. Schließen Sie das Mikrofon mit dem USB-Kabel an den Computer an und starten Sie das Update erneut.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>Das Mikrofon hat bereits die Firmware %1, die Version der Update-Datei.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>Das Mikrofon hat die Firmware %1, neuer als %2 der Update-Datei.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>Trotzdem installieren?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>Das Update konnte nicht abgeschlossen werden, da der Update-Befehl nicht an das Gerät gesendet werden konnte.</translation>
     </message>

@@ -63,6 +63,18 @@ Haga clic en Iniciar para comenzar.</translation>
         <translation>No se pudo completar la actualización porque se perdió la comunicación con el micrófono. Conecte el micrófono al equipo con el cable USB y vuelva a iniciar la actualización.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>El micrófono ya tiene el firmware %1, la versión del archivo de actualización.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>El micrófono tiene el firmware %1, más reciente que la versión %2 del archivo de actualización.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>¿Instalarlo de todos modos?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>No se pudo completar la actualización porque no se pudo enviar la orden de actualización al dispositivo.</translation>
     </message>

@@ -63,6 +63,18 @@ Cliquez sur Démarrer.</translation>
         <translation>La mise à jour n&apos;a pas pu être effectuée, car la communication avec le microphone a été perdue. Connectez le microphone à l&apos;ordinateur avec le câble USB et relancez la mise à jour.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>Le microphone a déjà le micrologiciel %1, la version du fichier de mise à jour.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>Le microphone a le micrologiciel %1, plus récent que la version %2 du fichier de mise à jour.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>L&apos;installer quand même&#xa0;?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>La mise à jour n&apos;a pas pu être effectuée, car la commande de mise à jour n&apos;a pas pu être envoyée au périphérique.</translation>
     </message>

@@ -63,6 +63,18 @@ Fare clic su Avvia.</translation>
         <translation>Impossibile completare l&apos;aggiornamento: la comunicazione con il microfono si è interrotta. Collegare il microfono al computer con il cavo USB e riavviare l&apos;aggiornamento.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>Il microfono ha già il firmware %1, la versione del file di aggiornamento.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>Il microfono ha il firmware %1, più recente della versione %2 del file di aggiornamento.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>Installarlo comunque?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>Impossibile completare l&apos;aggiornamento: non è stato possibile inviare il comando di aggiornamento al dispositivo.</translation>
     </message>

@@ -63,6 +63,18 @@ Klik op &apos;Starten&apos; om te beginnen.</translation>
         <translation>De update kon niet worden voltooid omdat de verbinding met de microfoon is verbroken. Sluit de microfoon met de USB-kabel aan op de computer en start de update opnieuw.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>De microfoon heeft al firmware %1, de versie van het updatebestand.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>De microfoon heeft firmware %1, nieuwer dan versie %2 van het updatebestand.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>Toch installeren?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>De update kon niet worden voltooid omdat de updateopdracht niet naar het apparaat kon worden verzonden.</translation>
     </message>

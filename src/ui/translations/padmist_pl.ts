@@ -63,6 +63,18 @@ Aby rozpocząć, należy kliknąć przycisk Start.</translation>
         <translation>Nie można ukończyć aktualizacji, ponieważ utracono połączenie z mikrofonem. Należy podłączyć mikrofon do komputera kablem USB i ponownie rozpocząć aktualizację.</translation>
     </message>
     <message>
+        <source>The microphone already has firmware %1, the version of the update file.</source>
+        <translation>Mikrofon ma już firmware %1, tę samą wersję co plik aktualizacji.</translation>
+    </message>
+    <message>
+        <source>The microphone has firmware %1, newer than %2 of the update file.</source>
+        <translation>Mikrofon ma firmware %1, nowszy niż wersja %2 pliku aktualizacji.</translation>
+    </message>
+    <message>
+        <source>Install it anyway?</source>
+        <translation>Zainstalować mimo to?</translation>
+    </message>
+    <message>
         <source>The update could not be completed because the update command could not be sent to the device.</source>
         <translation>Nie można ukończyć aktualizacji, ponieważ nie udało się wysłać polecenia aktualizacji do urządzenia.</translation>
     </message>

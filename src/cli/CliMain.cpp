@@ -1,4 +1,5 @@
 // padmist-cli: the microphones of a whole school from a script. Qt Core only; no display needed.
+#include "CheckUpdateNotices.h"
 #include "CliArguments.h"
 #include "CliText.h"
 #include "FirmwareFiles.h"
@@ -654,13 +655,19 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
             lowest = v;
     }
     check.setMicrophoneFirmware(lowest);
-    bool done = false;
-    QObject::connect(&check, &TUpdateCheck::checkDone, [&] { done = true; });
-    check.startServerCheck(baseUrl);
-    TMicFleet::waitUntil([&] { return done; }, check.settings.overallTimeoutMs + 5000);
-    check.waitForServerCheck();
-    check.scanLocalFirmware();
-    const TUpdateCheck::TServerOffer offer = check.serverOffer();
+    // --skip-metered: on a metered connection only the files already here count.
+    const QString metered = args.skipMetered ? CheckUpdateNotices::meteredReason() : QString();
+    if (metered.isEmpty()) {
+        bool done = false;
+        QObject::connect(&check, &TUpdateCheck::checkDone, [&] { done = true; });
+        check.startServerCheck(baseUrl);
+        TMicFleet::waitUntil([&] { return done; }, check.settings.overallTimeoutMs + 5000);
+        check.waitForServerCheck();
+        check.scanLocalFirmware();
+    }
+    TUpdateCheck::TServerOffer offer = check.serverOffer();
+    if (!metered.isEmpty())
+        offer.error = QStringLiteral("not asked: ") + metered;
     const QString localFile = check.localFirmwareFileName;
     const THLVersionNumber localVersion = check.localFirmwareVersion;
 
@@ -689,7 +696,9 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
                    {QStringLiteral("local"), local},
                    {QStringLiteral("microphones"), list}});
     } else {
-        if (!offer.reached)
+        if (!metered.isEmpty())
+            out() << "Update service: " << offer.error << '\n';
+        else if (!offer.reached)
             out() << "Update service: not reached (" << (offer.error.isEmpty() ? QStringLiteral("no answer") : offer.error) << ")\n";
         else if (offer.fileName.isEmpty())
             out() << "Update service: offers no firmware\n";
@@ -716,8 +725,11 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
                       << '\n';
         }
     }
-    // A file offered but not taken (download cut short, refused, not firmware) is a failure too.
-    return offer.reached && offer.error.isEmpty() ? exitDone : exitSomeFailed;
+    if (args.notify)
+        CheckUpdateNotices::collect(fleet, localFile, localVersion);
+    // A file offered but not taken (download cut short, refused, not firmware) is a failure too; a
+    // service left alone on purpose is not.
+    return !metered.isEmpty() || (offer.reached && offer.error.isEmpty()) ? exitDone : exitSomeFailed;
 }
 
 } // namespace
@@ -793,6 +805,14 @@ int main(int argc, char** argv) {
     // Rows left "running" by a program that died are closed before they are read or added to.
     if (args.command == TCliArguments::TCommand::Update || args.command == TCliArguments::TCommand::History)
         TUpdateHistory().markInterrupted();
+    if (args.command == TCliArguments::TCommand::CheckUpdate && args.notify &&
+        CheckUpdateNotices::windowIsOpen()) {
+        // It checks for itself and holds its microphone's port.
+        out() << "The window is open: it checks for updates itself\n";
+        TLogger::info(QStringLiteral("padmist-cli ended with status 0: the window is open"));
+        TLogger::close();
+        return exitDone;
+    }
     int status = exitDone;
     {
         TMicFleet fleet(args.timeoutMs);
@@ -846,6 +866,9 @@ int main(int argc, char** argv) {
         }
         out().flush();
     }
+    // The microphones' ports are closed now: the window that "Update Now" brings up can open them.
+    if (args.command == TCliArguments::TCommand::CheckUpdate && args.notify)
+        CheckUpdateNotices::deliver(out());
     if (stopSignal != 0) {
         err() << "padmist-cli: stopped by signal " << stopSignal << '\n';
         status = 128 + stopSignal;

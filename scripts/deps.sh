@@ -34,6 +34,7 @@ test_pkgs=(
     python3-pyflakes # checks the collection's modules, which ansible-lint does not read
     prometheus-node-exporter # the metrics' test scrapes them through its textfile collector
     prometheus # ships promtool, which checks the metrics' text
+    systemd # systemctl, which Diagnostic Options runs for the background update check, and systemd-analyze, which verifies its units
     libglib2.0-bin gsettings-desktop-schemas # gsettings and GNOME's schemas: the high-contrast and animation settings the drawn controls read
 )
 

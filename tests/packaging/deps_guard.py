@@ -41,6 +41,8 @@ PROGRAMS = [
     "prometheus-node-exporter", "promtool",
     # GNOME's settings as the drawn controls read them
     "gsettings",
+    # the background update check: its switch and the check of its units
+    "systemctl", "systemd-analyze",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.

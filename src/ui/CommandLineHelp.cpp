@@ -25,7 +25,7 @@ bool isSwitch(const QString& argument, const QStringList& words) {
 
 QString commandLineHelpText() {
     return QStringLiteral(
-        "Usage: padmist [-update] [-quiet]\n"
+        "Usage: padmist [-update] [-quiet] [-updatenow]\n"
         "\n"
         "Harlune Microphone Configuration: shows the Harlune classroom microphone connected by USB,\n"
         "changes its name, channels and TalkRange, restores its factory settings and updates its firmware.\n"
@@ -35,6 +35,8 @@ QString commandLineHelpText() {
         "             when the update window closes, whatever the result\n"
         "  -quiet     no message after a successful update; with -update, a microphone that needs\n"
         "             an update is updated without asking first\n"
+        "  -updatenow the window comes up on the connected microphone's update, as if\n"
+        "             Update Now had been clicked (a desktop notification's Update Now)\n"
         "  -help      show this text and exit (also --help, -h, -?, /?)\n"
         "  -version   show the program's version and exit (also --version)\n"
         "\n"

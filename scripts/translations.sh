@@ -14,4 +14,4 @@ for language in de fr es nl it pl; do
 done
 mkdir -p src/ui/translations
 # The windows, the update layer's texts they show, and the message boxes; the command line stays English.
-"$lupdate" -silent -no-obsolete -locations none -extensions cpp,h,ui src/ui src/update src/support src/controls -ts "${ts[@]}"
+"$lupdate" -silent -no-obsolete -locations none -extensions cpp,h,ui src/ui src/update src/support src/controls src/desktop -ts "${ts[@]}"

@@ -478,6 +478,14 @@ Die Kanäle C, D und E sind nur bei einem Ostra Tower mit installiertem Kanalerw
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Sucht einmal täglich und beim Anschließen eines Mikrofons nach Firmware-Aktualisierungen und meldet, wenn eine verfügbar ist. Es aktualisiert nie von selbst.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Nach Firmware-&amp;Updates suchen, während dieses Programm geschlossen ist</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Diagnoseoptionen</translation>
     </message>
@@ -1043,6 +1051,79 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>das mit den Firmware-Dateien von Harlune erstellte Paket installieren oder eine echte Firmware-Datei auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>das Mikrofon</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>Für %1 ist eine Firmware-Aktualisierung verfügbar</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>Version %1 ist bereit zur Installation; das Mikrofon hat %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Öffnen Sie die Harlune-Mikrofonkonfiguration, um es zu aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Aktualisierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>Die Firmware von %1 wurde aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Aktualisierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>Die Firmware von %1 wurde nicht aktualisiert.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>systemctl wurde nicht gefunden: Dieser Computer führt systemd nicht für seine Benutzer aus.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl hat innerhalb von %1 Sekunden nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl wurde unerwartet beendet.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>Die Suche nach Aktualisierungen bei geschlossenem Programm ist nicht installiert: Sie wird mit dem Paket geliefert.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl endete mit Status %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>„%1“ ist fehlgeschlagen:
+%2</translation>
     </message>
 </context>
 </TS>

@@ -478,6 +478,14 @@ Los canales C, D y E solo están disponibles en torres Ostra con una placa de ex
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Busca actualizaciones de firmware una vez al día y al conectar un micrófono, y le avisa cuando hay una. Nunca actualiza por sí solo.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Buscar act&amp;ualizaciones de firmware con el programa cerrado</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Opciones de diagnóstico</translation>
     </message>
@@ -1043,6 +1051,79 @@ vuelva a conectar el micrófono que desea configurar.</translation>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>instale el paquete compilado con los archivos de firmware de Harlune o elija un archivo de firmware real</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>el micrófono</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>Hay una actualización de firmware disponible para %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>La versión %1 está lista para instalarse; el micrófono tiene la %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Actualizar ahora</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Abra la configuración de micrófonos Harlune para actualizarlo.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Actualización terminada</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>Se ha actualizado el firmware de %1.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>La actualización ha fallado</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>No se ha actualizado el firmware de %1.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>No se ha encontrado systemctl: este equipo no ejecuta systemd para sus usuarios.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>No se ha podido iniciar %1: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl no ha respondido en %1 segundos.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl ha terminado de forma anómala.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>La búsqueda de actualizaciones con el programa cerrado no está instalada: viene con el paquete.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled ha fallado: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl ha terminado con el estado %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>«%1» ha fallado:
+%2</translation>
     </message>
 </context>
 </TS>

@@ -478,6 +478,14 @@ Les canaux C, D et E ne sont disponibles que sur les Ostra Tower équipées d&ap
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Recherche les mises à jour du micrologiciel une fois par jour et au branchement d'un microphone, et vous prévient quand il y en a une. Ne met jamais à jour de lui-même.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Rechercher les mises à jour du micrologiciel programme &amp;fermé</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Options de diagnostic</translation>
     </message>
@@ -1043,6 +1051,79 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>installez le paquet compilé avec les fichiers de micrologiciel Harlune, ou choisissez un vrai fichier de micrologiciel</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>le microphone</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>Une mise à jour du micrologiciel est disponible pour %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>La version %1 est prête à être installée&#xa0;; le microphone a la version %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Mettre à jour maintenant</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Ouvrez la configuration des microphones Harlune pour le mettre à jour.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Mise à jour terminée</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>Le micrologiciel de %1 a été mis à jour.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Échec de la mise à jour</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>Le micrologiciel de %1 n'a pas été mis à jour.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>systemctl est introuvable&#xa0;: cet ordinateur n'exécute pas systemd pour ses utilisateurs.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 n'a pas pu être lancé&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl n'a pas répondu en %1 secondes.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl s'est arrêté anormalement.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>La recherche de mises à jour programme fermé n'est pas installée&#xa0;: elle est fournie avec le paquet.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled a échoué&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl s'est terminé avec le code %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>«&#xa0;%1&#xa0;» a échoué&#xa0;:
+%2</translation>
     </message>
 </context>
 </TS>

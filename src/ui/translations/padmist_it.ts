@@ -478,6 +478,14 @@ I canali C, D ed E sono disponibili solo sulle Ostra Tower dotate di scheda di e
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Cerca aggiornamenti del firmware una volta al giorno e quando si collega un microfono, e avvisa quando ce n'è uno. Non aggiorna mai da solo.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Cerca aggiornamenti del firmware a programma &amp;chiuso</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Opzioni di diagnostica</translation>
     </message>
@@ -1043,6 +1051,79 @@ ricollegare solo il microfono da configurare.</translation>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>installare il pacchetto compilato con i file firmware Harlune, oppure scegliere un file firmware reale</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>il microfono</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>È disponibile un aggiornamento del firmware per %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>La versione %1 è pronta per l'installazione; il microfono ha la %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Aggiorna ora</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Apri la configurazione dei microfoni Harlune per aggiornarlo.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Aggiornamento completato</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>Il firmware di %1 è stato aggiornato.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Aggiornamento non riuscito</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>Il firmware di %1 non è stato aggiornato.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>systemctl non trovato: questo computer non esegue systemd per i suoi utenti.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>Impossibile avviare %1: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl non ha risposto entro %1 secondi.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl è terminato in modo anomalo.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>La ricerca di aggiornamenti a programma chiuso non è installata: è inclusa nel pacchetto.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled non è riuscito: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl è terminato con lo stato %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>«%1» non è riuscito:
+%2</translation>
     </message>
 </context>
 </TS>

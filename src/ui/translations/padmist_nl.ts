@@ -478,6 +478,14 @@ De kanalen C, D en E zijn alleen beschikbaar op een Ostra Tower met een geïnsta
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Zoekt eenmaal per dag en bij het aansluiten van een microfoon naar firmware-updates en meldt het wanneer er een is. Werkt nooit uit zichzelf bij.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Op firmware-&amp;updates controleren terwijl dit programma gesloten is</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Diagnoseopties</translation>
     </message>
@@ -1043,6 +1051,79 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>installeer het pakket dat met de firmwarebestanden van Harlune is gebouwd, of kies een echt firmwarebestand</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>de microfoon</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>Er is een firmware-update beschikbaar voor %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>Versie %1 staat klaar voor installatie; de microfoon heeft %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Nu bijwerken</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Open Harlune-microfoonconfiguratie om hem bij te werken.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Update voltooid</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>De firmware van %1 is bijgewerkt.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Update mislukt</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>De firmware van %1 is niet bijgewerkt.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>systemctl is niet gevonden: deze computer draait geen systemd voor zijn gebruikers.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 kon niet worden gestart: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl heeft binnen %1 seconden niet geantwoord.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl is onverwacht beëindigd.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>Het zoeken naar updates bij een gesloten programma is niet geïnstalleerd: het komt met het pakket.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled is mislukt: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl eindigde met status %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>‘%1’ is mislukt:
+%2</translation>
     </message>
 </context>
 </TS>

@@ -478,6 +478,14 @@ Kanały C, D i E są dostępne tylko w wieżach Ostra z zainstalowaną płytką 
 <context>
     <name>TDiagnosticOptionsForm</name>
     <message>
+        <source>Checks for firmware updates once a day and when a microphone is plugged in, and tells you when one is available. It never updates by itself.</source>
+        <translation>Sprawdza aktualizacje oprogramowania raz dziennie i po podłączeniu mikrofonu oraz informuje o dostępnej aktualizacji. Nigdy nie aktualizuje samodzielnie.</translation>
+    </message>
+    <message>
+        <source>Check for firmware &amp;updates while this program is closed</source>
+        <translation>Sprawdzaj akt&amp;ualizacje oprogramowania, gdy program jest zamknięty</translation>
+    </message>
+    <message>
         <source>Diagnostic Options</source>
         <translation>Opcje diagnostyczne</translation>
     </message>
@@ -1043,6 +1051,79 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
     <message>
         <source>install the package built with Harlune&apos;s firmware files, or choose a real firmware file</source>
         <translation>zainstalować pakiet zbudowany z plikami firmware firmy Harlune albo wybrać prawdziwy plik firmware</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>the microphone</source>
+        <translation>mikrofonu</translation>
+    </message>
+    <message>
+        <source>A firmware update is available for %1</source>
+        <translation>Dostępna jest aktualizacja oprogramowania dla: %1</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install; the microphone has %2.</source>
+        <translation>Wersja %1 jest gotowa do instalacji; mikrofon ma wersję %2.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Aktualizuj teraz</translation>
+    </message>
+    <message>
+        <source>Open Harlune Microphone Configuration to update it.</source>
+        <translation>Otwórz konfigurację mikrofonów Harlune, aby go zaktualizować.</translation>
+    </message>
+    <message>
+        <source>Update finished</source>
+        <translation>Aktualizacja zakończona</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was updated.</source>
+        <translation>Oprogramowanie mikrofonu %1 zostało zaktualizowane.</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Aktualizacja nie powiodła się</translation>
+    </message>
+    <message>
+        <source>The firmware of %1 was not updated.</source>
+        <translation>Oprogramowanie mikrofonu %1 nie zostało zaktualizowane.</translation>
+    </message>
+    <message>
+        <source>systemctl was not found: this computer does not run systemd for its users.</source>
+        <translation>Nie znaleziono systemctl: ten komputer nie uruchamia systemd dla użytkowników.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>Nie można uruchomić %1: %2</translation>
+    </message>
+    <message>
+        <source>systemctl gave no answer within %1 seconds.</source>
+        <translation>systemctl nie odpowiedział w ciągu %1 s.</translation>
+    </message>
+    <message>
+        <source>systemctl ended abnormally.</source>
+        <translation>systemctl zakończył działanie nieprawidłowo.</translation>
+    </message>
+    <message>
+        <source>The update check for a closed program is not installed: it comes with the package.</source>
+        <translation>Sprawdzanie aktualizacji przy zamkniętym programie nie jest zainstalowane: jest częścią pakietu.</translation>
+    </message>
+    <message>
+        <source>systemctl --user is-enabled failed: %1</source>
+        <translation>systemctl --user is-enabled nie powiodło się: %1</translation>
+    </message>
+    <message>
+        <source>systemctl ended with status %1.</source>
+        <translation>systemctl zakończył się ze statusem %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; failed:
+%2</source>
+        <translation>„%1” nie powiodło się:
+%2</translation>
     </message>
 </context>
 </TS>

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -81,6 +84,102 @@ void TBaseForm::fitButtonTexts(QWidget* form) {
     }
 }
 
+void TBaseForm::fitButtonsInLayouts(QWidget* form) {
+    // A least width the design gave a button in a layout holds it to that width once the window is no
+    // wider than it must be; a longer text raises it.
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        QWidget* parent = button->parentWidget();
+        if (parent && parent->layout() && button->minimumWidth() > 0 && !button->text().isEmpty()) {
+            const int needed = neededButtonWidth(button);
+            if (needed > button->minimumWidth())
+                button->setMinimumWidth(needed);
+        }
+    }
+}
+
+int TBaseForm::fitPlacedLabels(QWidget* form) {
+    if (form->layout())
+        return 0;
+    QList<QLabel*> labels;
+    for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (!label->text().isEmpty() && label->isVisibleTo(form))
+            labels.append(label);
+    std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    int grown = 0;
+    for (QLabel* label : labels) {
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        const int lacking = needed - label->height();
+        if (lacking <= 0)
+            continue;
+        // What lies below the label moves down; a panel behind it (a frame it ends within) grows.
+        const int bottom = label->geometry().bottom();
+        for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == label || other->isWindow())
+                continue;
+            const QRect at = other->geometry();
+            if (at.top() > bottom)
+                other->move(at.x(), at.y() + lacking);
+            else if (at.bottom() >= bottom && qobject_cast<QFrame*>(other) && !qobject_cast<QLabel*>(other))
+                other->resize(at.width(), at.height() + lacking);
+        }
+        label->resize(label->width(), needed);
+        grown += lacking;
+    }
+    return grown;
+}
+
+QSize TBaseForm::fittedSize(QWidget* form) {
+    QLayout* layout = form->layout();
+    if (!layout)
+        return form->size();
+    // A layout's sizes are cached until its pending request is handled; a page just added to a stack
+    // would not count yet.
+    layout->activate();
+    QSize size = form->size().expandedTo(layout->totalMinimumSize());
+    // The layout's own height for a width is an estimate that spreads the width by its items' preferred
+    // sizes: laid out at the size, the form grows by what its wrapped labels still lack. A hidden form
+    // lays out its inner layouts only once shown.
+    for (int round = 0; form->isVisible() && round < 8; ++round) {
+        layout->setGeometry(QRect(QPoint(0, 0), size));
+        int lacking = 0;
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->wordWrap() && label->window() == form && label->isVisibleTo(form) &&
+                !label->text().isEmpty())
+                lacking = std::max(lacking, label->heightForWidth(label->width()) - label->height());
+        if (lacking <= 0)
+            break;
+        size.rheight() += lacking;
+    }
+    return size;
+}
+
+void TBaseForm::growToFit() {
+    fitButtonTexts(this);
+    fitButtonsInLayouts(this);
+    const bool fixed = minimumSize() == maximumSize();
+    QSize needed = fittedSize(this);
+    needed.rheight() += fitPlacedLabels(this);
+    if (needed == size())
+        return;
+    if (fixed) {
+        setFixedSize(needed);
+    } else {
+        // The user may make a resizable form larger, not smaller than its texts need.
+        if (layout())
+            setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
+        resize(needed);
+    }
+}
+
+bool TBaseForm::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A text, font or page that needs more room asks for a new layout; it is handled by now.
+    if (event->type() == QEvent::LayoutRequest)
+        growToFit();
+    return handled;
+}
+
 bool TBaseForm::isOutsideWorkArea(const QRect& form, const QRect& workArea) {
     const int left = form.left();
     const int top = form.top();
@@ -121,6 +220,7 @@ void TBaseForm::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return; // a restore from the task bar is not a show of the form
     FormShow();
+    growToFit();
     EnsureOnScreen();
     QCoreApplication::postEvent(this, new QEvent(FormShownEvent));
 }

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -46,6 +47,14 @@ public:
     static int neededButtonWidth(const QPushButton* button);
     // Widens the hand-placed buttons of `form` whose texts do not fit, moving the rest of their row left.
     static void fitButtonTexts(QWidget* form);
+    // Raises the least width the design gave a button in a layout to what its text needs.
+    static void fitButtonsInLayouts(QWidget* form);
+    // Makes the labels placed by hand on a form without a layout as high as their texts need, moving what
+    // lies below each down; returns how much higher the form must be.
+    static int fitPlacedLabels(QWidget* form);
+    // The size a form laid out by a layout needs at least: its designed size, grown to the layout's least
+    // size and, once the form is on show, to the height its wrapped texts take at that width.
+    static QSize fittedSize(QWidget* form);
 
 protected:
     // For a window with work to do before its first text: it calls TFontWarmUp::wait() itself before it.
@@ -60,7 +69,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // A form grows to hold its texts (fittedSize, fitPlacedLabels): a larger desktop font, a longer
+    // translation or a longer text set later needs more room than the design's size gives. At the
+    // default font the design's sizes hold; a form never shrinks.
+    void growToFit();
+
     TNotifyEvent FOnShown;
 };

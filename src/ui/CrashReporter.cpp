@@ -1,5 +1,6 @@
 #include "CrashReporter.h"
 
+#include "BaseForm.h"
 #include "ResourceStrings.h"
 #include "StackSymbols.h"
 #include "Utils.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStyle>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -290,13 +292,20 @@ int showReportDialog(const QString& reportFile, const QStringList& restartArgs) 
     form.saveBttn->setText(ResourceStrings::crashSave());
     form.restartBttn->setText(ResourceStrings::crashRestart());
     form.closeBttn->setText(ResourceStrings::crashClose());
-    dialog.adjustSize();
+    // The toolkit's size for a wrapped text is an estimate; once shown, the dialog is as high as the
+    // message needs at the width it got (a large desktop font, a long translation).
+    const auto fit = [&dialog] {
+        dialog.adjustSize();
+        dialog.resize(TBaseForm::fittedSize(&dialog));
+    };
+    fit();
+    QTimer::singleShot(0, &dialog, fit);
 
     QObject::connect(form.detailsBttn, &QPushButton::clicked, &dialog, [&] {
         const bool show = !form.detailsEdit->isVisible();
         form.detailsEdit->setVisible(show);
         form.detailsBttn->setText(show ? ResourceStrings::crashHideDetails() : ResourceStrings::crashShowDetails());
-        dialog.adjustSize();
+        fit();
     });
     QObject::connect(form.saveBttn, &QPushButton::clicked, &dialog, [&] {
         const QString path = QFileDialog::getSaveFileName(&dialog, ResourceStrings::crashSaveCaption(),

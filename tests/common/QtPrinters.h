@@ -1,6 +1,7 @@
 #pragma once
-// Readable GoogleTest failure messages for Qt text types.
+// Readable GoogleTest failure messages for Qt text types and sizes.
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <ostream>
@@ -11,4 +12,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 inline void PrintTo(const QByteArray& b, std::ostream* os) {
     *os << "bytes \"" << b.toHex(' ').toStdString() << '"';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* os) {
+    *os << size.width() << 'x' << size.height();
 }

@@ -1,11 +1,14 @@
 // The translations: complete, true to the source's placeholders and accelerators, loaded for the
-// system's language, and every window in every language with no text cut off at its fixed size.
+// system's language, and every window in every language with no text cut off at its fixed size, at the
+// default font and at the larger ones desktops set.
 #include "BaseForm.h"
+#include "DesktopSchemes.h"
 #include "DiagnosticOptionsFrm.h"
 #include "EveryWindow.h"
 #include "Logger.h"
 #include "MainFrm.h"
 #include "Pictures.h"
+#include "QtPrinters.h"
 #include "Translations.h"
 #include "UpdateReadiness.h"
 #include "UtilsGui.h"
@@ -113,6 +116,12 @@ QStringList cutTexts(QWidget* window) {
                 continue;
             tooSmall = button->sizeHint().width() > button->width();
         }
+        // Whatever its own size, a text is cut where a widget it lies in ends before it does.
+        if (!text.isEmpty() && !tooSmall) {
+            for (QWidget* inner = w; inner != window && !tooSmall; inner = inner->parentWidget())
+                tooSmall = !inner->parentWidget()->rect().contains(
+                    QRect(w->mapTo(inner->parentWidget(), QPoint(0, 0)), w->size()));
+        }
         if (tooSmall)
             cut << w->objectName() + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\" (") +
                        QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height()) +
@@ -219,33 +228,50 @@ TEST(TranslationFiles, TheLogAndTheHistoryKeepEnglish) {
     EXPECT_NE(shown.back().detail, logged.back().detail);
 }
 
-class LanguagesTest : public EveryWindowFixture, public testing::WithParamInterface<std::string> {
+// Every window in a language and, when `points` is not 0, with the application font at that size, both
+// set as the desktop sets them: before the windows exist, which take their texts and fonts when built.
+class InLanguageFixture : public EveryWindowFixture {
 protected:
-    void SetUp() override {
-        // Installed before the windows exist: they take their texts when they are built.
-        const QString language = QString::fromStdString(GetParam());
+    void setUpIn(const std::string& languageName, int points = 0) {
+        const QString language = QString::fromStdString(languageName);
         if (language != QLatin1String("en")) {
             ASSERT_TRUE(Translations::install(QLocale(language)));
         }
+        if (points > 0)
+            QApplication::setFont(DesktopSchemes::applicationFont(points));
         EveryWindowFixture::SetUp();
     }
     void TearDown() override {
         EveryWindowFixture::TearDown();
         Translations::remove();
+        QApplication::setFont(defaultFont);
     }
+
+    // Every window shows all of its texts, each accelerator once, and no button over another.
+    void expectEveryWindowShowsItsTextsWhole() {
+        visitEveryWindow([&](const QString& name, QWidget* w) {
+            const QStringList cut = cutTexts(w);
+            EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << w->width() << 'x' << w->height()
+                                       << "): " << cut.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(mnemonicClashes(w).isEmpty())
+                << name.toStdString() << ": " << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
+            const QStringList crowded = overlappingButtons(w);
+            EXPECT_TRUE(crowded.isEmpty())
+                << name.toStdString() << ": " << crowded.join(QStringLiteral("; ")).toStdString();
+        });
+    }
+
+private:
+    const QFont defaultFont = QApplication::font();
+};
+
+class LanguagesTest : public InLanguageFixture, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { setUpIn(GetParam()); }
 };
 
 TEST_P(LanguagesTest, EveryWindowShowsItsTextsWhole) {
-    visitEveryWindow([&](const QString& name, QWidget* w) {
-        const QStringList cut = cutTexts(w);
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": "
-                                   << cut.join(QStringLiteral("; ")).toStdString();
-        EXPECT_TRUE(mnemonicClashes(w).isEmpty())
-            << name.toStdString() << ": " << mnemonicClashes(w).join(QStringLiteral("; ")).toStdString();
-        const QStringList crowded = overlappingButtons(w);
-        EXPECT_TRUE(crowded.isEmpty())
-            << name.toStdString() << ": " << crowded.join(QStringLiteral("; ")).toStdString();
-    });
+    expectEveryWindowShowsItsTextsWhole();
 }
 
 // The subject beside the logo is drawn in the language, not baked into the picture, and it ends before
@@ -300,3 +326,50 @@ TEST_P(LanguagesTest, TheLogTypesAreListedInTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagesTest, testing::Values("en", "de", "fr", "es", "nl", "it", "pl"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The larger application fonts of desktops (GNOME's default is 11 pt): the windows grow to hold their
+// texts, wrapped ones included, in every language.
+class LargeFontsTest : public InLanguageFixture,
+                       public testing::WithParamInterface<std::tuple<std::string, int>> {
+protected:
+    void SetUp() override { setUpIn(std::get<0>(GetParam()), std::get<1>(GetParam())); }
+};
+
+TEST_P(LargeFontsTest, EveryWindowShowsItsTextsWhole) {
+    expectEveryWindowShowsItsTextsWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LargeFontsTest,
+                         testing::Combine(testing::Values("en", "de", "fr", "es", "nl", "it", "pl"),
+                                          testing::Values(11, 14)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+                             return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param)) +
+                                    "pt";
+                         });
+
+// At the default font the windows keep the sizes they were designed in: they grow only for a larger font
+// or a longer text. (The update dialog's height depends on its checklist, Diagnostic Options is the
+// user's to size.)
+class DesignedSizesTest : public InLanguageFixture {
+protected:
+    void SetUp() override { setUpIn("en"); }
+};
+
+TEST_F(DesignedSizesTest, HoldAtTheDefaultFont) {
+    const QMap<QString, QSize> designed{
+        {QStringLiteral("start page"), {714, 619}},      {QStringLiteral("main page"), {714, 619}},
+        {QStringLiteral("error page"), {714, 619}},      {QStringLiteral("update page"), {714, 619}},
+        {QStringLiteral("name dialog"), {224, 183}},     {QStringLiteral("TalkRange dialog"), {478, 254}},
+        {QStringLiteral("channels dialog"), {457, 242}}, {QStringLiteral("channel information"), {571, 407}},
+        {QStringLiteral("About window"), {443, 239}},    {QStringLiteral("update history"), {900, 420}},
+    };
+    QStringList seen;
+    visitEveryWindow([&](const QString& name, QWidget* w) {
+        if (designed.contains(name)) {
+            EXPECT_EQ(w->size(), designed.value(name)) << name.toStdString();
+            seen << name;
+        }
+    });
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), designed.size()) << seen.join(QStringLiteral(", ")).toStdString();
+}

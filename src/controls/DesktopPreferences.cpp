@@ -1,12 +1,14 @@
 #include "DesktopPreferences.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -29,13 +31,22 @@ TDesktopSignals readSlowSignals() {
     s.highContrastOverride = parseSwitch(qEnvironmentVariable("PADMIST_HIGH_CONTRAST"));
     s.reducedMotionOverride = parseSwitch(qEnvironmentVariable("PADMIST_REDUCED_MOTION"));
     s.gtkTheme = qEnvironmentVariable("GTK_THEME");
-    // Asked only when the override leaves the answer open.
-    if (!s.highContrastOverride)
-        s.gnomeHighContrast = readGSettingsBool(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                                                QStringLiteral("high-contrast"));
-    if (!s.reducedMotionOverride)
-        s.gnomeAnimations = readGSettingsBool(QStringLiteral("org.gnome.desktop.interface"),
-                                              QStringLiteral("enable-animations"));
+    // GNOME's keys mean something on its desktops only, and asking costs a process each (7 ms for both,
+    // run side by side, at the first paint); asked only where the override leaves the answer open.
+    if (isGnomeDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        QList<std::pair<QString, QString>> keys;
+        if (!s.highContrastOverride)
+            keys.append(
+                {QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast")});
+        if (!s.reducedMotionOverride)
+            keys.append({QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")});
+        const std::vector<std::optional<bool>> values = readGSettingsBools(keys);
+        size_t next = 0;
+        if (!s.highContrastOverride)
+            s.gnomeHighContrast = values[next++];
+        if (!s.reducedMotionOverride)
+            s.gnomeAnimations = values[next++];
+    }
     // Effects on is an answer anywhere. Off is the toolkit's default where the platform theme does not
     // report the setting (the generic and GTK themes); Windows' theme takes it from the system's
     // animation setting, so there off means the user turned animations off.
@@ -85,26 +96,50 @@ bool wantsReducedMotion(const TDesktopSignals& desktop) {
     return !desktop.gnomeAnimations.value_or(true) || !desktop.themeEffects.value_or(true);
 }
 
-std::optional<bool> readGSettingsBool(const QString& schema, const QString& key, int timeoutMs) {
+std::vector<std::optional<bool>> readGSettingsBools(const QList<std::pair<QString, QString>>& keys,
+                                                    int timeoutMs) {
+    std::vector<std::optional<bool>> values(size_t(keys.size()));
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (tool.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(tool, {QStringLiteral("get"), schema, key});
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
+        return values;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& [schema, key] : keys) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start(tool, {QStringLiteral("get"), schema, key});
+        processes.push_back(std::move(process));
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt; // no such schema or key
-    const QByteArray answer = process.readAllStandardOutput().trimmed();
-    if (answer == "true")
-        return true;
-    if (answer == "false")
-        return false;
-    return std::nullopt;
+    QDeadlineTimer deadline(timeoutMs);
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        if (!process.waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())))) {
+            process.kill();
+            process.waitForFinished();
+            continue;
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            continue; // no such schema or key
+        const QByteArray answer = process.readAllStandardOutput().trimmed();
+        if (answer == "true")
+            values[i] = true;
+        else if (answer == "false")
+            values[i] = false;
+    }
+    return values;
+}
+
+std::optional<bool> readGSettingsBool(const QString& schema, const QString& key, int timeoutMs) {
+    return readGSettingsBools({{schema, key}}, timeoutMs).front();
+}
+
+bool isGnomeDesktop(const QString& currentDesktop) {
+    // XDG_CURRENT_DESKTOP is a colon-separated list, most specific first: "ubuntu:GNOME", "Budgie:GNOME".
+    for (const QString& name : currentDesktop.split(u':', Qt::SkipEmptyParts))
+        if (name.startsWith(QLatin1String("GNOME"), Qt::CaseInsensitive) ||
+            name.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("Pantheon"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 std::optional<bool> parseSwitch(const QString& text) {

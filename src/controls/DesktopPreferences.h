@@ -1,16 +1,19 @@
 #pragma once
 // Whether the desktop asks for high contrast or for less motion. The toolkit (Qt 6.4) has no hint for
 // either, so both are gathered from what the desktops offer: the application palette, GNOME's settings
-// (through the gsettings tool, where installed), GTK's theme variable, the platform theme's UI effects
-// where it reports them, and our own environment variables PADMIST_HIGH_CONTRAST and
+// (through the gsettings tool, where installed, on GNOME's desktops), GTK's theme variable, the platform
+// theme's UI effects where it reports them, and our own environment variables PADMIST_HIGH_CONTRAST and
 // PADMIST_REDUCED_MOTION (1 or 0), which decide before anything else. The decisions are pure functions
 // of those signals; TDesktopPreferences reads the signals and answers the painted controls.
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct TDesktopSignals {
     QPalette palette;                          // the desktop's, as the application got it
@@ -35,8 +38,13 @@ bool wantsHighContrast(const TDesktopSignals& desktop);
 bool wantsReducedMotion(const TDesktopSignals& desktop);
 
 // A Boolean GSettings key as the gsettings tool reads it; nothing when the tool, the schema or the key
-// is missing or the answer is late (milliseconds).
+// is missing or the answer is late (milliseconds). Several keys are read side by side.
 std::optional<bool> readGSettingsBool(const QString& schema, const QString& key, int timeoutMs = 2000);
+std::vector<std::optional<bool>> readGSettingsBools(const QList<std::pair<QString, QString>>& keys,
+                                                    int timeoutMs = 2000);
+
+// Whether XDG_CURRENT_DESKTOP names a desktop that follows GNOME's settings.
+bool isGnomeDesktop(const QString& currentDesktop);
 
 // "1"/"true"/"yes"/"on" or "0"/"false"/"no"/"off", any case; nothing for anything else.
 std::optional<bool> parseSwitch(const QString& text);

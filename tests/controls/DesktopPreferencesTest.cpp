@@ -116,6 +116,14 @@ TEST(DesktopPreferences, ReducedMotionFromGnomeOrTheThemeUnlessOverridden) {
     }
 }
 
+TEST(DesktopPreferences, GnomesSettingsCountOnTheDesktopsThatFollowThem) {
+    for (const char* gnome :
+         {"GNOME", "ubuntu:GNOME", "GNOME-Classic:GNOME", "Budgie:GNOME", "Unity", "pantheon"})
+        EXPECT_TRUE(isGnomeDesktop(QString::fromLatin1(gnome))) << gnome;
+    for (const char* other : {"", "KDE", "XFCE", "LXQt", "X-Cinnamon", "MATE"})
+        EXPECT_FALSE(isGnomeDesktop(QString::fromLatin1(other))) << other;
+}
+
 TEST(DesktopPreferences, SwitchTexts) {
     for (const char* on : {"1", "true", "Yes", " ON "})
         EXPECT_EQ(parseSwitch(QString::fromLatin1(on)), std::optional<bool>(true)) << on;
@@ -156,11 +164,13 @@ protected:
         ASSERT_TRUE(config.isValid());
         backend = std::make_unique<ScopedEnv>("GSETTINGS_BACKEND", "keyfile");
         home = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config.path().toUtf8());
+        desktop = std::make_unique<ScopedEnv>("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
         if (!gsettings({QStringLiteral("get"), QStringLiteral("org.gnome.desktop.a11y.interface"),
                         QStringLiteral("high-contrast")}))
             GTEST_SKIP() << "GNOME's schemas are not installed (gsettings-desktop-schemas)";
     }
     void TearDown() override {
+        desktop.reset();
         home.reset();
         backend.reset();
     }
@@ -174,6 +184,7 @@ protected:
     QTemporaryDir config;
     std::unique_ptr<ScopedEnv> backend;
     std::unique_ptr<ScopedEnv> home;
+    std::unique_ptr<ScopedEnv> desktop;
 };
 
 TEST_F(GnomeSettingsTest, HighContrastAndAnimationsAreRead) {
@@ -194,6 +205,17 @@ TEST_F(GnomeSettingsTest, HighContrastAndAnimationsAreRead) {
     TDesktopPreferences::reload();
     EXPECT_TRUE(TDesktopPreferences::highContrast());
     EXPECT_TRUE(TDesktopPreferences::reducedMotion());
+    {
+        // Elsewhere GNOME's keys keep whatever value they have, and mean nothing.
+        ScopedEnv plasma("XDG_CURRENT_DESKTOP", "KDE");
+        EXPECT_FALSE(TDesktopPreferences::highContrast());
+        EXPECT_FALSE(TDesktopPreferences::reducedMotion());
+    }
+    // Both at once, side by side, in the order asked.
+    EXPECT_EQ(readGSettingsBools({{iface, QStringLiteral("enable-animations")},
+                                  {a11y, QStringLiteral("high-contrast")},
+                                  {a11y, QStringLiteral("no-such-key")}}),
+              (std::vector<std::optional<bool>>{false, true, std::nullopt}));
 
     // A key or schema this desktop lacks tells nothing.
     EXPECT_EQ(readGSettingsBool(a11y, QStringLiteral("no-such-key")), std::nullopt);

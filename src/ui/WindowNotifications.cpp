@@ -23,6 +23,20 @@ TWindowNotifications::TWindowNotifications(TWindow w, TFirmwareUpdater& u,
     // After the updater's own handler: the availability is known then.
     connect(&updater.check, &TUpdateCheck::checkDone, this, &TWindowNotifications::availabilityChanged,
             Qt::QueuedConnection);
+    setNotifier(std::move(desktop));
+    // The update dialogs are the window's children; they are polished when first shown.
+    if (window.widget)
+        window.widget->installEventFilter(this);
+}
+
+TWindowNotifications::~TWindowNotifications() {
+    if (window.widget)
+        window.widget->removeEventFilter(this);
+}
+
+void TWindowNotifications::setNotifier(std::unique_ptr<TDesktopNotifier> notifier) {
+    desktop = std::move(notifier);
+    availableId = 0;
     connect(desktop.get(), &TDesktopNotifier::actionInvoked, this,
             [this](uint, const QString& action, const QString& token) {
                 if (action != UpdateNotices::updateNowAction && action != UpdateNotices::defaultAction)
@@ -35,14 +49,6 @@ TWindowNotifications::TWindowNotifications(TWindow w, TFirmwareUpdater& u,
         if (id == availableId)
             availableId = 0;
     });
-    // The update dialogs are the window's children; they are polished when first shown.
-    if (window.widget)
-        window.widget->installEventFilter(this);
-}
-
-TWindowNotifications::~TWindowNotifications() {
-    if (window.widget)
-        window.widget->removeEventFilter(this);
 }
 
 bool TWindowNotifications::windowInFront() const {
@@ -52,9 +58,11 @@ bool TWindowNotifications::windowInFront() const {
 
 void TWindowNotifications::handleSwitches(const QStringList& params,
                                           const TOneInstance::TActivation& activation) {
-    if (!hasCommandLineSwitch(params, UpdateNotices::updateNowSwitch))
+    // The parameters come without the program's name, which the switch reader skips.
+    if (!hasCommandLineSwitch(QStringList{QString()} + params, UpdateNotices::updateNowSwitch))
         return;
     Q_UNUSED(activation); // the window has come forward with it already
+    TLogger::info(QStringLiteral("Update Now asked for by the -updatenow switch"));
     requestUpdateNow();
 }
 
@@ -68,6 +76,7 @@ void TWindowNotifications::requestUpdateNow() {
 void TWindowNotifications::pollReady() {
     if (window.updateNowReady && window.updateNowReady()) {
         readyPoll.stop();
+        TLogger::info(QStringLiteral("Update Now: the update of the connected microphone opens"));
         if (availableId)
             desktop->close(availableId);
         // From the event loop: the dialog is modal, and this may run inside a hand-over.

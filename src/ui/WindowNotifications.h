@@ -46,7 +46,8 @@ public:
                          std::unique_ptr<TDesktopNotifier> notifier = {}, QObject* parent = nullptr);
     ~TWindowNotifications() override;
 
-    // The window's switches, or a later start's with its activation: "-updatenow" asks for the update.
+    // The window's switches (without the program's name), or a later start's with its activation:
+    // "-updatenow" asks for the update.
     void handleSwitches(const QStringList& params, const TOneInstance::TActivation& activation = {});
     // The updater has looked at the microphone and the files again.
     void availabilityChanged();
@@ -54,6 +55,8 @@ public:
     // The user sees the window: the program is the active one and the window is not minimised.
     bool windowInFront() const;
     TDesktopNotifier& notifier() { return *desktop; }
+    // Another notification service (tests: one on a bus of their own).
+    void setNotifier(std::unique_ptr<TDesktopNotifier> notifier);
     // An "Update Now" asked for and still waiting for the microphone (tests).
     bool updateNowPending() const { return readyPoll.isActive(); }
 

@@ -81,6 +81,10 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
         dialog->microphone.versionBefore = manager.firmwareVersion();
         if (manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
             dialog->microphone.product = manager.currentDevice()->productId();
+        else // one that calls for help is not the manager's current device, but USB names it all the same
+            for (const auto& present : deviceMonitor().presentDevices())
+                if (present->portNumber() == portNumber)
+                    dialog->microphone.product = present->productId();
         updateDialog = dialog.get();
         const int result = dialog->exec();
         lastJob = dialog->releaseJob();

@@ -53,6 +53,7 @@ void TSettingsKeeper::awaitRestart(int ms) {
     if (done)
         return;
     phase = TPhase::WaitingForRestart;
+    connectedSinceStart = manager.isDeviceConnected();
     restartWait.setSingleShot(true);
     restartWait.setInterval(ms);
     restartWait.callOnTimeout(this, [this] {
@@ -87,10 +88,21 @@ void TSettingsKeeper::startOver() {
     written.clear();
 }
 
-void TSettingsKeeper::deviceRemoved() {
-    restartWait.stop();
-    if (!done)
+void TSettingsKeeper::deviceConnected(bool) {
+    connectedSinceStart = true;
+    if (!done && (phase == TPhase::Writing || phase == TPhase::ReadingBack))
         startOver();
+}
+
+void TSettingsKeeper::deviceRemoved() {
+    if (done)
+        return;
+    // A manager that resumes reports a removal of whatever it served before its suspension: only a
+    // microphone it has served since counts as leaving for its restart.
+    if (phase == TPhase::WaitingForRestart && !connectedSinceStart)
+        return;
+    restartWait.stop();
+    startOver();
 }
 
 void TSettingsKeeper::deviceSummaryReceived() {

@@ -63,8 +63,10 @@ public:
     void deviceInfoChanged() override {}
     void deviceSummaryReceived() override;
     void asyncOperationCompleted(int tag, bool success) override;
-    // A microphone that restarts (again) while its settings are written gets them once it is back.
-    void deviceConnected(bool) override {}
+    // A microphone that restarts (again), or whose port is opened afresh (the window suspends and resumes
+    // its manager when its update dialog has closed), while its settings are written gets them once it
+    // has reported again.
+    void deviceConnected(bool) override;
     void deviceConnectedWithError() override {}
     void deviceRemoved() override;
 
@@ -95,6 +97,7 @@ private:
         Done
     } phase = TPhase::WaitingForMicrophone;
     QTimer restartWait;
+    bool connectedSinceStart = false;
     std::vector<int> toSend; // command tags still to send
     QStringList written;
     bool done = false;

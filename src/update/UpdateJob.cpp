@@ -449,8 +449,9 @@ void TUpdateJob::restartEnded(bool ok, const QString& text) {
 void TUpdateJob::fail(const QString& message, const QString& result) {
     const bool wasSuspended = loadSent;
     endSession();
-    if (!wasSuspended)
-        updateLock.release(); // nothing reached the microphone: it stays as it was
+    // Over: whatever is left of the microphone (perhaps its loader) is free for the next update, from
+    // whichever program.
+    updateLock.release();
     running = false;
     setStep(TStep::Done);
     TLogger::error(QStringLiteral("Error Msg: ") + message);

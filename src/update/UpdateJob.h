@@ -149,8 +149,9 @@ private:
     QElapsedTimer overallClock;
     pwsdsSession_t session = nullptr;
     bool serverStarted = false;
-    // Held from the load command until the job goes (or starts again): no other program of ours opens
-    // the microphone's port meanwhile, on whatever tty its loader and its restart bring it back.
+    // Held from the load command until the microphone is back from its restart, or the job has failed:
+    // no other program of ours opens the microphone's port meanwhile, on whatever tty its loader and its
+    // restart bring it back.
     TPortLock updateLock;
     std::unique_ptr<QTemporaryDir> copyFolder;
     QString servedFile;

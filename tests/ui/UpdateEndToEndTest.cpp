@@ -3,12 +3,14 @@
 // the label and "Update Now", "Update From File", and the microphone that calls for help, each flashed
 // by the real update dialog and flashing library into a simulated microphone whose loader fetches the
 // file, after which the microphone comes back with the new version.
+#include "CliText.h"
 #include "FirmwareUpdateFrm.h"
 #include "FirmwareUpdater.h"
 #include "Options.h"
 #include "TestHttpServer.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
+#include "UtilsGui.h"
 #include "WindowsFixture.h"
 
 #include <QCryptographicHash>
@@ -238,6 +240,137 @@ TEST_F(UpdateEndToEndTest, MicrophoneThatCallsForHelpIsFlashedWithTheBaseFile) {
     EXPECT_EQ(dialogPort, port);
     EXPECT_TRUE(received.contains(QStringLiteral("uload 5081T.BIN.uld")));
     EXPECT_TRUE(QFile::exists(TUpdateCheck::dataFolder() + QStringLiteral("5081T.BIN.uld")));
+}
+
+// One update job drives both front ends: for the same events the window and padmist-cli show the same
+// texts (the command line in its plain form) and write the same history row.
+TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheSameEvents) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    ASSERT_TRUE(waitFor([&] { return checkDone(); }));
+    window->updater().dialogTimings = {300, 500, 3000, 10, 60000};
+    const QString file = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
+    enum class TStart { FromFile, CallsForHelp };
+    const struct {
+        const char* name;
+        TStart start;
+        std::function<void(SimulatedMicrophone::Config&)> adjust;
+        QString result;
+        QString versionAfter;
+        bool settingsWrittenBack;
+    } cases[] = {
+        {"a firmware that resets the settings", TStart::FromFile,
+         [](SimulatedMicrophone::Config& c) { c.resetOnFlash = true; }, TUpdateHistory::resultSucceeded,
+         QStringLiteral("1.23"), true},
+        {"a microphone that calls for help", TStart::CallsForHelp,
+         [](SimulatedMicrophone::Config& c) { c.needsUpdate = true; }, TUpdateHistory::resultSucceeded,
+         QStringLiteral("1.0"), false},
+        {"a loader that never comes back", TStart::FromFile,
+         [](SimulatedMicrophone::Config& c) { c.loaderReturn = SimulatedMicrophone::LoaderReturn::Never; },
+         TUpdateHistory::resultFailed, QString(), false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A microphone as new for each front end: same serial number and values, a state of its own.
+        const auto plugFresh = [&] {
+            return &plug(QStringLiteral("PID_5081"), [&](SimulatedMicrophone::Config& config) {
+                config.loaderDelayMs = 200;
+                config.rebootDelayMs = 200;
+                config.flashDelayMs = 50;
+                config.stateFile = bus.path() + QStringLiteral("/run%1.state").arg(++run);
+                c.adjust(config);
+            });
+        };
+
+        // The window.
+        driver.messages.clear();
+        if (c.start == TStart::CallsForHelp)
+            driver.answer(QMessageBox::Ok); // "needs to be updated ... Click OK to start the update."
+        startNextUpdateDialog();            // Start, then the update's own end
+        if (c.settingsWrittenBack)
+            driver.answer(QMessageBox::Ok); // what was written back
+        SimulatedMicrophone* mic = plugFresh();
+        if (c.start == TStart::FromFile) {
+            ASSERT_TRUE(waitFor([&] {
+                return ui().updateBttn->isEnabled() && ui().versionLabel->text() == QStringLiteral("1.20");
+            }));
+            window->updater().chooseFile = [&](const QString&, const QString&) {
+                return file;
+            };
+            clickLater(ui().updateBttn);
+        }
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return driver.done() && !window->updater().jobAfterDialog() &&
+                       window->appState() != TAppState::FirmwareUpdate;
+            },
+            60000))
+            << notStarted.toStdString();
+        const QStringList windowTexts = driver.messages;
+        const std::vector<THistoryRow> afterWindow = TUpdateHistory().rows();
+        ASSERT_FALSE(afterWindow.empty());
+        const THistoryRow shown = afterWindow.front();
+        mic->unplug();
+        ASSERT_TRUE(waitFor([&] { return window->appState() != TAppState::Editing; }));
+
+        // The command line, the window's manager out of its way.
+        manager->Suspend();
+        mic = plugFresh();
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PADMIST_CLI_UPDATE_WAIT_PERCENT"), QStringLiteral("10"));
+        cli.setProcessEnvironment(env);
+        QStringList args{QStringLiteral("update"), QStringLiteral("--port"),
+                         QString::number(mic->portNumber())};
+        if (c.start == TStart::FromFile)
+            args << QStringLiteral("--file") << file;
+        cli.start(QStringLiteral(PADMIST_CLI_EXE), args);
+        ASSERT_TRUE(cli.waitForStarted());
+        // The simulator runs in this process's event loop: it is served while the command runs.
+        ASSERT_TRUE(waitFor([&] { return cli.state() == QProcess::NotRunning; }, 90000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const std::vector<THistoryRow> afterCli = TUpdateHistory().rows();
+        ASSERT_EQ(afterCli.size(), afterWindow.size() + 1) << out.toStdString();
+        const THistoryRow written = afterCli.front();
+        mic->unplug();
+        manager->Resume();
+
+        // The same row, field by field.
+        EXPECT_EQ(shown.result, c.result);
+        EXPECT_EQ(shown.versionAfter, c.versionAfter);
+        for (const auto& [field, a, b] :
+             {std::tuple{"result", shown.result, written.result},
+              std::tuple{"message", shown.message, written.message},
+              std::tuple{"serial", shown.serialNumber, written.serialNumber},
+              std::tuple{"product", shown.product, written.product},
+              std::tuple{"version before", shown.versionBefore, written.versionBefore},
+              std::tuple{"version after", shown.versionAfter, written.versionAfter},
+              std::tuple{"file", shown.fileName, written.fileName},
+              std::tuple{"sha256", shown.fileSha256, written.fileSha256},
+              std::tuple{"settings", shown.settingsRestored, written.settingsRestored}})
+            EXPECT_EQ(a.toStdString(), b.toStdString()) << field;
+        EXPECT_EQ(shown.sessionState, written.sessionState);
+        EXPECT_EQ(shown.sumChecked, written.sumChecked);
+
+        // The same texts: the update's end, and what became of the settings.
+        if (c.result == TUpdateHistory::resultFailed) {
+            EXPECT_TRUE(windowTexts.contains(displayText(shown.message)))
+                << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral(": FAILED: ") + plainMessage(written.message)))
+                << out.toStdString();
+        } else {
+            EXPECT_TRUE(windowTexts.contains(succeeded)) << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral(" to ") + c.versionAfter)) << out.toStdString();
+        }
+        if (c.settingsWrittenBack) {
+            EXPECT_TRUE(shown.settingsRestored.contains(QStringLiteral("written back after the update")))
+                << shown.settingsRestored.toStdString();
+            EXPECT_TRUE(windowTexts.contains(shown.settingsRestored))
+                << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral(": ") + written.settingsRestored + QLatin1Char('\n')))
+                << out.toStdString();
+        }
+    }
 }
 
 // The same microphone found as real hardware: the sample base file fails the update's checks, so Start

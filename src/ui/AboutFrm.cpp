@@ -58,7 +58,7 @@ TAboutForm::TAboutForm() : TBaseForm(nullptr), form(std::make_unique<Ui::TAboutF
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     QFont titleFont = form->titleLabel->font();
-    titleFont.setPixelSize(17);
+    titleFont.setPixelSize(designedPixelSize(17));
     form->titleLabel->setFont(titleFont);
     form->productImage->setPixmap(Pictures::pixmap(QStringLiteral("ABOUT"), devicePixelRatio()));
     connect(form->helpLinkLabel, &QLabel::linkActivated, this, &TAboutForm::helpLinkLabelLinkClick);

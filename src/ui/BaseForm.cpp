@@ -3,8 +3,10 @@
 #include "FontWarmUp.h"
 #include "UtilsGui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
@@ -71,8 +74,10 @@ void TBaseForm::fitButtonTexts(QWidget* form) {
         if (parent && !parent->layout() && !button->text().isEmpty())
             rows[{parent, button->y()}].append(button);
     }
-    for (QList<QPushButton*>& row : rows) {
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QList<QPushButton*>& row = it.value();
         std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) { return a->x() > b->x(); });
+        const QRect leftmost = row.last()->geometry();
         int shift = 0;
         for (QPushButton* button : row) {
             const int extra = std::max(0, neededButtonWidth(button) - button->width());
@@ -81,7 +86,27 @@ void TBaseForm::fitButtonTexts(QWidget* form) {
                 button->setGeometry(button->x() - shift, button->y(), button->width() + extra,
                                     button->height());
         }
+        if (shift == 0)
+            continue;
+        // What the row's buttons now reach on their left (the update dialog's progress bar) gets
+        // narrower, keeping its gap to them.
+        for (QWidget* other : it.key().first->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect at = other->geometry();
+            if (other->isWindow() || qobject_cast<QPushButton*>(other) || at.right() >= leftmost.left() ||
+                at.right() < leftmost.left() - shift || at.bottom() < leftmost.top() ||
+                at.top() > leftmost.bottom())
+                continue;
+            other->resize(std::max(0, at.width() - shift), at.height());
+        }
     }
+}
+
+int TBaseForm::designedPixelSize(int pixels) {
+    // The design's texts are 9 pt (12 pixels); its larger ones grow with a larger desktop font, so that a
+    // title stays larger than the text under it.
+    const QFont font = QApplication::font();
+    const double scale = font.pointSizeF() > 0 ? font.pointSizeF() / 9.0 : font.pixelSize() / 12.0;
+    return scale > 1.0 ? int(std::lround(pixels * scale)) : pixels;
 }
 
 void TBaseForm::fitButtonsInLayouts(QWidget* form) {

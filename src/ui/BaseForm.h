@@ -47,6 +47,9 @@ public:
     static int neededButtonWidth(const QPushButton* button);
     // Widens the hand-placed buttons of `form` whose texts do not fit, moving the rest of their row left.
     static void fitButtonTexts(QWidget* form);
+    // A text size the design gives in pixels (titles), as large at the default font and in proportion
+    // to a larger application font.
+    static int designedPixelSize(int pixels);
     // Raises the least width the design gave a button in a layout to what its text needs.
     static void fitButtonsInLayouts(QWidget* form);
     // Makes the labels placed by hand on a form without a layout as high as their texts need, moving what

@@ -111,8 +111,8 @@ void TMainForm::setupLook() {
     form->infoImage->setPixmap(Pictures::pixmap(QStringLiteral("STARTPAGE"), devicePixelRatio()));
     // The error and update pages get their pictures when first shown (showPagePicture).
 
-    setPixelSize(form->infoLabel, 15);
-    setPixelSize(form->errorPageTopLabel, 15);
+    setPixelSize(form->infoLabel, designedPixelSize(15));
+    setPixelSize(form->errorPageTopLabel, designedPixelSize(15));
     for (QLabel* title : {form->micSectionLabel, form->optionsSectionLabel, form->updateSectionLabel}) {
         QFont font = title->font();
         font.setBold(true);

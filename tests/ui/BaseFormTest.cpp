@@ -1,6 +1,8 @@
 // The window base class: placement rule, OnShown after the show.
 #include "BaseForm.h"
+#include "DesktopSchemes.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -90,6 +92,29 @@ TEST(BaseForm, WindowsKeepTheDesignedLightPalette) {
     EXPECT_EQ(form.palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(form.palette().color(QPalette::Link), QColor(Qt::blue)) << "no role taken from the desktop";
     EXPECT_TRUE(form.palette() == TBaseForm::designedPalette());
+}
+
+// The design's title sizes (About's 17-pixel title) hold at the default font and grow in proportion to a
+// larger one, so a title never ends up smaller than the text under it.
+TEST(BaseForm, DesignedPixelSizesGrowWithTheApplicationFont) {
+    const QFont desktop = QApplication::font();
+    ASSERT_EQ(desktop.pointSize(), 9) << "the design's default font";
+    EXPECT_EQ(TBaseForm::designedPixelSize(17), 17);
+    struct Case {
+        QFont font;
+        int expected;
+    };
+    QFont pixels = desktop;
+    pixels.setPixelSize(24);
+    QFont smaller = desktop;
+    smaller.setPointSize(8);
+    for (const Case& c :
+         {Case{DesktopSchemes::applicationFont(11), 21}, Case{DesktopSchemes::applicationFont(14), 26},
+          Case{pixels, 34}, Case{smaller, 17}}) {
+        QApplication::setFont(c.font);
+        EXPECT_EQ(TBaseForm::designedPixelSize(17), c.expected) << c.font.toString().toStdString();
+    }
+    QApplication::setFont(desktop);
 }
 
 } // namespace

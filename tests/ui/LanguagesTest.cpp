@@ -16,10 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QXmlStreamReader>
 
@@ -130,14 +132,22 @@ QStringList cutTexts(QWidget* window) {
     return cut;
 }
 
-// Buttons on show that overlap one another or leave their parent: a widened button must make room, not
-// cover its neighbour.
+// Buttons on show that overlap one another or another control, or leave their parent: a widened button
+// must make room, not cover its neighbour (a progress bar beside the update dialog's buttons).
 QStringList overlappingButtons(QWidget* window) {
     QStringList found;
     QList<QPushButton*> buttons;
-    for (QWidget* w : EveryWindowFixture::visibleWidgets(window))
+    // What a button must not cover: not texts, pictures, the panels behind it or a resizable window's
+    // grip in its corner.
+    QList<QWidget*> controls;
+    for (QWidget* w : EveryWindowFixture::visibleWidgets(window)) {
         if (auto* b = qobject_cast<QPushButton*>(w))
             buttons.append(b);
+        else if (!qobject_cast<QLabel*>(w) && !qobject_cast<QSizeGrip*>(w) &&
+                 w->metaObject() != &QFrame::staticMetaObject &&
+                 w->metaObject() != &QWidget::staticMetaObject)
+            controls.append(w);
+    }
     for (QPushButton* b : buttons) {
         if (b->parentWidget() && !b->parentWidget()->rect().contains(b->geometry()))
             found << b->objectName() + QStringLiteral(" leaves its parent");
@@ -145,6 +155,11 @@ QStringList overlappingButtons(QWidget* window) {
             if (other != b && other->parentWidget() == b->parentWidget() &&
                 b->geometry().intersects(other->geometry()) && b->objectName() < other->objectName())
                 found << b->objectName() + QStringLiteral(" covers ") + other->objectName();
+        for (QWidget* other : controls)
+            if (other->parentWidget() == b->parentWidget() && b->geometry().intersects(other->geometry()))
+                found << b->objectName() + QStringLiteral(" covers ") + other->objectName() +
+                             QStringLiteral(" (") + QLatin1String(other->metaObject()->className()) +
+                             QLatin1Char(')');
     }
     return found;
 }

@@ -27,6 +27,8 @@ std::vector<TNoted>& noted() {
     return list;
 }
 QString offered;
+// The data folder's place under the user's data home, as the command opened its log there.
+const QString logSubPath = QStringLiteral("Harlune\\Padmist");
 
 } // namespace
 
@@ -89,6 +91,9 @@ void deliver(QTextStream& out) {
     out.flush();
     if (open.isEmpty())
         return;
+    // The log is one program's at a time: a window opened while the notices wait keeps its own.
+    TLogger::close();
+    QStringList happened;
     QEventLoop loop;
     QObject::connect(&notifier, &TDesktopNotifier::closed, &loop, [&](uint id) {
         open.remove(id);
@@ -118,6 +123,9 @@ void deliver(QTextStream& out) {
     loop.exec();
     for (const uint id : std::as_const(open))
         notifier.close(id);
+    TLogger::open(logSubPath);
+    for (const QString& line : std::as_const(happened))
+        TLogger::info(line);
 }
 
 } // namespace CheckUpdateNotices

@@ -33,7 +33,7 @@ void collect(const TMicFleet& fleet, const QString& localFile, const THLVersionN
 
 // Shows what collect noted, says so on out, and waits until each notice is answered or closed, or
 // answerWaitMs has passed (the notices still open are then taken back). On "Update Now" the window is
-// started with -updatenow.
+// started with -updatenow. The log is closed meanwhile, so that a window opened then has it.
 void deliver(QTextStream& out);
 
 } // namespace CheckUpdateNotices

@@ -288,7 +288,8 @@ units_copy=$(mktemp -d)
 for unit in padmist-update-check.service padmist-update-check.timer padmist-update-check.path; do
     sed "s#/usr/bin/padmist-cli#$root/usr/bin/padmist-cli#" "$root/usr/lib/systemd/user/$unit" >"$units_copy/$unit"
 done
-verified=$(cd "$units_copy" && HOME="$units_copy" systemd-analyze --user verify --man=no \
+# A user manager needs a runtime folder, which a CI job or a root shell may not have.
+verified=$(cd "$units_copy" && HOME="$units_copy" XDG_RUNTIME_DIR="$units_copy" systemd-analyze --user verify --man=no \
     ./padmist-update-check.service ./padmist-update-check.timer ./padmist-update-check.path 2>&1) ||
     fail "systemd-analyze verify: $verified"
 [ -z "$verified" ] || fail "systemd-analyze verify warns: $verified"

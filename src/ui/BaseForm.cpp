@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
@@ -163,17 +164,24 @@ QSize TBaseForm::fittedSize(QWidget* form) {
     layout->activate();
     QSize size = form->size().expandedTo(layout->totalMinimumSize());
     // The layout's own height for a width is an estimate that spreads the width by its items' preferred
-    // sizes: laid out at the size, the form grows by what its wrapped labels still lack. A hidden form
-    // lays out its inner layouts only once shown.
+    // sizes, and a wrapped text given its height squeezes the rows beside it below theirs: laid out at
+    // the size, the form grows by what its labels still lack. A hidden form lays out its inner layouts
+    // only once shown.
+    int lastLacking = std::numeric_limits<int>::max();
     for (int round = 0; form->isVisible() && round < 8; ++round) {
         layout->setGeometry(QRect(QPoint(0, 0), size));
         int lacking = 0;
-        for (QLabel* label : form->findChildren<QLabel*>())
-            if (label->wordWrap() && label->window() == form && label->isVisibleTo(form) &&
-                !label->text().isEmpty())
-                lacking = std::max(lacking, label->heightForWidth(label->width()) - label->height());
-        if (lacking <= 0)
-            break;
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (label->window() != form || !label->isVisibleTo(form) || label->text().isEmpty())
+                continue;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->minimumSizeHint().height();
+            if (needed <= label->maximumHeight())
+                lacking = std::max(lacking, needed - label->height());
+        }
+        if (lacking <= 0 || lacking >= lastLacking)
+            break; // all fit, or more room does not reach them
+        lastLacking = lacking;
         size.rheight() += lacking;
     }
     return size;

@@ -105,7 +105,8 @@ QStringList cutTexts(QWidget* window) {
             if (text.isEmpty())
                 continue;
             tooSmall = label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
-                                         : label->sizeHint().width() > label->width();
+                                         : label->sizeHint().width() > label->width() ||
+                                               label->minimumSizeHint().height() > label->height();
         } else if (auto* push = qobject_cast<QPushButton*>(w)) {
             // A push button's size hint never goes below the style's least width; what counts is the text.
             text = push->text();

@@ -453,10 +453,11 @@ void TUpdateJob::fail(const QString& message, const QString& result) {
     // whichever program.
     updateLock.release();
     running = false;
-    setStep(TStep::Done);
     TLogger::error(QStringLiteral("Error Msg: ") + message);
+    // As after a success: the link is back before the end is told.
     if (wasSuspended && device.resume)
         device.resume();
     completeHistory(result, message);
+    setStep(TStep::Done);
     emit finished(false, message);
 }

@@ -230,8 +230,10 @@ void TFirmwareUpdateForm::startBttnClick() {
 }
 
 std::unique_ptr<TUpdateJob> TFirmwareUpdateForm::releaseJob() {
-    if (job)
+    if (job) {
         job->disconnect(this);
+        job->readiness = nullptr; // it reads this dialog
+    }
     return std::move(job);
 }
 

@@ -104,15 +104,19 @@ void TWindowNotifications::availabilityChanged() {
                 updateNowPending())
                 return;
             const QString version = window.offeredVersion ? window.offeredVersion() : QString();
-            const QString key =
-                (window.serialNumber ? window.serialNumber() : QString()) + QLatin1Char('|') + version;
+            const QString serial = window.serialNumber ? window.serialNumber() : QString();
+            const QString installed = window.installedVersion ? window.installedVersion() : QString();
+            // Not before the window knows the microphone whole: a notice without its name, followed by
+            // a second one with it, would tell the same update twice.
+            if (serial.isEmpty() || version.isEmpty() || installed.isEmpty())
+                return;
+            const QString key = serial + QLatin1Char('|') + version;
             if (told.contains(key))
                 return;
             told.insert(key);
-            availableId = desktop->notify(UpdateNotices::updateAvailable(
-                window.microphoneName ? window.microphoneName() : QString(),
-                window.installedVersion ? window.installedVersion() : QString(), version,
-                desktop->canShowActions()));
+            availableId = desktop->notify(
+                UpdateNotices::updateAvailable(window.microphoneName ? window.microphoneName() : QString(),
+                                               installed, version, desktop->canShowActions()));
         },
         Qt::QueuedConnection);
 }

@@ -87,6 +87,21 @@ protected:
     TMockBus notifications;
 };
 
+// The check may end before any microphone has answered: the newer file is there, but nothing is told
+// until a microphone it is newer for is known, and then once, with its name.
+TEST_F(WindowNotificationsTest, NothingIsToldBeforeAMicrophoneHasAnswered) {
+    window->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return window->updater().updateCheckFinished(); }));
+    waitFor([] { return false; }, 300); // time for a notice that should not be sent
+    EXPECT_EQ(notices(), QStringList());
+    plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return !notices().isEmpty(); }, 20000));
+    waitFor([] { return false; }, 300); // time for a second notice that should not be sent
+    EXPECT_EQ(notices(),
+              QStringList{QStringLiteral("A firmware update is available for Front Desk | Version 1.30 is "
+                                         "ready to install; the microphone has 1.20.")});
+}
+
 TEST_F(WindowNotificationsTest, UpdateFoundWhileMinimisedIsToldAndItsUpdateNowFlashesWithANoticeAtTheEnd) {
     window->showMinimized();
     SimulatedMicrophone& mic = plugQuickLoader();
@@ -94,7 +109,7 @@ TEST_F(WindowNotificationsTest, UpdateFoundWhileMinimisedIsToldAndItsUpdateNowFl
                                              "is ready to install; the microphone has 1.20.");
     ASSERT_TRUE(waitFor([&] { return notices().contains(available); }, 20000))
         << notices().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices().size(), 1) << notices().join(QLatin1Char('\n')).toStdString();
 
     // "Update Now" in the notice: the window comes up and opens the update, as its own button does. The
     // user starts it and turns to something else meanwhile.

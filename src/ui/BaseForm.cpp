@@ -163,6 +163,10 @@ QSize TBaseForm::fittedSize(QWidget* form) {
     // would not count yet.
     layout->activate();
     QSize size = form->size().expandedTo(layout->totalMinimumSize());
+    // With wrapped texts, their height at the width: below it the layout squeezes what cannot shrink
+    // (a picture) under its neighbours.
+    if (layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalMinimumHeightForWidth(size.width())));
     // The layout's own height for a width is an estimate that spreads the width by its items' preferred
     // sizes, and a wrapped text given its height squeezes the rows beside it below theirs: laid out at
     // the size, the form grows by what its labels still lack. A hidden form lays out its inner layouts
@@ -174,8 +178,8 @@ QSize TBaseForm::fittedSize(QWidget* form) {
         for (QLabel* label : form->findChildren<QLabel*>()) {
             if (label->window() != form || !label->isVisibleTo(form) || label->text().isEmpty())
                 continue;
-            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                                 : label->minimumSizeHint().height();
+            const int needed =
+                label->wordWrap() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
             if (needed <= label->maximumHeight())
                 lacking = std::max(lacking, needed - label->height());
         }

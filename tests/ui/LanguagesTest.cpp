@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSizeGrip>
@@ -94,7 +95,36 @@ QString tsPath(const QString& language) {
            QStringLiteral(".ts");
 }
 
-// Labels and buttons on show whose text needs more room than they have.
+// True where a widget `w` lies in ends before `part` of it (all of it by default) does: whatever its
+// own size, it is cut there.
+bool clippedByParents(QWidget* w, QWidget* window, QRect part = {}) {
+    if (part.isNull())
+        part = w->rect();
+    for (QWidget* inner = w; inner != window; inner = inner->parentWidget())
+        if (!inner->parentWidget()->rect().contains(
+                part.translated(w->mapTo(inner->parentWidget(), QPoint(0, 0)))))
+            return true;
+    return false;
+}
+
+// Where a label draws the visible part of its picture, in its own coordinates (transparent margins left
+// out: a picture may end in one that its label does not show).
+QRect drawnPicture(const QLabel* label) {
+    const QPixmap picture = label->pixmap();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect opaque;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                opaque |= QRect(x, y, 1, 1);
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect placed = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                             picture.deviceIndependentSize().toSize(), label->contentsRect());
+    return QRect(placed.topLeft() + (QPointF(opaque.topLeft()) / ratio).toPoint(),
+                 (QSizeF(opaque.size()) / ratio).toSize());
+}
+
+// Labels and buttons on show whose text (or picture) needs more room than they have.
 QStringList cutTexts(QWidget* window) {
     QStringList cut;
     for (QWidget* w : EveryWindowFixture::visibleWidgets(window)) {
@@ -102,6 +132,16 @@ QStringList cutTexts(QWidget* window) {
         bool tooSmall = false;
         if (auto* label = qobject_cast<QLabel*>(w)) {
             text = label->text();
+            // A layout squeezed below its least size cuts pictures too.
+            const QPixmap picture = label->pixmap();
+            if (text.isEmpty() && !picture.isNull() && !label->hasScaledContents() &&
+                (!label->contentsRect().contains(drawnPicture(label)) ||
+                 clippedByParents(label, window, drawnPicture(label))))
+                cut << w->objectName() + QStringLiteral(" (picture ") +
+                           QString::number(picture.deviceIndependentSize().width()) + QLatin1Char('x') +
+                           QString::number(picture.deviceIndependentSize().height()) +
+                           QStringLiteral(" in ") + QString::number(w->width()) + QLatin1Char('x') +
+                           QString::number(w->height()) + QLatin1Char(')');
             if (text.isEmpty())
                 continue;
             tooSmall = label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
@@ -119,12 +159,8 @@ QStringList cutTexts(QWidget* window) {
                 continue;
             tooSmall = button->sizeHint().width() > button->width();
         }
-        // Whatever its own size, a text is cut where a widget it lies in ends before it does.
-        if (!text.isEmpty() && !tooSmall) {
-            for (QWidget* inner = w; inner != window && !tooSmall; inner = inner->parentWidget())
-                tooSmall = !inner->parentWidget()->rect().contains(
-                    QRect(w->mapTo(inner->parentWidget(), QPoint(0, 0)), w->size()));
-        }
+        if (!text.isEmpty() && !tooSmall)
+            tooSmall = clippedByParents(w, window);
         if (tooSmall)
             cut << w->objectName() + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\" (") +
                        QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height()) +
@@ -138,14 +174,13 @@ QStringList cutTexts(QWidget* window) {
 QStringList overlappingButtons(QWidget* window) {
     QStringList found;
     QList<QPushButton*> buttons;
-    // What a button must not cover: not texts, pictures, the panels behind it or a resizable window's
-    // grip in its corner.
+    // What a button must not cover: controls, texts and pictures; not the panels behind it or a resizable
+    // window's grip in its corner.
     QList<QWidget*> controls;
     for (QWidget* w : EveryWindowFixture::visibleWidgets(window)) {
         if (auto* b = qobject_cast<QPushButton*>(w))
             buttons.append(b);
-        else if (!qobject_cast<QLabel*>(w) && !qobject_cast<QSizeGrip*>(w) &&
-                 w->metaObject() != &QFrame::staticMetaObject &&
+        else if (!qobject_cast<QSizeGrip*>(w) && w->metaObject() != &QFrame::staticMetaObject &&
                  w->metaObject() != &QWidget::staticMetaObject)
             controls.append(w);
     }

@@ -1,11 +1,13 @@
 // Shows every page and dialog of the program with a simulated microphone and saves each as a PNG:
-// padmist-screenshots <output folder> <suffix>. Run it on the offscreen platform with QT_SCALE_FACTOR
-// set to the scale wanted.
+// padmist-screenshots <output folder> <suffix> [language] [--scheme light|dark|high-contrast]
+// [--font-size POINTS]. The scheme and the font size are set as a desktop sets them, before the first
+// window. Run it on the offscreen platform with QT_SCALE_FACTOR set to the scale wanted.
 #include "AboutFrm.h"
 #include "ChangeNameFrm.h"
 #include "ChannelsFrm.h"
 #include "ChannelsInfoFrm.h"
 #include "CrashReporter.h"
+#include "DesktopSchemes.h"
 #include "DeviceAccess.h"
 #include "DiagnosticOptionsFrm.h"
 #include "FirmwareUpdateFrm.h"
@@ -59,7 +61,8 @@ public:
         widget->show();
         waitFor([] { return false; }, 150); // let layouts and animations settle
         const QString path = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
-        if (!widget->grab().save(path)) {
+        // The strongest compression: the pictures are kept in the repository.
+        if (!widget->grab().save(path, "PNG", 0)) {
             QTextStream(stderr) << "cannot save " << path << '\n';
             failed = true;
         }
@@ -115,15 +118,38 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ResourceStrings::appTitle());
     QApplication::setApplicationVersion(getAppVersion());
-    if (argc < 3) {
-        QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix> [language]\n";
+    QStringList args = QApplication::arguments().mid(1);
+    QString scheme = QStringLiteral("light");
+    int points = 0; // the toolkit's default
+    for (qsizetype i = 0; i + 1 < args.size();) {
+        if (args.at(i) == QLatin1String("--scheme")) {
+            scheme = args.at(i + 1);
+        } else if (args.at(i) == QLatin1String("--font-size")) {
+            points = args.at(i + 1).toInt();
+        } else {
+            ++i;
+            continue;
+        }
+        args.remove(i, 2);
+    }
+    const QStringList schemes{QStringLiteral("light"), QStringLiteral("dark"),
+                              QStringLiteral("high-contrast")};
+    if (args.size() < 2 || !schemes.contains(scheme) || points < 0) {
+        QTextStream(stderr) << "usage: padmist-screenshots <folder> <suffix> [language] "
+                               "[--scheme light|dark|high-contrast] [--font-size POINTS]\n";
         return 2;
     }
+    if (scheme == QLatin1String("dark"))
+        QApplication::setPalette(DesktopSchemes::darkPalette());
+    else if (scheme == QLatin1String("high-contrast"))
+        QApplication::setPalette(DesktopSchemes::highContrastPalette());
+    if (points > 0)
+        QApplication::setFont(DesktopSchemes::applicationFont(points));
     // "system" follows the environment (LANGUAGE, LC_ALL, LANG) as the program does.
-    const QString language = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString language = args.size() > 2 ? args.at(2) : QString();
     if (!language.isEmpty() &&
         !Translations::install(language == QLatin1String("system") ? QLocale::system() : QLocale(language))) {
-        QTextStream(stderr) << "no translation for " << argv[3] << '\n';
+        QTextStream(stderr) << "no translation for " << language << '\n';
         return 2;
     }
     // A home folder of its own, so the paths the windows show look like a user's.
@@ -132,8 +158,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(dataHome);
     QTemporaryDir bus;
     qputenv("XDG_DATA_HOME", dataHome.toUtf8());
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    Shooter shooter(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(args.at(0));
+    Shooter shooter(args.at(0), args.at(1));
 
     auto source = std::make_shared<TVirtualBusPortSource>(bus.path());
     TUSBSerialDeviceMonitor monitor(source);

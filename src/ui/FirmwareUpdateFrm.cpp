@@ -142,9 +142,11 @@ std::vector<TReadinessItem> TFirmwareUpdateForm::checkReadiness() {
     readinessLabel->setText(displayText(listed));
     const int width = 335 - 16;
     const int height = readinessLabel->heightForWidth(width);
-    readinessLabel->setGeometry(8, 145, width, height);
+    // Under the buttons, which a larger font may have moved down (145 as designed).
+    const int top = form->cancelBttn->geometry().bottom() + 11;
+    readinessLabel->setGeometry(8, top, width, height);
     readinessLabel->show();
-    setFixedSize(335, 151 + height + 4);
+    setFixedSize(335, top + height + 10);
     return items;
 }
 

@@ -424,3 +424,30 @@ TEST_F(DesignedSizesTest, HoldAtTheDefaultFont) {
     seen.removeDuplicates();
     EXPECT_EQ(seen.size(), designed.size()) << seen.join(QStringLiteral(", ")).toStdString();
 }
+
+// The update dialog's checklist of what is not ready goes under its buttons wherever they are: at a large
+// font the dialog has grown for its title, and the start checks again and shows the list anew.
+class LargeFontUpdateDialogTest : public InLanguageFixture {
+protected:
+    void SetUp() override { setUpIn("en", 14); }
+};
+
+TEST_F(LargeFontUpdateDialogTest, TheChecklistShownAtTheStartFitsUnderTheButtons) {
+    plugAndShow();
+    TFirmwareUpdateForm dialog(window.get());
+    dialog.readiness = [] {
+        return std::vector<TReadinessItem>{{QStringLiteral("Battery"), TReadinessItem::TOutcome::Failed,
+                                            QStringLiteral("5 %, less than 10 %"), QStringLiteral("charge it")}};
+    };
+    dialog.autoStart = true;
+    QStringList found;
+    int shown = 0;
+    dialog.errorBox = [&](const QString&) {
+        ++shown;
+        QApplication::processEvents(); // the dialog's layout requests
+        found << cutTexts(&dialog) << overlappingButtons(&dialog);
+    };
+    dialog.exec();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString();
+}

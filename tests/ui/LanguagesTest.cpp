@@ -437,7 +437,8 @@ TEST_F(LargeFontUpdateDialogTest, TheChecklistShownAtTheStartFitsUnderTheButtons
     TFirmwareUpdateForm dialog(window.get());
     dialog.readiness = [] {
         return std::vector<TReadinessItem>{{QStringLiteral("Battery"), TReadinessItem::TOutcome::Failed,
-                                            QStringLiteral("5 %, less than 10 %"), QStringLiteral("charge it")}};
+                                            QStringLiteral("5 %, less than 10 %"),
+                                            QStringLiteral("charge it")}};
     };
     dialog.autoStart = true;
     QStringList found;

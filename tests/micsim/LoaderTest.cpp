@@ -206,6 +206,7 @@ struct TransferCase {
     int windowSize; // asked by the loader; 0 = not asked
     SlipTftpServer::Behaviour server;
     QString version;
+    int paceBytesPerSecond = 0; // the line's pace fault; 0 = off
 };
 
 TEST_F(LoaderTest, FlashesAnImageAndRebootsWithItsVersion) {
@@ -216,9 +217,12 @@ TEST_F(LoaderTest, FlashesAnImageAndRebootsWithItsVersion) {
     const TransferCase cases[] = {
         {"tsize only, 512-byte blocks", "5081_T_AB_1_23.bin.uld", 0, 0, {}, QStringLiteral("1.23")},
         {"blksize and windowsize, 1 MiB", "5081_T_AB_2_0.bin.uld", 1024, 4, {}, QStringLiteral("2.0")},
-        {"server ignores every option", "5081_T_AB_1_23.bin.uld", 1024, 4, plainServer, QStringLiteral("1.23")},
-        {"first requests lost, retransmitted", "5081_T_AB_1_23.bin.uld", 0, 0, dropping, QStringLiteral("1.23")},
+        {"server ignores every option", "5081_T_AB_1_23.bin.uld", 1024, 4, plainServer,
+         QStringLiteral("1.23")},
+        {"first requests lost, retransmitted", "5081_T_AB_1_23.bin.uld", 0, 0, dropping,
+         QStringLiteral("1.23")},
         {"base file: no version in the name", "5081T.BIN.uld", 0, 0, {}, QStringLiteral("1.0")},
+        {"a paced line", "5081_T_AB_1_23.bin.uld", 0, 0, {}, QStringLiteral("1.23"), 200000},
     };
     int serial = 0;
     for (const auto& c : cases) {
@@ -227,6 +231,7 @@ TEST_F(LoaderTest, FlashesAnImageAndRebootsWithItsVersion) {
         cfg.serialNumber = QStringLiteral("L%1").arg(++serial);
         cfg.tftp.blockSize = c.blockSize;
         cfg.tftp.windowSize = c.windowSize;
+        cfg.faults.paceBytesPerSecond = c.paceBytesPerSecond;
         auto mic = startMic(cfg);
         const int port = mic->portNumber();
         QSignalSpy finished(mic.get(), &SimulatedMicrophone::loaderFinished);

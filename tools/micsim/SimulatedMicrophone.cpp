@@ -520,7 +520,9 @@ void SimulatedMicrophone::pump() {
 
 void SimulatedMicrophone::onPeerConnected() {
     log(QStringLiteral("port opened"));
-    outClockNs = inClockNs = static_cast<double>(nowNs());
+    // A fresh line may carry a whole burst at once. Started at "now" it carried nothing until the next
+    // pace tick, so a program that wrote and closed at once (the load command is sent so) lost its bytes.
+    outClockNs = inClockNs = 0;
     lineBuffer.clear();
     slip.reset();
     if (currentMode == Mode::Loader) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Boots Debian's kernel under qemu with the host's root as the guest's (read-only over 9p, a tmpfs on
 # top) and runs the kernel rig's scenarios in it (guest-rig.sh). Exits 0 only when the guest ran every
-# scenario and each passed; otherwise prints why, with the guest's logs.
+# scenario and each passed; otherwise prints why, with the guest's logs. A second, short boot
+# (guest-systemd.sh) has the host's systemd as PID 1 and runs the scenario "user_units": the package's
+# user units in a real user manager.
 #
-# Usage: kernel-rig.sh --build <build dir> [--out <dir>] [--scenarios "a b ..."] [--keep-going]
+# Usage: kernel-rig.sh --build <build dir> [--out <dir>] [--scenarios "a b ..."]
 # The kernel package and the initramfs are kept under <build dir>/kernel-rig/, keyed by their inputs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +28,18 @@ fail() {
     exit 1
 }
 
-for tool in qemu-system-x86_64 busybox python3 apt-get dpkg-deb; do
+# "user_units" is the second boot's; every other scenario is the first's.
+first_scenarios='' first_boot=yes systemd_boot=yes
+if [ -n "$scenarios" ]; then
+    systemd_boot=no
+    for s in $scenarios; do
+        if [ "$s" = user_units ]; then systemd_boot=yes; else first_scenarios="$first_scenarios $s"; fi
+    done
+    first_scenarios=${first_scenarios# }
+    [ -n "$first_scenarios" ] || first_boot=no
+fi
+
+for tool in qemu-system-x86_64 busybox python3 apt-get dpkg-deb cmake; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
 done
 for prog in tools/micsim/padmist-micsim src/cli/padmist-cli src/ui/padmist tests/kernel/padmist-rig-watch; do
@@ -78,8 +91,16 @@ mkdir -p "$out/results"
 cat >"$out/results/config" <<CONFIG
 SRC='$src'
 BUILD='$build'
-SCENARIOS='${scenarios}'
+SCENARIOS='${first_scenarios}'
+STAGE='$out/stage'
+RIG_USER=rigteacher
+RIG_UID=4242
 CONFIG
+# The second boot installs the package's files as the .deb has them: the build installed here.
+if [ "$systemd_boot" = yes ]; then
+    DESTDIR=$out/stage cmake --install "$build" --prefix /usr >"$out/install.log" 2>&1 ||
+        { cat "$out/install.log"; fail "cmake --install into $out/stage failed"; }
+fi
 
 accel=tcg
 # Nested KVM hung guests before their first line on these machines; take it only where it is shown to
@@ -88,24 +109,32 @@ if [ "${PADMIST_RIG_KVM:-0}" = 1 ] && [ -w /dev/kvm ]; then
     accel=kvm
 fi
 
-echo "kernel-rig: booting $release ($accel), results in $out/results"
-start=$(date +%s)
-set +e
-timeout --kill-after=10 "${PADMIST_RIG_TIMEOUT:-780}" qemu-system-x86_64 \
-    -accel "$accel" -m 1536 -smp 2 -nic none -display none -monitor none -no-reboot \
-    -serial "file:$out/console.log" \
-    -kernel "$vmlinuz" -initrd "$initrd" \
-    -append "console=ttyS0 panic=-1 loglevel=4 rig.init=$here/guest-rig.sh" \
-    -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
-    -virtfs "local,path=$out/results,mount_tag=results,security_model=none" \
-    >"$out/qemu.log" 2>&1
-qemu_rc=$?
-set -e
-echo "kernel-rig: the guest ran $(($(date +%s) - start)) s (qemu exit $qemu_rc)"
+# boot INIT CONSOLE SECONDS: one guest with INIT as its first process after the initramfs; sets qemu_rc.
+boot() {
+    echo "kernel-rig: booting $release ($accel) for $(basename "$1"), results in $out/results"
+    local start
+    start=$(date +%s)
+    set +e
+    timeout --kill-after=10 "$3" qemu-system-x86_64 \
+        -accel "$accel" -m 1536 -smp 2 -nic none -display none -monitor none -no-reboot \
+        -serial "file:$out/$2" \
+        -kernel "$vmlinuz" -initrd "$initrd" \
+        -append "console=ttyS0 panic=-1 loglevel=4 rig.init=$1" \
+        -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
+        -virtfs "local,path=$out/results,mount_tag=results,security_model=none" \
+        >>"$out/qemu.log" 2>&1
+    qemu_rc=$?
+    set -e
+    echo "kernel-rig: the guest ran $(($(date +%s) - start)) s (qemu exit $qemu_rc)"
+}
 
 show_logs() {
-    echo "----- guest console (last 60 lines) -----"
-    tail -n 60 "$out/console.log" 2>/dev/null || echo "(no console log)"
+    local c f
+    for c in console.log console-systemd.log; do
+        [ -f "$out/$c" ] || continue
+        echo "----- guest $c (last 60 lines) -----"
+        tail -n 60 "$out/$c"
+    done
     echo "----- qemu -----"
     cat "$out/qemu.log" 2>/dev/null
     for f in "$out"/results/*.log; do
@@ -115,6 +144,24 @@ show_logs() {
     done
 }
 
+problems=()
+if [ "$first_boot" = yes ]; then
+    boot "$here/guest-rig.sh" console.log "${PADMIST_RIG_TIMEOUT:-780}"
+    if [ "$qemu_rc" = 124 ] || [ "$qemu_rc" = 137 ]; then
+        problems+=("the guest did not finish in time")
+    elif [ ! -f "$out/results/finished" ]; then
+        problems+=("the guest did not run to its end (it could not boot, or its rig script stopped)")
+    fi
+fi
+if [ "$systemd_boot" = yes ]; then
+    boot "$here/guest-systemd.sh" console-systemd.log "${PADMIST_RIG_SYSTEMD_TIMEOUT:-300}"
+    if [ "$qemu_rc" = 124 ] || [ "$qemu_rc" = 137 ]; then
+        problems+=("the systemd guest did not finish in time")
+    elif [ ! -f "$out/results/finished.user_units" ]; then
+        problems+=("the systemd guest did not run to its end (systemd did not start the rig's service, or it stopped)")
+    fi
+fi
+
 results=$out/results/results.txt
 [ -f "$results" ] && cat "$results"
 # The window scenario's screenshot, kept beside the results whether it passed or not.
@@ -122,16 +169,11 @@ if [ -f "$out/results/window.png" ]; then
     cp "$out/results/window.png" "$out/window.png"
     echo "kernel-rig: screenshot of the window: $out/window.png"
 fi
-if [ "$qemu_rc" = 124 ] || [ "$qemu_rc" = 137 ]; then
-    show_logs
-    fail "the guest did not finish in time"
-fi
-if [ ! -f "$out/results/finished" ]; then
-    show_logs
-    fail "the guest did not run to its end (it could not boot, or its rig script stopped)"
-fi
 if ! grep -q '^PASS ' "$results" 2>/dev/null || grep -q '^FAIL ' "$results"; then
+    problems+=("$(grep -c '^FAIL ' "$results" 2>/dev/null || echo no) scenario(s) failed")
+fi
+if [ ${#problems[@]} -gt 0 ]; then
     show_logs
-    fail "$(grep -c '^FAIL ' "$results" 2>/dev/null || echo no) scenario(s) failed"
+    fail "$(IFS=';'; echo "${problems[*]}")"
 fi
 echo "kernel-rig: all scenarios passed"

@@ -35,6 +35,8 @@ PROGRAMS = [
     "qemu-system-x86_64", "busybox", "systemd-udevd", "udevadm", "ModemManager", "mmcli",
     # and in its window scenario: the screenshot, the session bus and the accessibility bus
     "xwininfo", "xwd", "xwdtopnm", "pnmtopng", "dbus-send", "at-spi-bus-launcher", "at-spi2-registryd",
+    # and in its systemd boot: the service manager as PID 1, its journal, the user and the user's commands
+    "systemd", "journalctl", "useradd", "setpriv",
     # the Ansible collection's tests
     "ansible-playbook", "ansible-galaxy", "ansible-doc", "ansible-lint", "git",
     # the metrics' test: the node exporter and promtool

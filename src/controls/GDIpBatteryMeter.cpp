@@ -65,7 +65,9 @@ void paintHighContrastLevel(QPainter& p, const QRect& cell, const QRect& area, c
     }
     if (look.text.isEmpty() || area.height() <= 0)
         return;
-    const QFont font = textFontFor(look.font, look.text, area.height());
+    // A pixel clear of the frame above and below: glyphs touching it read as cut.
+    const QFont font =
+        textFontFor(look.font, look.text, area.height() > 8 ? area.height() - 2 : area.height());
     const QRectF glyphs = QFontMetricsF(font).tightBoundingRect(look.text);
     const QPointF origin(area.x() + (area.width() - glyphs.width()) / 2 - glyphs.left(),
                          area.y() + (area.height() - glyphs.height()) / 2 - glyphs.top());

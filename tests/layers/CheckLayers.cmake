@@ -7,7 +7,7 @@
 
 # Layers with their rank, lowest first; a layer may include from its own folder and from layers of a
 # lower rank. Layers of the same rank do not see each other.
-set(layers support:0 device:1 update:2 controls:3 cli:3 ui:4)
+set(layers support:0 device:1 desktop:1 update:2 controls:3 cli:3 ui:4)
 
 set(failures "")
 set(header_names "")

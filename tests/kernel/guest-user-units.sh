@@ -36,9 +36,10 @@ as_user() {
 }
 # prop UNIT PROPERTY: one property of a unit of the user's manager, its value only.
 prop() { as_user systemctl --user show -p "$2" --value "$1"; }
-# The service's runs so far: each one has an invocation id of its own.
+# ran_once_more ID: a run other than invocation ID has ended, well or not (its result is checked after).
 ran_once_more() {
-    [ "$(prop "$UNIT.service" InvocationID)" != "$1" ] && [ "$(prop "$UNIT.service" ActiveState)" = inactive ] &&
+    [ "$(prop "$UNIT.service" InvocationID)" != "$1" ] &&
+        [[ $(prop "$UNIT.service" ActiveState) =~ ^(inactive|failed)$ ]] &&
         [ "$(prop "$UNIT.service" ExecMainExitTimestampMonotonic)" != 0 ]
 }
 service_journal() { journalctl --no-pager -o cat "_SYSTEMD_USER_UNIT=$UNIT.service"; }

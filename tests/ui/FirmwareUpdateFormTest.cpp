@@ -4,8 +4,8 @@
 #include "FirmwareFiles.h"
 #include "FirmwareUpdateFrm.h"
 
+#include "LoaderOnPty.h"
 #include "ModalResult.h"
-#include "SlipTftpClient.h"
 #include "TestFolder.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
@@ -17,17 +17,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 
-using testing_support::PtyPair;
+using testing_support::LoaderOnPty;
 using testing_support::SlipTftpClient;
+using testing_support::testImage;
 using namespace std::chrono_literals;
 
 namespace {
@@ -38,26 +36,10 @@ const QString msgUpdateFailed = QStringLiteral(
     "An error occurred and the microphone could not be updated.\r\rClose this message, disconnect and reconnect "
     "the microphone, and try again.");
 
-QByteArray testImage(int size) {
-    QByteArray data("usec");
-    for (int i = 4; i < size; ++i)
-        data.append(static_cast<char>((i * 7 + i / 511) & 0xFF));
-    return data;
-}
-
 class FirmwareUpdateFormTest : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_FALSE(pty.slaveName.empty());
-        // Only the library keeps the microphone's end open, so the loader can tell when it is there.
-        close(pty.slave);
-        pty.slave = -1;
-        qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
-        QFile dev(bus.path() + QStringLiteral("/COM7.dev"));
-        ASSERT_TRUE(dev.open(QIODevice::WriteOnly));
-        dev.write("PNPDeviceID=USB\\VID_23DC&PID_5081\\HM1\nName=Microphone (COM7)\nDeviceID=COM7\nDevicePath=" +
-                  QByteArray::fromStdString(pty.slaveName) + "\n");
-        dev.close();
+        ASSERT_TRUE(loader.ready());
 
         folder = TUpdateCheck::dataFolder();
         writeFile(folder + QStringLiteral("keyset1.txt"), "keys");
@@ -79,8 +61,8 @@ public:
         form.device.sendString = [this](const QString& text, int tag) {
             sent.append(text);
             sentTag = tag;
-            if (sendWorks && loaderBehaviour)
-                startLoader();
+            if (sendWorks && loader.behaviour)
+                loader.start();
             return sendWorks;
         };
         form.device.disconnectFromDevice = [this] { ++disconnects; };
@@ -94,14 +76,8 @@ public:
             const QColor text = title->palette().color(title->foregroundRole());
             if (text.red() > 2 * (text.green() + text.blue()) + 100)
                 sawRedTitle = true;
-            return mics.load();
+            return loader.mics.load();
         };
-    }
-
-    void TearDown() override {
-        if (loader.joinable())
-            loader.join();
-        qunsetenv("PADMIST_VIRTUAL_BUS");
     }
 
     static void writeFile(const QString& path, const QByteArray& data) {
@@ -110,53 +86,23 @@ public:
         f.write(data);
     }
 
-    // The microphone after "uload": gone from USB, back after a moment, then its loader runs once the
-    // flashing session holds the port.
-    void startLoader() {
-        mics = 0;
-        loader = std::thread([this] {
-            std::this_thread::sleep_for(200ms);
-            if (!reappears)
-                return;
-            mics = 1;
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            for (;;) {
-                pollfd p{pty.master, POLLIN, 0};
-                poll(&p, 1, 10);
-                if (!(p.revents & POLLHUP))
-                    break;
-                if (std::chrono::steady_clock::now() > deadline)
-                    return;
-                std::this_thread::sleep_for(5ms);
-            }
-            SlipTftpClient client(pty.master);
-            loaderBehaviour(client);
-        });
-    }
-
     // The library reports success on the last acknowledgement, which the loader's thread may not have
     // returned from yet: its results are read only after it has ended.
     int run() {
         const int result = form.exec();
-        if (loader.joinable())
-            loader.join();
+        loader.join();
         return result;
     }
 
-    QTemporaryDir bus;
+    LoaderOnPty loader;
     ScopedDataHome home;
-    PtyPair pty;
     QString folder;
     QByteArray firmware;
     TFirmwareUpdateForm form;
 
-    std::function<void(SlipTftpClient&)> loaderBehaviour;
-    std::thread loader;
     bool startEnabled = true;
     QString readinessText;
     int grownBy = 0;
-    std::atomic<int> mics{1};
-    std::atomic<bool> reappears{true};
     bool simulated = false; // the microphone's port is real unless a test says otherwise
     bool connectWorks = true;
     bool sendWorks = true;
@@ -177,7 +123,7 @@ public:
 } // namespace
 
 TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt", {{"tsize", "0"}});
         image = c.download(firmwareName.toStdString(), {{"tsize", "0"}, {"blksize", "1024"}});
     };
@@ -218,7 +164,7 @@ TEST_F(FirmwareUpdateFormTest, TheAttemptIsRecordedInTheHistory) {
     form.microphone.versionBefore = QStringLiteral("1.2");
     TUpdateHistory history;
     std::vector<THistoryRow> seenDuringTheFlash;
-    loaderBehaviour = [&](SlipTftpClient& c) {
+    loader.behaviour = [&](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         image = c.download(firmwareName.toStdString());
     };
@@ -249,7 +195,7 @@ TEST_F(FirmwareUpdateFormTest, TheAttemptIsRecordedInTheHistory) {
 
 TEST_F(FirmwareUpdateFormTest, QuietSuccessShowsNoMessage) {
     form.quiet = true;
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         image = c.download(firmwareName.toStdString());
     };
@@ -260,8 +206,9 @@ TEST_F(FirmwareUpdateFormTest, QuietSuccessShowsNoMessage) {
 }
 
 TEST_F(FirmwareUpdateFormTest, LoaderThatNeverComesBackAsksForAReplugThenFails) {
-    reappears = false;
-    loaderBehaviour = [](SlipTftpClient&) {};
+    loader.reappears = false;
+    loader.behaviour = [](SlipTftpClient&) {
+    };
     form.timings.firstWaitMs = 150;
     form.timings.secondWaitMs = 300;
     EXPECT_EQ(run(), mrAbort);
@@ -278,7 +225,7 @@ TEST_F(FirmwareUpdateFormTest, LoaderThatNeverComesBackAsksForAReplugThenFails) 
 TEST_F(FirmwareUpdateFormTest, MicrophoneBackDuringTheSecondWaitIsFlashed) {
     form.timings.firstWaitMs = 50;
     form.timings.secondWaitMs = 5000;
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         image = c.download(firmwareName.toStdString());
     };
@@ -289,7 +236,7 @@ TEST_F(FirmwareUpdateFormTest, MicrophoneBackDuringTheSecondWaitIsFlashed) {
 }
 
 TEST_F(FirmwareUpdateFormTest, TransferFailingMidwayEndsWithTheFailureMessage) {
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         c.sendPacket(testing_support::readRequest(1, firmwareName.toStdString(), "octet"));
         c.receive(3000); // first block arrives
@@ -310,7 +257,8 @@ TEST_F(FirmwareUpdateFormTest, TransferFailingMidwayEndsWithTheFailureMessage) {
 
 TEST_F(FirmwareUpdateFormTest, SilentLoaderRunsIntoTheOverallTimeOut) {
     form.timings.overallTimeoutMs = 1500;
-    loaderBehaviour = [](SlipTftpClient&) {}; // comes back but never asks for a file
+    loader.behaviour = [](SlipTftpClient&) {
+    }; // comes back but never asks for a file
     EXPECT_EQ(run(), mrAbort);
     EXPECT_EQ(errors, QStringList{QStringLiteral("The microphone update failed.\r\rClose this message, disconnect and "
                                                  "reconnect the microphone, and try again.")});
@@ -447,7 +395,7 @@ TEST_F(FirmwareUpdateFormTest, SampleFileIsFlashedIntoASimulatedMicrophone) {
     writeFile(folder + QStringLiteral("5081T.BIN.uld"), firmware);
     form.filename = folder + QStringLiteral("5081T.BIN.uld");
     form.quiet = true;
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         image = c.download("5081T.BIN.uld");
     };
@@ -475,7 +423,7 @@ TEST_F(FirmwareUpdateFormTest, WaitsForTheUserWithoutTheUpdateSwitchAndCancels) 
 TEST_F(FirmwareUpdateFormTest, OnceStartedEscapeAndCloseAreRefused) {
     form.autoStart = false;
     form.quiet = true;
-    loaderBehaviour = [this](SlipTftpClient& c) {
+    loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt");
         image = c.download(firmwareName.toStdString());
     };

@@ -4,7 +4,7 @@
 // after "uload". Every way the flash can end, with the steps, texts and signals in the order given.
 #include "UpdateJob.h"
 
-#include "SlipTftpClient.h"
+#include "LoaderOnPty.h"
 #include "TestFolder.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
@@ -15,45 +15,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
-
-#include <poll.h>
-#include <unistd.h>
-
-using testing_support::PtyPair;
+using testing_support::LoaderOnPty;
 using testing_support::SlipTftpClient;
+using testing_support::testImage;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString firmwareName = QStringLiteral("5081_T_AB_1_5.bin.uld");
 
-QByteArray testImage(int size) {
-    QByteArray data("usec");
-    for (int i = 4; i < size; ++i)
-        data.append(static_cast<char>((i * 7 + i / 511) & 0xFF));
-    return data;
-}
-
 class UpdateJobFlashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(pty.slaveName.empty());
-        // Only the library keeps the microphone's end open, so the loader can tell when it is there.
-        close(pty.slave);
-        pty.slave = -1;
-        qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
-        QFile dev(bus.path() + QStringLiteral("/COM7.dev"));
-        ASSERT_TRUE(dev.open(QIODevice::WriteOnly));
-        dev.write("PNPDeviceID=USB\\VID_23DC&PID_5081\\HM1\nName=Microphone (COM7)\nDeviceID=COM7\nDevicePath=" +
-                  QByteArray::fromStdString(pty.slaveName) + "\n");
-        dev.close();
+        ASSERT_TRUE(loader.ready());
         const QString folder = TUpdateCheck::dataFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         write(folder + QStringLiteral("keyset1.txt"), "keys");
@@ -64,50 +42,22 @@ protected:
         access.connectToDevice = [](int) { return true; };
         access.sendString = [this](const QString& text, int) {
             sent << text;
-            startLoader();
+            loader.start();
             return true;
         };
         access.disconnectFromDevice = [] {};
         access.suspend = [this] { events << QStringLiteral("suspend"); };
         access.resume = [this] { events << QStringLiteral("resume"); };
-        access.numConnectedMics = [this] { return mics.load(); };
+        access.numConnectedMics = [this] {
+            return loader.mics.load();
+        };
         access.isSimulated = [](int) { return true; };
-    }
-
-    void TearDown() override {
-        if (loader.joinable())
-            loader.join();
-        qunsetenv("PADMIST_VIRTUAL_BUS");
     }
 
     static void write(const QString& file, const QByteArray& data) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
-    }
-
-    // The microphone after "uload": gone from USB, back after backAfter, then its loader runs once the
-    // flashing session holds the port.
-    void startLoader() {
-        mics = 0;
-        loader = std::thread([this] {
-            std::this_thread::sleep_for(backAfter);
-            if (!reappears)
-                return;
-            mics = 1;
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            for (;;) {
-                pollfd p{pty.master, POLLIN, 0};
-                poll(&p, 1, 10);
-                if (!(p.revents & POLLHUP))
-                    break;
-                if (std::chrono::steady_clock::now() > deadline)
-                    return;
-                std::this_thread::sleep_for(5ms);
-            }
-            SlipTftpClient client(pty.master);
-            behaviour(client);
-        });
     }
 
     // Runs one job to its end and lists what it said, in order: steps, texts (each change once),
@@ -146,22 +96,15 @@ protected:
         while (!ended && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(ended);
-        if (loader.joinable())
-            loader.join();
+        loader.join();
     }
 
-    QTemporaryDir bus;
+    LoaderOnPty loader;
     ScopedDataHome home;
-    PtyPair pty;
     QString path;
     QByteArray firmware;
     TUpdateDeviceAccess access;
     std::shared_ptr<TUpdateHistory> history = std::make_shared<TUpdateHistory>();
-    std::function<void(SlipTftpClient&)> behaviour = [](SlipTftpClient&) {};
-    std::thread loader;
-    std::chrono::milliseconds backAfter = 100ms;
-    std::atomic<int> mics{1};
-    std::atomic<bool> reappears{true};
     QStringList sent;
     QStringList events;
     qint64 lastDone = 0;
@@ -217,11 +160,11 @@ TEST_F(UpdateJobFlashTest, EveryEndWithItsStepsTextsAndSignalsInOrder) {
         SCOPED_TRACE(c.name);
         events.clear();
         lastDone = lastTotal = 0;
-        backAfter = c.backAfter;
-        reappears = c.reappears;
-        mics = 1;
+        loader.backAfter = c.backAfter;
+        loader.reappears = c.reappears;
+        loader.mics = 1;
         const QString loaderKind = c.loader;
-        behaviour = [this, loaderKind](SlipTftpClient& client) {
+        loader.behaviour = [loaderKind](SlipTftpClient& client) {
             // A moment before the first request, as a loader starting up takes: the job's poll sees the
             // session waiting.
             std::this_thread::sleep_for(100ms);

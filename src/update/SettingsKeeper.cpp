@@ -88,8 +88,10 @@ void TSettingsKeeper::startOver() {
     written.clear();
 }
 
-void TSettingsKeeper::deviceConnected(bool) {
-    connectedSinceStart = true;
+void TSettingsKeeper::deviceConnected(bool queryingDisabled) {
+    // A suspended manager only reports a microphone present: it serves none.
+    if (!queryingDisabled)
+        connectedSinceStart = true;
     if (!done && (phase == TPhase::Writing || phase == TPhase::ReadingBack))
         startOver();
 }
@@ -100,6 +102,10 @@ void TSettingsKeeper::deviceRemoved() {
     // A manager that resumes reports a removal of whatever it served before its suspension: only a
     // microphone it has served since counts as leaving for its restart.
     if (phase == TPhase::WaitingForRestart && !connectedSinceStart)
+        return;
+    // Still served: another microphone left, or a resume's notice reached us only after the reconnection
+    // (a listener before us ran the event loop inside the notice).
+    if (manager.isDeviceConnected())
         return;
     restartWait.stop();
     startOver();
@@ -150,7 +156,8 @@ void TSettingsKeeper::deviceSummaryReceived() {
 }
 
 void TSettingsKeeper::sendNext() {
-    if (done)
+    // Queued: the microphone may have left meanwhile, and is asked afresh when it is back.
+    if (done || phase != TPhase::Writing)
         return;
     if (toSend.empty()) {
         phase = TPhase::ReadingBack;
@@ -161,24 +168,26 @@ void TSettingsKeeper::sendNext() {
         return;
     }
     const int tag = toSend.front();
+    const QString what = tag == TDeviceManager::tagSetName       ? QStringLiteral("name")
+                         : tag == TDeviceManager::tagSetChannels ? QStringLiteral("channels")
+                                                                 : QStringLiteral("TalkRange");
+    written << what;
     bool sent = false;
     switch (tag) {
     case TDeviceManager::tagSetName:
-        written << QStringLiteral("name");
         sent = manager.SetDeviceNameAsync(kept->name, this);
         break;
     case TDeviceManager::tagSetChannels:
-        written << QStringLiteral("channels");
         sent = manager.SetChannelsAsync(kept->channel1, kept->channel2, this);
         break;
     default:
-        written << QStringLiteral("TalkRange");
         sent = manager.SetTalkRangeAsync(kept->talkRange, this);
         break;
     }
-    if (!sent && !done)
-        finish(false,
-               QStringLiteral("Settings not restored: the %1 could not be sent").arg(written.last()) + had());
+    // A refused send is told at once through asyncOperationCompleted, which may have ended the keeper or
+    // started it over already.
+    if (!sent && !done && phase == TPhase::Writing)
+        finish(false, QStringLiteral("Settings not restored: the %1 could not be sent").arg(what) + had());
 }
 
 void TSettingsKeeper::asyncOperationCompleted(int tag, bool success) {

@@ -310,6 +310,11 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
         const std::vector<THistoryRow> afterWindow = TUpdateHistory().rows();
         ASSERT_FALSE(afterWindow.empty());
         const THistoryRow shown = afterWindow.front();
+        // What the window logged, to tell why its row differs.
+        SCOPED_TRACE([] {
+            QFile log(getAppDataPath(QStringLiteral("Harlune\\Padmist")) + QStringLiteral("diagnostic.log"));
+            return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string("no log");
+        }());
         mic->unplug();
         ASSERT_TRUE(waitFor([&] { return window->appState() != TAppState::Editing; }));
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -147,6 +152,111 @@ TEST_F(SettingsKeeperTest, WithoutSettingsOnlyTheVersionAfterTheRestartIsRead) {
     EXPECT_EQ(keeper->firmwareVersionAfter(), QStringLiteral("1.20"));
     EXPECT_FALSE(keeper->wroteBack());
     EXPECT_EQ(mic->values().name, QStringLiteral("Classroom"));
+}
+
+// As the window's start page does, a listener told before the keeper runs the event loop inside a
+// notice: what happens meanwhile reaches the keeper before the notice itself.
+class TEventLoopInNotices final : public IDeviceManagerListener, public IDeviceManagerConnectionListener {
+public:
+    std::function<void()> onSummary;
+    std::function<void()> onRemoval;
+    bool presentWhileSuspended = false;
+    void deviceInfoChanged() override {}
+    void deviceSummaryReceived() override {
+        if (const auto call = std::exchange(onSummary, nullptr))
+            call();
+    }
+    void deviceConnected(bool queryingDisabled) override { presentWhileSuspended |= queryingDisabled; }
+    void deviceConnectedWithError() override {}
+    void deviceRemoved() override {
+        if (const auto call = std::exchange(onRemoval, nullptr))
+            call();
+    }
+};
+
+// The window resumes its manager after the update dialog, suspends it for its start page and resumes it
+// again, while the microphone still answers on its port of before. Neither the removal notice of the
+// last resume nor what the microphone says then is taken for the restart, whichever way the port the
+// first resume asked for is reported: to the suspended manager, or while the last resume's notice is
+// still being told (a listener before the keeper runs the event loop).
+TEST_F(SettingsKeeperTest, TheWindowsSuspendAndResumeAreNotTakenForTheRestart) {
+    TEventLoopInNotices before;
+    manager->addConnectionListener(&before);
+    for (const bool overtaken : {false, true}) {
+        SCOPED_TRACE(overtaken ? "reported inside the notice" : "reported while suspended");
+        manager->Suspend();
+        keeper = std::make_unique<TSettingsKeeper>(*manager, kept, 10000);
+        keeper->awaitRestart(5000);
+        result = false;
+        QObject::connect(keeper.get(), &TSettingsKeeper::finished, [this](bool ok, const QString& text) {
+            result = ok;
+            message = text;
+        });
+        ASSERT_TRUE(mic->execute(QStringLiteral("set name Classroom")));
+        manager->Resume();
+        manager->Suspend();
+        before.presentWhileSuspended = false;
+        if (overtaken) {
+            bool connected = false;
+            before.onRemoval = [&] {
+                connected = waitUntil([&] { return manager->isDeviceConnected(); });
+            };
+            manager->Resume();
+            ASSERT_TRUE(connected);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return before.presentWhileSuspended; }));
+            manager->Resume();
+        }
+        // A summary after the last notice, from the microphone not yet restarted.
+        ASSERT_TRUE(waitUntil([&] { return manager->RequestSummaryNow(); }));
+        ASSERT_TRUE(waitUntil([&] { return manager->name() == QStringLiteral("Classroom"); }));
+        waitUntil([] { return false; }, 300); // time for a keeper that took it to start writing
+        EXPECT_FALSE(keeper->isDone()) << message.toStdString();
+        EXPECT_EQ(mic->values().name.toStdString(), "Classroom") << "written back before the restart";
+
+        ASSERT_TRUE(mic->execute(QStringLiteral("replug 100")));
+        ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 15000));
+        EXPECT_TRUE(result) << message.toStdString();
+        EXPECT_EQ(mic->values().name.toStdString(), "Room 9");
+        keeper.reset();
+    }
+    manager->removeConnectionListener(&before);
+}
+
+// The microphone leaves just as a write is due, and the keeper's write runs inside the removal notice
+// of a listener before it: the link refuses it at once. The keeper starts over and writes once the
+// microphone is back.
+TEST_F(SettingsKeeperTest, AMicrophoneThatLeavesAsAWriteIsDueGetsItWhenBack) {
+    TEventLoopInNotices before;
+    manager->addListener(&before);
+    manager->addConnectionListener(&before);
+    keeper = std::make_unique<TSettingsKeeper>(*manager, kept, 10000);
+    QObject::connect(keeper.get(), &TSettingsKeeper::finished, [this](bool ok, const QString& text) {
+        result = ok;
+        message = text;
+    });
+    ASSERT_TRUE(mic->execute(QStringLiteral("set name Classroom")));
+    bool removalFirst = false;
+    before.onSummary = [&] {
+        // The removal is handed over before the keeper, told next, queues its write; nothing of it may
+        // be handled here.
+        ASSERT_TRUE(mic->execute(QStringLiteral("replug 300")));
+        const QDeadlineTimer deadline(2000);
+        while (!monitor->presentDevices().empty() && !deadline.hasExpired())
+            QThread::msleep(5);
+        removalFirst = monitor->presentDevices().empty();
+        QThread::msleep(100); // the monitor thread posts its hand-over right after
+    };
+    before.onRemoval = [] {
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(waitUntil([&] { return manager->RequestSummaryNow(); }));
+    ASSERT_TRUE(waitUntil([&] { return keeper->isDone(); }, 15000));
+    EXPECT_TRUE(removalFirst);
+    EXPECT_TRUE(result) << message.toStdString();
+    EXPECT_EQ(mic->values().name.toStdString(), "Room 9");
+    manager->removeListener(&before);
+    manager->removeConnectionListener(&before);
 }
 
 } // namespace

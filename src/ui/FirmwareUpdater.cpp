@@ -246,7 +246,10 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
         checkDonePending = false;
         updateCheckDone();
     }
-    if (closeAfterUpdate || endRequested) {
+    // An unattended update ends the program once the microphone is back with what the new firmware
+    // reset, as the command line's does; a close request ends it at once.
+    const bool closeNow = endRequested || (closeAfterUpdate && !jobAfterDialog());
+    if (closeNow) {
         if (jobAfterDialog() && kept)
             TLogger::info(QStringLiteral("Settings not checked after the update: the program ends (it had ") +
                           kept->describe() + QLatin1Char(')'));
@@ -254,27 +257,30 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
         window.closeWindow();
         return;
     }
-    followJob();
+    followJob(closeAfterUpdate);
     device.suspend();
     window.showStartPage();
     device.resume();
-    window.enableControls(true);
+    if (!closeAfterUpdate)
+        window.enableControls(true);
 }
 
-void TFirmwareUpdater::followJob() {
+void TFirmwareUpdater::followJob(bool thenClose) {
     TUpdateJob* job = jobAfterDialog();
     if (!job)
         return;
     connect(
         job, &TUpdateJob::settingsChecked, this,
-        [this](bool ok, const QString& text) {
+        [this, thenClose](bool ok, const QString& text) {
             // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
-            if (text.isEmpty())
-                return;
-            if (!ok)
-                errorBox(text);
-            else if (lastJob && lastJob->settingsWrittenBack())
-                infoBox(text);
+            if (!text.isEmpty()) {
+                if (!ok)
+                    errorBox(text);
+                else if (lastJob && lastJob->settingsWrittenBack() && !(thenClose && quiet))
+                    infoBox(text);
+            }
+            if (thenClose && !endRequested)
+                window.closeWindow();
         },
         Qt::QueuedConnection); // not inside the device manager's reply handling
 }

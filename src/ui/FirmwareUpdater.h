@@ -62,7 +62,8 @@ public:
     std::function<void()> terminateApplication;
     // The base update file's folder: the program's folder unless a test says otherwise.
     QString programFolder;
-    // "update" on the command line: the program ends after the update dialog.
+    // "update" on the command line: the program ends after the update, once the microphone is back from
+    // its restart (or its wait is over).
     bool closeAfterUpdate = false;
     // "quiet" as well: an unattended update, so a microphone that calls for help is flashed without
     // first waiting for the user to acknowledge a message.
@@ -113,7 +114,8 @@ private:
     bool brickedUpdate = false;
     // The last update once its dialog has closed: its restart and the settings it brings back.
     std::unique_ptr<TUpdateJob> lastJob;
-    void followJob();
+    // Tells the end of the last update's restart step; thenClose: the program ends after it.
+    void followJob(bool thenClose);
 
 public:
     // The last update's job while its restart step works, else null (tests).

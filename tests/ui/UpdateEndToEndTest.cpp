@@ -482,6 +482,44 @@ TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWit
     EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(u'|').toStdString();
 }
 
+// "padmist -update -quiet": the program ends after the update, but only once the microphone is back with
+// what its new firmware reset; the write-back is recorded, not shown. (The dialog takes "quiet" from the
+// program's own arguments, so its success message still comes here.)
+TEST_F(UpdateEndToEndTest, TheUpdateSwitchEndsTheProgramOnceTheSettingsAreBack) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    SimulatedMicrophone& mic = plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) {
+        c.loaderDelayMs = 200;
+        c.rebootDelayMs = 200;
+        c.flashDelayMs = 50;
+        c.resetOnFlash = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    const QString name = mic.values().name;
+    TFirmwareUpdater& updater = window->updater();
+    updater.closeAfterUpdate = true;
+    updater.quiet = true;
+    updater.chooseFile = [](const QString&, const QString&) -> QString {
+        return samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
+    };
+    bool closed = false;
+    QObject::connect(window.get(), &TMainForm::formClosed, [&] { closed = true; });
+    driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+    });
+    driver.answer(QMessageBox::Ok);
+    clickLater(ui().updateBttn);
+    ASSERT_TRUE(waitFor([&] { return closed; }, 70000));
+    EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.23"));
+    EXPECT_EQ(mic.values().name.toStdString(), name.toStdString()) << "written back before the program ended";
+    const std::vector<THistoryRow> history = TUpdateHistory().rows();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].result, TUpdateHistory::resultSucceeded);
+    EXPECT_EQ(history[0].versionAfter, QStringLiteral("1.23"));
+    EXPECT_TRUE(history[0].settingsRestored.contains(QStringLiteral("written back")))
+        << history[0].settingsRestored.toStdString();
+    EXPECT_EQ(driver.messages, QStringList{succeeded});
+}
+
 namespace {
 
 // The window of a school's classroom computer: the system-wide options name the school's mirror, made

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSerialPort>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -47,7 +48,33 @@ int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
     }
 }
 
+bool plainOpenSucceeds(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 } // namespace
+
+bool openSerialPort(QSerialPort& port, const QString& path, int openMode) {
+    const auto mode = QIODevice::OpenMode(openMode);
+    port.setPortName(path);
+    for (int attempt = 0;; ++attempt) {
+        if (port.open(mode))
+            return true;
+        if (attempt == 3 || port.error() != QSerialPort::PermissionError || !plainOpenSucceeds(path))
+            return false;
+        port.clearError();
+        QThread::msleep(15);
+    }
+}
 
 TCommsModule::TCommsModule(ICommsModuleResponseHandler* handler, std::shared_ptr<TPortSource> ports,
                            QObject* parent)
@@ -156,13 +183,12 @@ bool TCommsModule::connectToDevice(int portNumber, bool logFailure) {
             openFailed(EBUSY, QStringLiteral("in use by ") + openHolder, logFailure);
             return false;
         }
-        comm->setPortName(path);
         comm->setBaudRate(QSerialPort::Baud9600);
         comm->setDataBits(QSerialPort::Data8);
         comm->setParity(QSerialPort::NoParity);
         comm->setStopBits(QSerialPort::OneStop);
         comm->setFlowControl(QSerialPort::NoFlowControl);
-        if (!comm->open(QIODevice::ReadWrite)) {
+        if (!openSerialPort(*comm, path, QIODevice::ReadWrite)) {
             const QString text = comm->errorString();
             const int error = systemOpenError(path, comm->error());
             comm->clearError();

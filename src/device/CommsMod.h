@@ -15,6 +15,12 @@
 class QSerialPort;
 class TPortSource;
 
+// Opens the port at path as QSerialPort::open does. The port component closes a port before it removes the
+// port's lock file, so a pseudo-terminal freed that way and made again at once by another program (the
+// kernel gives out the lowest free number) can read as locked by the process that has just let it go:
+// a refusal by lock file alone is tried again for a moment.
+bool openSerialPort(QSerialPort& port, const QString& path, int openMode);
+
 class ICommsModuleResponseHandler {
 public:
     virtual ~ICommsModuleResponseHandler() = default;

@@ -2,14 +2,18 @@
 #include "DeviceTestSupport.h"
 #include "PortHolders.h"
 
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -298,6 +302,28 @@ TEST_F(CommsModTest, FailedOpenKeepsTheSystemErrorAndThePath) {
     EXPECT_EQ(comms->lastOpenError(), 0);
     EXPECT_TRUE(comms->lastOpenErrorText().isEmpty());
     EXPECT_EQ(comms->lastOpenPath(), pty.slavePath);
+}
+
+// The port component removes its lock file only after closing the port, so a pseudo-terminal made again
+// at once under the number just let go reads as locked by the process that let it go. The port opens
+// once that file is gone; one locked throughout is in use.
+TEST_F(CommsModTest, ALockFileThatOutlivesItsPortByAMomentDoesNotRefuseIt) {
+    const QString lockFolder = QStringLiteral("/var/lock");
+    if (!QFileInfo(lockFolder).isWritable())
+        GTEST_SKIP() << "the port component keeps its lock files in another folder then";
+    QString name = pty.slavePath.mid(int(qstrlen("/dev/")));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QLockFile held(lockFolder + QStringLiteral("/LCK..") + name);
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_FALSE(comms->connectToDevice(3));
+    EXPECT_EQ(comms->lastOpenError(), EBUSY);
+
+    std::thread letGo([&] {
+        QThread::msleep(10);
+        held.unlock();
+    });
+    EXPECT_TRUE(comms->connectToDevice(3)) << comms->lastOpenErrorText().toStdString();
+    letGo.join();
 }
 
 // An attempt that is one of several retries leaves no error line; the first one does.

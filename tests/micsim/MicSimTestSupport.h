@@ -2,6 +2,8 @@
 // Helpers of the simulator's tests: a temporary bus, event-pumping waits, and a serial client that
 // opens the simulator's pseudo-terminal the way the program does (QSerialPort, 9600 8N1, DTR raised).
 
+#include "CommsMod.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -36,13 +38,12 @@ inline void pumpFor(int ms) {
 class SerialClient {
 public:
     bool open(const QString& path) {
-        port.setPortName(path);
         port.setBaudRate(QSerialPort::Baud9600);
         port.setDataBits(QSerialPort::Data8);
         port.setParity(QSerialPort::NoParity);
         port.setStopBits(QSerialPort::OneStop);
         port.setFlowControl(QSerialPort::NoFlowControl);
-        if (!port.open(QIODevice::ReadWrite))
+        if (!openSerialPort(port, path, QIODevice::ReadWrite))
             return false;
         // A pseudo-terminal has no modem lines and refuses DTR; the port stays usable.
         if (!port.setDataTerminalReady(true))

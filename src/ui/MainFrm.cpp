@@ -423,7 +423,10 @@ void TMainForm::deviceInfoChanged() {
     // A microphone that stopped answering and answers again is shown again; the page for several
     // microphones stays while there are several.
     const bool recovered = state == TAppState::Error && manager.isDeviceConnected() && manager.numConnectedMics() <= 1;
-    if (state == TAppState::Idle || state == TAppState::FirmwareUpdate || recovered)
+    // Behind the update dialog the update page stays, whatever the microphone reports meanwhile (its
+    // battery while the dialog waits for Start): leaving it, the window would take the microphone's going
+    // into its loader for an unplugged one and ask for a microphone in the middle of the update.
+    if (state == TAppState::Idle || recovered)
         showMainPage();
     if (manager.isDeviceConnected()) {
         form->nameLabel->setText(shownText(manager.name()));

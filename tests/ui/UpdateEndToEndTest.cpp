@@ -482,6 +482,40 @@ TEST_F(UpdateEndToEndTest, CloseRequestAfterTheLoadCommandLetsTheUpdateFinishWit
     EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(u'|').toStdString();
 }
 
+// Behind the update dialog the window keeps saying that the update is in progress: what the microphone
+// reports while the dialog waits for Start (its battery) is shown, but the page stays, and the
+// microphone going into its loader is not taken for an unplugged one.
+TEST_F(UpdateEndToEndTest, TheUpdatePageStaysBehindTheDialogWhateverTheMicrophoneReports) {
+    server.set("/updates/firmware/lst", {200, "nothing new"});
+    SimulatedMicrophone& mic = plugQuickLoader();
+    ASSERT_TRUE(waitFor([&] { return checkDone() && ui().versionLabel->text() == QStringLiteral("1.20"); }));
+    window->updater().chooseFile = [](const QString&, const QString&) -> QString {
+        return samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
+    };
+    bool batteryShown = false;
+    std::string pageWhileWaiting;
+    TAppState stateWhileWaiting = TAppState::Idle;
+    std::string pageAfterTransfer;
+    QObject::connect(&mic, &SimulatedMicrophone::loaderFinished, window.get(),
+                     [&] { pageAfterTransfer = ui().pages->currentWidget()->objectName().toStdString(); });
+    driver.on<TFirmwareUpdateForm>([&](TFirmwareUpdateForm& dialog) {
+        EXPECT_TRUE(mic.execute(QStringLiteral("battery 40")));
+        EXPECT_TRUE(manager->RequestSummaryNow());
+        batteryShown = waitFor([&] { return manager->battery() == 40; });
+        pageWhileWaiting = ui().pages->currentWidget()->objectName().toStdString();
+        stateWhileWaiting = window->appState();
+        dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
+    });
+    driver.answer(QMessageBox::Ok);
+    clickLater(ui().updateBttn);
+    ASSERT_TRUE(waitForFlash(mic, QStringLiteral("1.23")));
+    EXPECT_TRUE(batteryShown);
+    EXPECT_EQ(pageWhileWaiting, "UpdateSheet");
+    EXPECT_EQ(stateWhileWaiting, TAppState::FirmwareUpdate);
+    EXPECT_EQ(pageAfterTransfer, "UpdateSheet") << "not the start page that asks for a microphone";
+    EXPECT_EQ(driver.messages, QStringList{succeeded});
+}
+
 // "padmist -update -quiet": the program ends after the update, but only once the microphone is back with
 // what its new firmware reset; the write-back is recorded, not shown. (The dialog takes "quiet" from the
 // program's own arguments, so its success message still comes here.)

@@ -28,15 +28,19 @@ inline QByteArray testImage(int size) {
 
 class LoaderOnPty {
 public:
-    // Publishes the pseudo-terminal as COM<port> in a bus folder of its own (PADMIST_VIRTUAL_BUS).
+    // Publishes the pseudo-terminal as COM<port> in the test program's bus folder (PADMIST_VIRTUAL_BUS).
+    // One folder for the whole program: the program's port source is made once, from the first folder
+    // named, so a folder per test would leave every later test with the first one's, gone by then.
     explicit LoaderOnPty(int port = 7) {
+        static QTemporaryDir bus;
         if (pty.slaveName.empty() || !bus.isValid())
             return;
         // Only the library keeps the microphone's end open, so the loader can tell when it is there.
         ::close(pty.slave);
         pty.slave = -1;
         qputenv("PADMIST_VIRTUAL_BUS", bus.path().toUtf8());
-        QFile dev(bus.path() + QStringLiteral("/COM%1.dev").arg(port));
+        devicePath = bus.path() + QStringLiteral("/COM%1.dev").arg(port);
+        QFile dev(devicePath);
         if (!dev.open(QIODevice::WriteOnly))
             return;
         const QByteArray com = "COM" + QByteArray::number(port);
@@ -46,6 +50,8 @@ public:
     }
     ~LoaderOnPty() {
         join();
+        if (!devicePath.isEmpty())
+            QFile::remove(devicePath);
         qunsetenv("PADMIST_VIRTUAL_BUS");
     }
     LoaderOnPty(const LoaderOnPty&) = delete;
@@ -92,7 +98,7 @@ public:
 
 private:
     PtyPair pty;
-    QTemporaryDir bus;
+    QString devicePath;
     std::thread thread;
     bool published = false;
 };

@@ -3,6 +3,7 @@
 #include "DeviceTestSupport.h"
 #include "DiagnosticOptionsFrm.h"
 #include "Logger.h"
+#include "Pictures.h"
 #include "PortHolders.h"
 #include "PowerMonitor.h"
 #include "PrivateSystemBus.h"
@@ -13,6 +14,7 @@
 #include "ui_DiagnosticOptionsFrm.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTimer>
@@ -620,6 +622,10 @@ TEST(ProgramIdentityTest, NamesAreTheDesktopEntrys) {
               startupClass->section(QLatin1Char('='), 1).trimmed().toStdString());
     EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(),
               QFileInfo(entry.fileName()).completeBaseName().toStdString());
+    // A message box, which has no owner and no icon of its own, shows the program's.
+    const QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("text"));
+    EXPECT_FALSE(box.windowIcon().availableSizes().isEmpty());
+    EXPECT_EQ(box.windowIcon().availableSizes(), Pictures::appIcon().availableSizes());
 }
 
 } // namespace

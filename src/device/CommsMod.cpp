@@ -24,16 +24,25 @@ const bool logTypeRegistered = [] {
     return true;
 }();
 
-// The system's reason for a failed open. The port component reports access refused and in use alike,
-// so the node is opened once more, plainly, to read the error number; when that open succeeds, the
-// component refused for a reason of its own (another program's lock file: in use).
-int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
+// The error number of opening the node plainly, 0 when that succeeds; 0 where there is no such open.
+int plainOpenError(const QString& path) {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
     ::close(fd);
+#else
+    Q_UNUSED(path);
 #endif
+    return 0;
+}
+
+// The system's reason for a failed open. The port component reports access refused and in use alike,
+// so the node is opened once more, plainly, to read the error number; when that open succeeds, the
+// component refused for a reason of its own (another program's lock file: in use).
+int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
+    if (const int plain = plainOpenError(path))
+        return plain;
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         return ENOENT;
@@ -48,16 +57,14 @@ int systemOpenError(const QString& path, QSerialPort::SerialPortError error) {
     }
 }
 
-bool plainOpenSucceeds(const QString& path) {
+// The port component refused the port by another process's lock file alone: the node itself opens.
+bool refusedByLockFileOnly(const QSerialPort& port, const QString& path) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return port.error() == QSerialPort::PermissionError && plainOpenError(path) == 0;
 #else
+    Q_UNUSED(port);
     Q_UNUSED(path);
-    return false;
+    return false; // no lock files there
 #endif
 }
 
@@ -69,7 +76,7 @@ bool openSerialPort(QSerialPort& port, const QString& path, int openMode) {
     for (int attempt = 0;; ++attempt) {
         if (port.open(mode))
             return true;
-        if (attempt == 3 || port.error() != QSerialPort::PermissionError || !plainOpenSucceeds(path))
+        if (attempt == 3 || !refusedByLockFileOnly(port, path))
             return false;
         port.clearError();
         QThread::msleep(15);

@@ -15,10 +15,12 @@
 #include "SettingsKeeper.h"
 #include "SupportBundleCommand.h"
 #include "TerminationSignals.h"
+#include "UnfinishedUpdate.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
 #include "UpdateJob.h"
 #include "UpdateMessages.h"
+#include "UpdatePlanner.h"
 #include "UpdatePolicy.h"
 #include "UpdateReadiness.h"
 #include "Utils.h"
@@ -415,18 +417,38 @@ TUpdateJob::TTimings flashTimings() {
 
 // What came of one microphone's update.
 struct TFlashOutcome {
-    bool flashed = false;
-    QString message; // the transfer's end, in the window's words
+    bool transferred = false; // the transfer succeeded
+    bool updated = false;     // and the microphone came back showing it
+    QString message;          // the update's end, in the window's words
     TUpdateJob::TStep reached = TUpdateJob::TStep::Idle;
     std::vector<TReadinessItem> checks;
     QString versionAfter; // as it came back; empty when it did not (or was not waited for)
     QString settings;     // what became of the kept settings; empty when none were kept
 };
 
+// The microphone as the planner sees it.
+TPlannedMicrophone plannedMicrophone(TMicFleet& fleet, TMicrophone& mic) {
+    TPlannedMicrophone planned;
+    const bool known = mic.state == TMicrophone::TState::Ok;
+    const TAttemptStart identity = attemptOf(mic);
+    planned.port = mic.port;
+    planned.callsForHelp = mic.state == TMicrophone::TState::NeedsUpdate;
+    planned.answered = known;
+    planned.version = known ? mic.manager().currentFirmwareVersion() : THLVersionNumber();
+    planned.versionText = known ? mic.manager().firmwareVersion() : QString();
+    planned.battery = known ? mic.manager().battery() : -1;
+    planned.serialNumber = identity.serialNumber;
+    planned.product = identity.product;
+    planned.devicePath = mic.devicePath;
+    planned.simulated = fleet.portSource().isSimulatedPort(mic.port);
+    if (known)
+        planned.settings = TKeptSettings::of(mic.manager());
+    return planned;
+}
+
 // One update through the job the window runs too: its checks, its history row, the flash, the restart
 // and the settings written back.
-TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
-                       const TReadinessInput& readiness, const std::optional<TKeptSettings>& kept) {
+TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const UpdatePlanner::TPlan& plan) {
     TUpdateDeviceAccess access{
         [&mic](int port) { return mic.manager().comms() && mic.manager().comms()->connectToDevice(port); },
         [&mic](const QString& text, int tag) {
@@ -443,14 +465,15 @@ TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
         [&mic] { return &mic.manager(); },
     };
     TFlashOutcome outcome;
-    TUpdateJob job(access);
+    const std::unique_ptr<TUpdateJob> made =
+        UpdatePlanner::makeJob(plan, access, std::make_shared<TUpdateHistory>());
+    TUpdateJob& job = *made;
     job.timings = flashTimings();
-    job.recordHistory(std::make_shared<TUpdateHistory>(), attemptOf(mic));
-    job.keepSettings(kept);
     const QString label = micLabel(mic);
+    const QString file = plan.file;
     // The checks before anything reaches the microphone, each with its fix.
-    job.readiness = [&readiness, &label, &file] {
-        const std::vector<TReadinessItem> items = UpdateReadiness::check(readiness);
+    job.readiness = [input = plan.readiness, &label, &file] {
+        const std::vector<TReadinessItem> items = UpdateReadiness::check(input);
         TLogger::info(label + QStringLiteral(": readiness before the update:\n") + UpdateReadiness::describe(items));
         if (UpdateReadiness::allPassed(items)) {
             out() << label << ": updating with " << QFileInfo(file).fileName() << '\n';
@@ -464,9 +487,14 @@ TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
     QObject::connect(&job, &TUpdateJob::replugNeeded, [&] { printer.status(UpdateMessages::replug); });
     QObject::connect(&job, &TUpdateJob::progress,
                      [&](qint64 done, qint64 total) { printer.progress(done, total); });
+    QObject::connect(&job, &TUpdateJob::transferred, [&] {
+        outcome.transferred = true;
+        printer.end();
+        printer.status(QStringLiteral("Waiting for the microphone to restart..."));
+    });
     QObject::connect(&job, &TUpdateJob::finished, [&](bool ok, const QString& text) {
         ended = true;
-        outcome.flashed = ok;
+        outcome.updated = ok;
         outcome.message = text;
         printer.end();
     });
@@ -482,7 +510,7 @@ TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
     });
     // A stop asked for before this microphone's turn: nothing is sent to it.
     if (stopSignal == 0)
-        job.start(file, mic.port);
+        job.start(plan.file, plan.port);
     else
         outcome.message = QStringLiteral("stopped before the update started");
     // To the transfer's end, then (unless a stop was asked for) through the restart and the settings.
@@ -496,6 +524,7 @@ TFlashOutcome flashOne(TMicFleet& fleet, TMicrophone& mic, const QString& file,
     outcome.checks = job.readinessItems();
     if (!ended && stopSignal == 0)
         outcome.message = QStringLiteral("the update did not end");
+    outcome.transferred = job.transferSucceeded();
     outcome.versionAfter = job.firmwareVersionAfter();
     outcome.settings = job.settingsText();
     return outcome;
@@ -505,6 +534,19 @@ QString plain(const QString& message) {
     return plainMessage(message);
 }
 
+// An update of this microphone that an earlier program left after the load command is finished first:
+// its settings from before are written back and its result recorded.
+void finishUnfinishedUpdate(TMicrophone& mic) {
+    if (mic.state != TMicrophone::TState::Ok)
+        return;
+    TUnfinishedUpdate unfinished(mic.manager(), std::make_shared<TUpdateHistory>(), 15000);
+    if (!unfinished.start())
+        return;
+    TMicFleet::waitUntil([&] { return unfinished.isDone() || stopSignal != 0; }, 20000);
+    if (unfinished.isDone())
+        out() << micLabel(mic) << ": " << escapedControls(unfinished.text()) << '\n';
+}
+
 int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
     QString problem;
     std::vector<TMicrophone*> targets = selectMicrophones(fleet, args, problem);
@@ -512,40 +554,36 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         err() << "padmist-cli: " << problem << '\n';
         return exitNoMicrophone;
     }
+    for (TMicrophone* mic : targets)
+        finishUnfinishedUpdate(*mic);
     TUpdateCheck check;
     check.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     if (!check.checkKeySetFile()) {
         err() << "padmist-cli: the key set file keyset1.txt is missing beside the program; reinstall it\n";
         return exitSomeFailed;
     }
-    QString updateFile;
-    THLVersionNumber fileVersion;
+    UpdatePlanner::TRequest request;
+    request.programFolder = check.programFolder;
+    request.allowNotNewer = args.yes;
     if (!args.file.isEmpty()) {
-        QString message;
         if (!QFileInfo(args.file).isFile()) {
             err() << "padmist-cli: " << args.file << ": no such file\n";
             return exitUsage;
         }
-        if (!isFlashableFile(QFileInfo(args.file).absoluteFilePath())) {
+        if (!UpdatePlanner::passesGate(args.file)) {
             err() << "padmist-cli: " << args.file << ": not a valid Harlune microphone firmware file\n";
             return exitUsage;
         }
-        if (!TUpdateCheck::copyToDataFolder(QFileInfo(args.file).absoluteFilePath(), updateFile, message)) {
-            err() << "padmist-cli: " << plain(message) << '\n';
-            return exitSomeFailed;
-        }
-        versionFromFileName(QFileInfo(updateFile).fileName(), fileVersion);
+        // Given by the user, it is flashed into every microphone, one that calls for help included.
+        request.source = UpdatePlanner::TSource::GivenFile;
+        request.givenFile = QFileInfo(args.file).absoluteFilePath();
     } else {
         check.scanLocalFirmware();
-        if (!check.localFirmwareFileName.isEmpty()) {
-            updateFile = check.localFirmwareFileName; // the scan names the file with its folder
-            fileVersion = check.localFirmwareVersion;
-        }
+        request.newestLocalFile = check.localFirmwareFileName; // the scan names the file with its folder
     }
 
     bool anyFailed = false;
     for (TMicrophone* mic : targets) {
-        QString file = updateFile;
         const QString label = micLabel(*mic);
         QCoreApplication::processEvents(); // a stop request waiting to be handled is seen before the next turn
         if (stopSignal != 0) {
@@ -553,48 +591,50 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
             anyFailed = true;
             continue;
         }
-        if (mic->state == TMicrophone::TState::NeedsUpdate) {
-            const QString base = check.programFolder + baseUpdateFileName;
-            QString message;
-            if (!QFileInfo::exists(base) || !TUpdateCheck::copyToDataFolder(base, file, message)) {
-                out() << label << ": FAILED: needs an update, but the base firmware file " << baseUpdateFileName
-                      << " is missing beside the program\n";
-                anyFailed = true;
-                continue;
-            }
-        } else if (mic->state != TMicrophone::TState::Ok) {
+        if (mic->state != TMicrophone::TState::Ok && mic->state != TMicrophone::TState::NeedsUpdate) {
             out() << label << ": FAILED: " << notReady(*mic) << '\n';
             anyFailed = true;
             continue;
-        } else if (file.isEmpty()) {
+        }
+        const TPlannedMicrophone planned = plannedMicrophone(fleet, *mic);
+        UpdatePlanner::TRequest forThis = request;
+        if (args.file.isEmpty())
+            forThis.source = UpdatePlanner::automaticSource(planned);
+        const UpdatePlanner::TPlan plan = UpdatePlanner::plan(forThis, planned);
+        switch (plan.refusal) {
+        case UpdatePlanner::TRefusal::None:
+            break;
+        case UpdatePlanner::TRefusal::NotNewer:
+            out() << label << ": " << escapedControls(plan.message)
+                  << (plan.verdict == UpdatePolicy::TVerdict::Same ? " --yes flashes it again\n"
+                                                                   : " --yes flashes the older one\n");
+            continue;
+        case UpdatePlanner::TRefusal::NoFile:
             out() << label << ": FAILED: no firmware file in " << QDir::toNativeSeparators(TUpdateCheck::dataFolder())
                   << "; give --file or run check-update\n";
             anyFailed = true;
             continue;
-        } else if (const UpdatePolicy::TVerdict verdict =
-                       UpdatePolicy::judge(mic->manager().currentFirmwareVersion(), fileVersion);
-                   verdict != UpdatePolicy::TVerdict::Newer && !args.yes) {
-            out() << label << ": "
-                  << UpdatePolicy::reason(verdict, escapedControls(mic->manager().firmwareVersion()),
-                                          fileVersion.toShortString())
-                  << (verdict == UpdatePolicy::TVerdict::Same ? " --yes flashes it again\n"
-                                                              : " --yes flashes the older one\n");
+        case UpdatePlanner::TRefusal::BaseFileMissing:
+        case UpdatePlanner::TRefusal::NotFirmware:
+            if (forThis.source == UpdatePlanner::TSource::BaseFile) {
+                out() << label << ": FAILED: needs an update, but the base firmware file "
+                      << baseUpdateFileName
+                      << (plan.refusal == UpdatePlanner::TRefusal::BaseFileMissing ? " is missing"
+                                                                                   : " is damaged")
+                      << " beside the program\n";
+            } else {
+                out() << label << ": FAILED: " << plain(plan.message) << '\n';
+            }
+            anyFailed = true;
+            continue;
+        default:
+            out() << label << ": FAILED: " << plain(plan.message) << '\n';
+            anyFailed = true;
             continue;
         }
-        TReadinessInput readiness;
-        readiness.devicePath = mic->devicePath;
-        readiness.firmwareFile = file;
-        readiness.dataFolder = TUpdateCheck::dataFolder();
-        readiness.battery = mic->state == TMicrophone::TState::Ok ? mic->manager().battery() : -1;
-        readiness.callsForHelp = mic->state == TMicrophone::TState::NeedsUpdate;
-        readiness.simulated = fleet.portSource().isSimulatedPort(mic->port);
-        // What the firmware may reset: written back afterwards. A microphone that needs an update
-        // told nothing.
-        std::optional<TKeptSettings> kept;
-        if (mic->state == TMicrophone::TState::Ok)
-            kept = TKeptSettings::of(mic->manager());
-        const QString before = mic->manager().firmwareVersion();
-        const TFlashOutcome outcome = flashOne(fleet, *mic, file, readiness, kept);
+        const std::optional<TKeptSettings>& kept = plan.kept;
+        const QString before = escapedControls(planned.versionText);
+        const TFlashOutcome outcome = flashOne(fleet, *mic, plan);
         if (!UpdateReadiness::allPassed(outcome.checks)) {
             out() << label << ": FAILED: not ready for an update\n";
             for (const QString& line : UpdateReadiness::describe(outcome.checks).split(QLatin1Char('\n')))
@@ -607,17 +647,28 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
             anyFailed = true;
             if (outcome.reached == TUpdateJob::TStep::Idle)
                 out() << label << ": stopped before the update started; the microphone was not changed\n";
-            else if (outcome.flashed)
-                out() << label << ": updated (the flash was finished before stopping)"
+            else if (outcome.updated)
+                out() << label << ": updated (the update was finished before stopping)"
                       << (before.isEmpty() ? QString() : QStringLiteral("; it had ") + before) << '\n';
+            else if (outcome.transferred)
+                out() << label
+                      << ": stopped after the transfer, before the microphone was back: the update is not "
+                         "confirmed"
+                      << (kept ? QStringLiteral("; settings not written back: ") + kept->describe()
+                               : QString())
+                      << "\n  They are written back, and the update confirmed, when the microphone is next "
+                         "found "
+                         "(by the window or padmist-cli update)\n";
             else
                 out() << label << ": FAILED: " << plain(outcome.message)
                       << "\n  The microphone may need an update; run: padmist-cli update --port " << mic->port
                       << '\n';
             continue;
         }
-        if (!outcome.flashed) {
+        if (!outcome.updated) {
             out() << label << ": FAILED: " << plain(outcome.message) << '\n';
+            if (kept && !outcome.settings.isEmpty())
+                out() << label << ": " << outcome.settings << '\n';
             anyFailed = true;
             continue;
         }

@@ -1,8 +1,9 @@
 #include "HistoryCommand.h"
 
 #include "CliArguments.h"
-#include "UpdateJob.h"
+#include "CliText.h"
 #include "MicFleet.h"
+#include "UpdateJob.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,7 +36,15 @@ QJsonObject rowJson(const THistoryRow& r) {
 
 int historyCommand(const TCliArguments& args) {
     QTextStream out(stdout);
-    const std::vector<THistoryRow> rows = TUpdateHistory().rows(args.serial);
+    const TUpdateHistory history;
+    QString problem;
+    const std::vector<THistoryRow> rows = history.rows(args.serial, &problem);
+    if (!problem.isEmpty()) {
+        // Not "no update recorded": what it holds is not known.
+        QTextStream(stderr) << "padmist-cli: the update history " << history.path()
+                            << " cannot be read: " << escapedControls(problem) << '\n';
+        return 1;
+    }
     if (args.json) {
         QJsonArray list;
         for (const THistoryRow& r : rows)
@@ -57,9 +66,11 @@ int historyCommand(const TCliArguments& args) {
                               QStringLiteral("FILE"), QStringLiteral("RESULT"), QStringLiteral("BYTES"),
                               QStringLiteral("SECONDS")}};
     for (const THistoryRow& r : rows)
-        table.append({r.startedUtc, orDash(r.serialNumber), orDash(r.product), orDash(r.versionBefore),
-                      orDash(r.versionAfter), orDash(r.fileName), r.result, QString::number(r.bytesSent),
-                      QString::number(double(r.durationMs) / 1000.0, 'f', 1)});
+        // What the microphone told is shown escaped, as list and update show it.
+        table.append({r.startedUtc, orDash(escapedControls(r.serialNumber)),
+                      orDash(escapedControls(r.product)), orDash(escapedControls(r.versionBefore)),
+                      orDash(escapedControls(r.versionAfter)), orDash(escapedControls(r.fileName)), r.result,
+                      QString::number(r.bytesSent), QString::number(double(r.durationMs) / 1000.0, 'f', 1)});
     QList<int> widths(table.first().size(), 0);
     for (const QStringList& row : table)
         for (qsizetype c = 0; c < row.size(); ++c)

@@ -2,12 +2,19 @@
 
 #include "ExeVersionInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 #ifdef Q_OS_LINUX
 #include <climits>
@@ -158,4 +165,14 @@ QString getAppVersion() {
     // Read from the program file once: the window title, the log and the update check all ask for it.
     static const QString version = TFileVersionInfo().FileVersion;
     return version;
+}
+
+bool isProcessAlive(qint64 pid) {
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return pid == QCoreApplication::applicationPid();
+#endif
 }

@@ -34,3 +34,7 @@ QString getExecutablePath();
 
 // FileVersion of the running executable's version information; empty when it has none.
 QString getAppVersion();
+
+// True while a process with that id exists (one of another user's counts too). Where the system cannot
+// tell, only this process counts.
+bool isProcessAlive(qint64 pid);

@@ -228,6 +228,12 @@ void TFirmwareUpdateForm::startBttnClick() {
         form->progressBar->setValue(int(done));
     });
     connect(job.get(), &TUpdateJob::finished, this, &TFirmwareUpdateForm::jobFinished);
+    // The transfer is over: the microphone restarts, and the window, which meets it again, tells the
+    // update's end once it has answered with its new firmware.
+    connect(job.get(), &TUpdateJob::transferred, this, [this] {
+        if (!finished)
+            done(mrOK);
+    });
     job->start(filename, portNumber);
 }
 

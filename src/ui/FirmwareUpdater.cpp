@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Options.h"
+#include "UnfinishedUpdate.h"
 #include "UpdateHistory.h"
 #include "UpdateMessages.h"
 #include "UpdatePolicy.h"
@@ -190,7 +191,8 @@ void TFirmwareUpdater::updateBttnClick() {
 }
 
 void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
-    if (endRequested)
+    // The update under way meets the microphone after its restart: a call for help then is its verdict.
+    if (endRequested || flashing || jobAfterDialog())
         return;
     window.showStartPage();
     // At once, so that the microphone's repeated calls for help are not reported again meanwhile.
@@ -207,6 +209,27 @@ void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
         if (!endRequested)
             device.resume();
     });
+}
+
+void TFirmwareUpdater::microphoneAnswered() {
+    if (endRequested || flashing || jobAfterDialog() || unfinished)
+        return;
+    TDeviceManager& manager = deviceManager();
+    const QString serial = manager.serialNumber();
+    if (serial.isEmpty() || unfinishedLookedAt.contains(serial))
+        return;
+    unfinishedLookedAt.insert(serial);
+    unfinished = std::make_unique<TUnfinishedUpdate>(manager, std::make_shared<TUpdateHistory>());
+    connect(
+        unfinished.get(), &TUnfinishedUpdate::finished, this,
+        [this] {
+            if (unfinished)
+                unfinished.release()->deleteLater();
+            updateFirmwareLabel();
+        },
+        Qt::QueuedConnection);
+    if (!unfinished->start())
+        unfinished.reset();
 }
 
 void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
@@ -269,20 +292,38 @@ void TFirmwareUpdater::followJob(bool thenClose) {
     TUpdateJob* job = jobAfterDialog();
     if (!job)
         return;
+    auto settingsOk = std::make_shared<bool>(true);
+    connect(job, &TUpdateJob::settingsChecked, this,
+            [settingsOk](bool ok, const QString&) { *settingsOk = ok; });
     connect(
-        job, &TUpdateJob::settingsChecked, this,
-        [this, thenClose](bool ok, const QString& text) {
+        job, &TUpdateJob::finished, this,
+        [this, thenClose, settingsOk](bool ok, const QString& message) {
+            const QString settings = lastJob ? lastJob->settingsText() : QString();
             // Settings that simply stayed are only logged; a write-back or a failure is worth a word.
-            if (!text.isEmpty()) {
-                if (!ok)
+            const bool tellSettings =
+                !settings.isEmpty() && (!*settingsOk || (lastJob && lastJob->settingsWrittenBack()));
+            const QString shown = ok ? localizedMessage(UpdateMessages::succeeded) : shownFailure(message);
+            const QString text = tellSettings ? shown + QStringLiteral("\r\r") + settings : shown;
+            if (!endRequested) {
+                if (!ok || !*settingsOk)
                     errorBox(text);
-                else if (lastJob && lastJob->settingsWrittenBack() && !(thenClose && quiet))
+                else if (!quiet)
                     infoBox(text);
             }
             if (thenClose && !endRequested)
                 window.closeWindow();
         },
         Qt::QueuedConnection); // not inside the device manager's reply handling
+}
+
+QString TFirmwareUpdater::shownFailure(const QString& message) const {
+    // The verdict after the restart carries the versions; it is translated with them.
+    if (lastJob && !lastJob->firmwareVersionAfter().isEmpty() &&
+        message ==
+            UpdateMessages::cameBackWith.arg(lastJob->firmwareVersionAfter(), lastJob->expectedVersionText()))
+        return localizedMessage(UpdateMessages::cameBackWith)
+            .arg(lastJob->firmwareVersionAfter(), lastJob->expectedVersionText());
+    return localizedMessage(message);
 }
 
 bool TFirmwareUpdater::requestEnd() {

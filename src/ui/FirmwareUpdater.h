@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -88,6 +89,9 @@ public:
     void updateNowBttnClick();
     void updateBttnClick();
     void brickedDeviceConnected(int portNumber);
+    // The microphone answered a summary: an update of it that an earlier program left unfinished is
+    // finished now (settings written back, result recorded), once per serial number and run.
+    void microphoneAnswered();
     void updateBrickedDevice(int portNumber);
     void runFirmwareUpdate(int portNumber, const QString& fileName);
 
@@ -114,8 +118,13 @@ private:
     bool brickedUpdate = false;
     // The last update once its dialog has closed: its restart and the settings it brings back.
     std::unique_ptr<TUpdateJob> lastJob;
+    // An earlier program's unfinished update being finished, and the microphones looked at for one.
+    std::unique_ptr<class TUnfinishedUpdate> unfinished;
+    QSet<QString> unfinishedLookedAt;
     // Tells the end of the last update's restart step; thenClose: the program ends after it.
     void followJob(bool thenClose);
+    // The update's failure in the user's language.
+    QString shownFailure(const QString& message) const;
 
 public:
     // The last update's job while its restart step works, else null (tests).

@@ -455,6 +455,8 @@ void TMainForm::deviceInfoChanged() {
 }
 
 void TMainForm::deviceSummaryReceived() {
+    // Not inside the manager's notification: finishing an earlier update may send commands.
+    QTimer::singleShot(0, firmwareUpdater.get(), &TFirmwareUpdater::microphoneAnswered);
     if (QApplication::activeModalWidget() != nullptr) {
         buttonsWaitForModal = true;
         return;

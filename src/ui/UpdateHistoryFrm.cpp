@@ -187,7 +187,11 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner, std::shared_ptr<TUpdateHi
 TUpdateHistoryForm::~TUpdateHistoryForm() = default;
 
 void TUpdateHistoryForm::reload() {
-    rows = history->rows();
+    QString problem;
+    rows = history->rows({}, &problem);
+    // A history that cannot be read is not an empty one.
+    emptyText->setText(problem.isEmpty() ? tr("No update has been recorded yet.")
+                                         : tr("The update history cannot be read: %1").arg(problem));
     model->removeRows(0, model->rowCount());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const THistoryRow& r = rows[i];

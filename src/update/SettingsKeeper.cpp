@@ -4,6 +4,9 @@
 #include "Logger.h"
 #include "SettingRules.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 std::optional<TKeptSettings> TKeptSettings::of(const TDeviceManager& manager) {
     if (!manager.isDeviceConnected() || manager.serialNumber().isEmpty())
         return std::nullopt;
@@ -15,6 +18,31 @@ QString TKeptSettings::describe() const {
     return QStringLiteral("name \"%1\", channels %2,%3, TalkRange %4")
         .arg(name, SettingRules::channelLetter(channel1), SettingRules::channelLetter(channel2))
         .arg(talkRange);
+}
+
+QString TKeptSettings::toText() const {
+    const QJsonObject o{{QStringLiteral("serialNumber"), serialNumber},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("channel1"), channel1},
+                        {QStringLiteral("channel2"), channel2},
+                        {QStringLiteral("talkRange"), talkRange}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<TKeptSettings> TKeptSettings::fromText(const QString& text) {
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    const auto number = [&o](const char* key) {
+        return o.value(QLatin1String(key));
+    };
+    if (!o.value(QStringLiteral("serialNumber")).isString() || !o.value(QStringLiteral("name")).isString() ||
+        !number("channel1").isDouble() || !number("channel2").isDouble() || !number("talkRange").isDouble())
+        return std::nullopt;
+    TKeptSettings kept{o.value(QStringLiteral("serialNumber")).toString(),
+                       o.value(QStringLiteral("name")).toString(), number("channel1").toInt(),
+                       number("channel2").toInt(), number("talkRange").toInt()};
+    if (kept.serialNumber.isEmpty())
+        return std::nullopt;
+    return kept;
 }
 
 TSettingsKeeper::TSettingsKeeper(TDeviceManager& m, TKeptSettings values, int timeoutMs, QObject* parent)
@@ -47,6 +75,7 @@ TSettingsKeeper::TSettingsKeeper(TDeviceManager& m, std::optional<TKeptSettings>
     });
     manager.addListener(this);
     manager.addConnectionListener(this);
+    manager.addBrickedListener(this);
 }
 
 void TSettingsKeeper::awaitRestart(int ms) {
@@ -80,6 +109,7 @@ QString TSettingsKeeper::had() const {
 TSettingsKeeper::~TSettingsKeeper() {
     manager.removeListener(this);
     manager.removeConnectionListener(this);
+    manager.removeBrickedListener(this);
 }
 
 void TSettingsKeeper::startOver() {
@@ -109,6 +139,17 @@ void TSettingsKeeper::deviceRemoved() {
         return;
     restartWait.stop();
     startOver();
+}
+
+void TSettingsKeeper::brickedDeviceConnected(int portNumber) {
+    Q_UNUSED(portNumber);
+    // Before the restart, what answers is still the loader's port of the transfer.
+    if (done || phase == TPhase::WaitingForRestart)
+        return;
+    helpCalled = true;
+    TLogger::error(QStringLiteral("The microphone still calls for an update after the update"));
+    finish(false, kept ? QStringLiteral("Settings not restored: the microphone still needs an update") + had()
+                       : QString());
 }
 
 void TSettingsKeeper::deviceSummaryReceived() {
@@ -197,13 +238,11 @@ void TSettingsKeeper::asyncOperationCompleted(int tag, bool success) {
         startOver(); // it left USB: its restart, most likely; it is asked again when it is back
         return;
     }
-    if (!success) {
-        finish(
-            false,
-            QStringLiteral("Settings not restored: the microphone did not take the %1").arg(written.last()) +
-                had());
-        return;
-    }
+    // A refusal or a reply later than the manager waits: what the microphone shows when it is asked
+    // afresh decides, after the other settings have been written.
+    if (!success)
+        TLogger::info(
+            QStringLiteral("No confirmation of the %1 written back: it is read back").arg(written.last()));
     toSend.erase(toSend.begin());
     QTimer::singleShot(0, this, &TSettingsKeeper::sendNext);
 }
@@ -216,7 +255,8 @@ void TSettingsKeeper::finish(bool ok, const QString& text) {
     limit.stop();
     reopen.stop();
     restartWait.stop();
-    if (kept && manager.isDeviceConnected() && manager.serialNumber() == kept->serialNumber)
+    // A microphone that calls for help tells no version: what the manager still holds is from before.
+    if (kept && !helpCalled && manager.isDeviceConnected() && manager.serialNumber() == kept->serialNumber)
         versionAfter = manager.firmwareVersion();
     if (!text.isEmpty())
         TLogger::info(text);

@@ -27,11 +27,16 @@ struct TKeptSettings {
     static std::optional<TKeptSettings> of(const TDeviceManager& manager);
     // "name "Room 12", channels A,B, TalkRange 3"
     QString describe() const;
+    // For the update history, kept there from before the load command; fromText gives nothing for an
+    // empty or damaged text.
+    QString toText() const;
+    static std::optional<TKeptSettings> fromText(const QString& text);
 };
 
 class TSettingsKeeper : public QObject,
                         public IDeviceManagerListener,
                         public IDeviceManagerConnectionListener,
+                        public IDeviceBrickedDeviceConnectedListener,
                         public IDeviceManagerDeviceAsyncOperationListener {
     Q_OBJECT
 
@@ -59,6 +64,8 @@ public:
     QString firmwareVersionAfter() const { return versionAfter; }
     // Something had to be written back.
     bool wroteBack() const { return !written.isEmpty(); }
+    // The microphone came back calling for help: the update did not take. The keeper has ended then.
+    bool calledForHelp() const { return helpCalled; }
 
     void deviceInfoChanged() override {}
     void deviceSummaryReceived() override;
@@ -69,6 +76,7 @@ public:
     void deviceConnected(bool) override;
     void deviceConnectedWithError() override {}
     void deviceRemoved() override;
+    void brickedDeviceConnected(int portNumber) override;
 
 signals:
     // The microphone reported again after its restart (the settings are written back from now on).
@@ -101,5 +109,6 @@ private:
     std::vector<int> toSend; // command tags still to send
     QStringList written;
     bool done = false;
+    bool helpCalled = false;
     QString versionAfter;
 };

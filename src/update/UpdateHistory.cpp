@@ -29,6 +29,9 @@ const QString TUpdateHistory::resultRunning = QStringLiteral("running");
 const QString TUpdateHistory::resultSucceeded = QStringLiteral("succeeded");
 const QString TUpdateHistory::resultFailed = QStringLiteral("failed");
 const QString TUpdateHistory::resultInterrupted = QStringLiteral("interrupted");
+const QString TUpdateHistory::stageLoaderCommand = QStringLiteral("loader-command");
+const QString TUpdateHistory::stageTransferred = QStringLiteral("transferred");
+const QString TUpdateHistory::stageOver = QStringLiteral("over");
 
 namespace {
 
@@ -63,6 +66,15 @@ const char* const migration1To2[] = {
 };
 
 const char* const migration2To3 = "ALTER TABLE attempts ADD COLUMN sum_checked INTEGER NOT NULL DEFAULT 0";
+
+// Version 4: what the microphone must come back with (the file's version, its settings), kept from
+// before the load command, and how far the attempt got, so that a later program can finish one whose
+// program ended after the transfer.
+const char* const migration3To4[] = {
+    "ALTER TABLE attempts ADD COLUMN expected_version TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE attempts ADD COLUMN kept_settings TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE attempts ADD COLUMN stage TEXT NOT NULL DEFAULT ''",
+};
 
 // Tells a process from a later one that got the same id: the boot and the process's start time.
 // Empty where the system does not say.
@@ -116,17 +128,23 @@ public:
         file.close();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
-            logError(QStringLiteral("the SQLite driver is missing"), QString());
+            failure = QStringLiteral("the SQLite driver is missing");
+            logError(failure, QString());
             return;
         }
         db.setDatabaseName(path);
         // Another program may be writing: wait for it rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
+            failure =
+                QStringLiteral("cannot open \"") + path + QStringLiteral("\": ") + db.lastError().text();
             logError(QStringLiteral("cannot open \"") + path + QLatin1Char('"'), db.lastError().text());
             return;
         }
         ready = prepare();
+        if (!ready && failure.isEmpty())
+            failure =
+                QStringLiteral("\"") + path + QStringLiteral("\" is not an update history that can be read");
     }
     ~TConnection() {
         if (db.isOpen())
@@ -138,12 +156,15 @@ public:
     TConnection& operator=(const TConnection&) = delete;
 
     bool ok() const { return ready; }
+    // Why the database cannot be used; empty when it can.
+    const QString& problem() const { return failure; }
     QSqlDatabase& database() { return db; }
 
     bool exec(const QString& sql) {
         QSqlQuery q(db);
         if (q.exec(sql))
             return true;
+        failure = q.lastError().text();
         logError(sql.section(QLatin1Char(' '), 0, 2), q.lastError().text());
         return false;
     }
@@ -162,7 +183,13 @@ private:
         if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             logError(QStringLiteral("WAL journal mode"), wal.lastError().text());
         wal.finish();
-        if (userVersion() == TUpdateHistory::schemaVersion)
+        const int version = userVersion();
+        if (version < 0) {
+            // Not a database (a damaged or foreign file), or one locked for longer than we wait.
+            failure = db.lastError().text();
+            return false;
+        }
+        if (version == TUpdateHistory::schemaVersion)
             return true;
         // IMMEDIATE: two programs starting together must not both migrate.
         if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -205,6 +232,16 @@ private:
                 return false;
             if (found > 0)
                 TLogger::info(QStringLiteral("Update history: schema brought to version 3"));
+            version = 3;
+        }
+        if (version == 3) {
+            for (const char* statement : migration3To4)
+                if (!exec(QString::fromLatin1(statement)))
+                    return false;
+            if (!exec(QStringLiteral("PRAGMA user_version = 4")))
+                return false;
+            if (found > 0)
+                TLogger::info(QStringLiteral("Update history: schema brought to version 4"));
         }
         return true;
     }
@@ -212,6 +249,7 @@ private:
     QString name;
     QSqlDatabase db;
     bool ready = false;
+    QString failure;
 };
 
 // A null QString binds as NULL; the text columns hold '' for "not known".
@@ -258,8 +296,8 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
     QSqlQuery q(c.database());
     q.prepare(
         QStringLiteral("INSERT INTO attempts (started_utc, serial_number, product, version_before, "
-                       "file_name, file_sha256, result,"
-                       " writer_pid, writer_start, sum_checked) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                       "file_name, file_sha256, result, writer_pid, writer_start, sum_checked,"
+                       " expected_version, kept_settings) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime started = start.started.isValid() ? start.started : QDateTime::currentDateTimeUtc();
     q.addBindValue(started.toUTC().toString(Qt::ISODateWithMs));
     q.addBindValue(textValue(start.serialNumber));
@@ -271,6 +309,8 @@ qint64 TUpdateHistory::beginAttempt(const TAttemptStart& start) {
     q.addBindValue(pid);
     q.addBindValue(textValue(processStart(pid)));
     q.addBindValue(start.sumChecked ? 1 : 0);
+    q.addBindValue(textValue(start.expectedVersion));
+    q.addBindValue(textValue(start.keptSettings));
     if (!run(q, "writing an attempt"))
         return -1;
     return q.lastInsertId().toLongLong();
@@ -286,7 +326,8 @@ void TUpdateHistory::completeAttempt(qint64 id, const TAttemptEnd& end) {
     q.prepare(QStringLiteral(
         "UPDATE attempts SET result = ?, session_state = ?, message = ?,"
         " version_after = COALESCE(NULLIF(?, ''), version_after), duration_ms = ?, bytes_sent = ?,"
-        " settings_restored = COALESCE(NULLIF(?, ''), settings_restored) WHERE id = ?"));
+        " settings_restored = COALESCE(NULLIF(?, ''), settings_restored), stage = COALESCE(?, stage)"
+        " WHERE id = ?"));
     q.addBindValue(textValue(end.result));
     q.addBindValue(end.sessionState >= 0 ? QVariant(end.sessionState) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(textValue(end.message));
@@ -294,6 +335,7 @@ void TUpdateHistory::completeAttempt(qint64 id, const TAttemptEnd& end) {
     q.addBindValue(end.durationMs);
     q.addBindValue(end.bytesSent);
     q.addBindValue(textValue(end.settingsRestored));
+    q.addBindValue(end.over ? QVariant(stageOver) : QVariant(QMetaType(QMetaType::QString)));
     q.addBindValue(id);
     run(q, "completing an attempt");
 }
@@ -322,6 +364,65 @@ void TUpdateHistory::setSettingsRestored(qint64 id, const QString& text) {
     q.addBindValue(text);
     q.addBindValue(id);
     run(q, "writing the settings restored after an attempt");
+}
+
+void TUpdateHistory::setStage(qint64 id, const QString& stage) {
+    if (id < 0)
+        return;
+    TConnection c(databasePath);
+    if (!c.ok())
+        return;
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("UPDATE attempts SET stage = ? WHERE id = ?"));
+    q.addBindValue(textValue(stage));
+    q.addBindValue(id);
+    run(q, "writing how far an attempt got");
+}
+
+std::vector<TUnfinishedAttempt> TUpdateHistory::unfinished(const QString& serialNumber) {
+    std::vector<TUnfinishedAttempt> out;
+    if (serialNumber.isEmpty())
+        return out;
+    markInterrupted();
+    TConnection c(databasePath);
+    if (!c.ok())
+        return out;
+    QSqlQuery q(c.database());
+    q.prepare(
+        QStringLiteral("SELECT id, stage, result, expected_version, kept_settings, file_name FROM attempts"
+                       " WHERE serial_number = ? AND result != ? AND stage IN (?, ?) ORDER BY id DESC"));
+    q.addBindValue(serialNumber);
+    q.addBindValue(resultRunning);
+    q.addBindValue(stageLoaderCommand);
+    q.addBindValue(stageTransferred);
+    if (!run(q, "reading unfinished attempts"))
+        return out;
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+    return out;
+}
+
+void TUpdateHistory::finishLater(qint64 id, const QString& result, const QString& message,
+                                 const QString& versionAfter, const QString& settingsRestored) {
+    if (id < 0)
+        return;
+    TConnection c(databasePath);
+    if (!c.ok())
+        return;
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral(
+        "UPDATE attempts SET result = COALESCE(NULLIF(?, ''), result), message = COALESCE(NULLIF(?, ''), "
+        "message),"
+        " version_after = COALESCE(NULLIF(?, ''), version_after),"
+        " settings_restored = COALESCE(NULLIF(?, ''), settings_restored), stage = ? WHERE id = ?"));
+    q.addBindValue(textValue(result));
+    q.addBindValue(textValue(message));
+    q.addBindValue(textValue(versionAfter));
+    q.addBindValue(textValue(settingsRestored));
+    q.addBindValue(stageOver);
+    q.addBindValue(id);
+    run(q, "finishing an attempt later");
 }
 
 int TUpdateHistory::markInterrupted() {
@@ -356,24 +457,30 @@ int TUpdateHistory::markInterrupted() {
     return marked;
 }
 
-std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber) const {
+std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber, QString* problem) const {
     std::vector<THistoryRow> out;
     TConnection c(databasePath);
-    if (!c.ok())
+    if (!c.ok()) {
+        if (problem)
+            *problem = c.problem().isEmpty() ? QStringLiteral("cannot be read") : c.problem();
         return out;
+    }
     QSqlQuery q(c.database());
     QString sql = QStringLiteral(
         "SELECT id, started_utc, serial_number, product, version_before, version_after, file_name, "
         "file_sha256,"
-        " result, session_state, message, duration_ms, bytes_sent, settings_restored, sum_checked FROM "
-        "attempts");
+        " result, session_state, message, duration_ms, bytes_sent, settings_restored, sum_checked,"
+        " expected_version, kept_settings, stage FROM attempts");
     if (!serialNumber.isEmpty())
         sql += QStringLiteral(" WHERE serial_number = ?");
     q.prepare(sql + QStringLiteral(" ORDER BY id DESC"));
     if (!serialNumber.isEmpty())
         q.addBindValue(serialNumber);
-    if (!run(q, "reading attempts"))
+    if (!run(q, "reading attempts")) {
+        if (problem)
+            *problem = q.lastError().text();
         return out;
+    }
     while (q.next()) {
         THistoryRow r;
         r.id = q.value(0).toLongLong();
@@ -391,6 +498,9 @@ std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber) const
         r.bytesSent = q.value(12).toLongLong();
         r.settingsRestored = q.value(13).toString();
         r.sumChecked = q.value(14).toInt() != 0;
+        r.expectedVersion = q.value(15).toString();
+        r.keptSettings = q.value(16).toString();
+        r.stage = q.value(17).toString();
         out.push_back(r);
     }
     return out;

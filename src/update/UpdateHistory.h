@@ -21,6 +21,10 @@ struct TAttemptStart {
     QDateTime started; // invalid: now
     // The file is one the update service's SHA256SUMS vouched for when it was downloaded.
     bool sumChecked = false;
+    // What the microphone must answer with afterwards: the file's version (empty for the base file,
+    // whose name tells none) and its settings before the update (TKeptSettings::toText; empty: none).
+    QString expectedVersion{};
+    QString keptSettings{};
 };
 
 struct TAttemptEnd {
@@ -31,6 +35,8 @@ struct TAttemptEnd {
     qint64 durationMs = 0;
     qint64 bytesSent = 0;
     QString settingsRestored; // what was put back after the update; empty: nothing
+    // False: the attempt is left for a later program to finish (its stage stays as it is).
+    bool over = true;
 };
 
 struct THistoryRow {
@@ -49,15 +55,35 @@ struct THistoryRow {
     qint64 bytesSent = 0;
     QString settingsRestored;
     bool sumChecked = false;
+    QString expectedVersion;
+    QString keptSettings;
+    QString stage;
+};
+
+// An attempt whose program ended after the microphone was sent to its loader, before the update was
+// confirmed: its settings may still have to be written back, and its result may still be learnt.
+struct TUnfinishedAttempt {
+    qint64 id = 0;
+    QString stage; // TUpdateHistory::stageLoaderCommand or stageTransferred
+    QString result;
+    QString expectedVersion;
+    QString keptSettings;
+    QString fileName;
 };
 
 class TUpdateHistory {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     static const QString resultRunning;
     static const QString resultSucceeded;
     static const QString resultFailed;
     static const QString resultInterrupted;
+    // How far an attempt got: nothing sent yet (empty), the load command sent (the microphone's
+    // firmware and settings may be gone from then on), the transfer done (the restart not yet seen),
+    // over (confirmed or failed, its settings dealt with).
+    static const QString stageLoaderCommand;
+    static const QString stageTransferred;
+    static const QString stageOver;
 
     // databasePath empty: history.sqlite in the data folder.
     explicit TUpdateHistory(QString databasePath = {});
@@ -72,11 +98,20 @@ public:
     // settings put back after the update. Empty texts are not written.
     void setVersionAfter(qint64 id, const QString& version);
     void setSettingsRestored(qint64 id, const QString& text);
+    void setStage(qint64 id, const QString& stage);
     // Every "running" row whose writing process is gone becomes "interrupted". Returns how many.
     int markInterrupted();
+    // The attempts of that microphone left unfinished by a program that is gone (interrupted after the
+    // load command), newest first.
+    std::vector<TUnfinishedAttempt> unfinished(const QString& serialNumber);
+    // What a later program learnt of an unfinished attempt: its result (empty keeps it), the version
+    // the microphone answered with and what became of its settings. The attempt is over then.
+    void finishLater(qint64 id, const QString& result, const QString& message, const QString& versionAfter,
+                     const QString& settingsRestored);
 
-    // Newest first; with a serial number, only its rows.
-    std::vector<THistoryRow> rows(const QString& serialNumber = {}) const;
+    // Newest first; with a serial number, only its rows. A history that cannot be read (damaged, locked
+    // too long, not a file) gives no rows and, in *problem, why.
+    std::vector<THistoryRow> rows(const QString& serialNumber = {}, QString* problem = nullptr) const;
     // Writes rows as CSV (RFC 4180: header line, CRLF, fields quoted where needed). False on failure,
     // with the reason in *problem.
     static bool writeCsv(const std::vector<THistoryRow>& rows, const QString& path,

@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -72,7 +74,17 @@ TUpdateJob::TUpdateJob(TUpdateDeviceAccess access, QObject* parent) : QObject(pa
 TUpdateJob::~TUpdateJob() {
     if (running) {
         endSession();
-        completeHistory(TUpdateHistory::resultInterrupted, QStringLiteral("The update was abandoned."));
+        completeHistory(TUpdateHistory::resultInterrupted, QStringLiteral("The update was abandoned."),
+                        !loadSent);
+    } else if (transferDone && currentStep != TStep::Done) {
+        // Ended during the restart: the next program that meets the microphone confirms the update and
+        // writes back what it reset.
+        TLogger::error(
+            QStringLiteral("The program ended before the microphone was back from its update") +
+            (kept ? QStringLiteral("; settings not written back: ") + kept->describe() : QString()));
+        completeHistory(TUpdateHistory::resultInterrupted,
+                        QStringLiteral("The program ended before the microphone was back from its update."),
+                        false);
     }
     keeper.reset();
 }
@@ -82,10 +94,11 @@ void TUpdateJob::recordHistory(std::shared_ptr<TUpdateHistory> target, const TAt
     historyStart = microphone;
 }
 
-void TUpdateJob::completeHistory(const QString& result, const QString& message) {
+void TUpdateJob::completeHistory(const QString& result, const QString& message, bool over) {
     if (!history || historyRow < 0 || historyCompleted)
         return;
     TAttemptEnd end;
+    end.over = over;
     end.result = result;
     end.sessionState = lastState;
     end.message = message;
@@ -123,10 +136,29 @@ QString TUpdateJob::readinessMessage(const std::vector<TReadinessItem>& items, c
     return message;
 }
 
+void TUpdateJob::removeAbandonedCopies() {
+    // The folder's name carries the process that made it; one whose process is gone (killed mid-update)
+    // is removed. Links are never followed.
+    const QDir data(TUpdateCheck::dataFolder());
+    static const QRegularExpression named(QStringLiteral("^flash-([0-9]+)-.{6}$"));
+    for (const QFileInfo& entry :
+         data.entryInfoList({QStringLiteral("flash-*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
+        const QRegularExpressionMatch m = named.match(entry.fileName());
+        if (!m.hasMatch() || isProcessAlive(m.captured(1).toLongLong()))
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            TLogger::info(QStringLiteral("Removed the copy of an update whose program is gone: ") +
+                          entry.fileName());
+    }
+}
+
 bool TUpdateJob::makePrivateCopy(const QString& path, QString& message) {
+    removeAbandonedCopies();
     // A folder of the job's own in the data folder: the library serves the file's folder (the file and
     // the key set), and nothing else may replace or delete the file there while the loader reads it.
-    copyFolder = std::make_unique<QTemporaryDir>(TUpdateCheck::dataFolder() + QStringLiteral("flash-XXXXXX"));
+    copyFolder = std::make_unique<QTemporaryDir>(
+        TUpdateCheck::dataFolder() +
+        QStringLiteral("flash-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
     QString error;
     if (!copyFolder->isValid()) {
         error = copyFolder->errorString();
@@ -166,15 +198,23 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
     historyRow = -1;
     historyCompleted = false;
     versionAfter.clear();
+    expectedVersion.clear();
+    transferDone = false;
     settingsResult.clear();
     wroteBack = false;
     servedFile.clear();
     servedSha256.clear();
     copyFolder.reset();
     checked.clear();
+    loadRetried = false;
     attemptClock.start();
 
     const QFileInfo info(path);
+    if (isFirmwareFileName(info.fileName())) {
+        THLVersionNumber version;
+        versionFromFileName(info.fileName(), version);
+        expectedVersion = version.toShortString();
+    }
     if (readiness)
         checked = readiness();
     if (!running)
@@ -187,6 +227,9 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
         attempt.filePath = copied ? servedFile : info.absoluteFilePath();
         attempt.sumChecked =
             copied && TUpdateCheck::matchesPublishedSum(info.absoluteFilePath(), servedSha256);
+        attempt.expectedVersion = expectedVersion;
+        // Stored before the load command: a program that ends after it leaves them for the next one.
+        attempt.keptSettings = kept ? kept->toText() : QString();
         historyRow = history->beginAttempt(attempt);
     }
     if (!ready) {
@@ -246,6 +289,8 @@ bool TUpdateJob::start(const QString& path, int portNumber) {
         return false;
     }
     loadSent = true;
+    if (history)
+        history->setStage(historyRow, TUpdateHistory::stageLoaderCommand);
     if (device.suspend)
         device.suspend();
     overallClock.start();
@@ -335,8 +380,13 @@ void TUpdateJob::tick() {
             TLogger::error(QStringLiteral("Update Failed"));
             fail(UpdateMessages::updateFailed);
             return;
+        case WinSDS::stateFileError:
+            if (retryWithThisFile())
+                return;
+            TLogger::error(QStringLiteral("Update Error: ") + QString::number(state));
+            fail(UpdateMessages::updateFailed);
+            return;
         case 10:
-        case 11:
         case 12:
         case 14:
         case 15:
@@ -365,6 +415,43 @@ void TUpdateJob::tick() {
     }
     setStep(TStep::Session);
     stepClock.restart();
+}
+
+bool TUpdateJob::retryWithThisFile() {
+    // A loader left by an interrupted update asks again for that update's file, which it was told last;
+    // it is refused, which ends the loader's attempt, and the microphone (now asking for an update) is
+    // told this update's file once more.
+    const QString text = WinSDS::statusText(session);
+    const QString prefix = QStringLiteral("File not found: ");
+    if (loadRetried || !text.startsWith(prefix))
+        return false;
+    const QString asked = text.mid(prefix.size());
+    const QString ours = QFileInfo(servedFile).fileName();
+    const bool updateFile =
+        isFirmwareFileName(asked) || asked.compare(baseUpdateFileName, Qt::CaseInsensitive) == 0;
+    if (!updateFile || asked.compare(ours, Qt::CaseInsensitive) == 0)
+        return false;
+    loadRetried = true;
+    TLogger::info(QStringLiteral("The loader asked for \"") + asked +
+                  QStringLiteral("\", the file of an earlier update: it is sent the load command for ") +
+                  ours + QStringLiteral(" again"));
+    WinSDS::sessionStop(session, QStringLiteral("retryWithThisFile"));
+    session = nullptr;
+    bool sent = device.connectToDevice && device.connectToDevice(port);
+    sent = sent && device.sendString &&
+           device.sendString(TDeviceManager::loaderCommand(ours), TDeviceManager::tagSetName);
+    if (device.disconnectFromDevice)
+        device.disconnectFromDevice();
+    if (!sent) {
+        fail(UpdateMessages::commandNotSent);
+        return true;
+    }
+    // The waits start over for the loader's return, the overall limit too.
+    overallClock.restart();
+    stepClock.restart();
+    setStep(TStep::Pause);
+    emit statusChanged(UpdateMessages::initializing);
+    return true;
 }
 
 bool TUpdateJob::startSession(QString& message) {
@@ -401,14 +488,20 @@ void TUpdateJob::endSession() {
 void TUpdateJob::succeed() {
     endSession();
     running = false;
+    transferDone = true;
     if (device.resume)
         device.resume();
-    completeHistory(TUpdateHistory::resultSucceeded, UpdateMessages::succeeded);
-    if (device.manager && device.manager())
-        followRestart();
-    else
+    if (!(device.manager && device.manager())) {
+        // Nothing to meet the microphone again with: the transfer is all there is to know.
+        completeHistory(TUpdateHistory::resultSucceeded, UpdateMessages::succeeded);
         setStep(TStep::Done);
-    emit finished(true, UpdateMessages::succeeded);
+        emit finished(true, UpdateMessages::succeeded);
+        return;
+    }
+    if (history)
+        history->setStage(historyRow, TUpdateHistory::stageTransferred);
+    followRestart();
+    emit transferred();
 }
 
 void TUpdateJob::followRestart() {
@@ -428,22 +521,41 @@ void TUpdateJob::followRestart() {
     setStep(TStep::Restart);
 }
 
+QString TUpdateJob::verdictAfterRestart(bool calledForHelp) const {
+    if (calledForHelp)
+        return UpdateMessages::stillNeedsUpdate;
+    if (versionAfter.isEmpty())
+        return UpdateMessages::notConfirmed;
+    if (!expectedVersion.isEmpty() &&
+        !THLVersionNumber(versionAfter).equalTo(THLVersionNumber(expectedVersion)))
+        return UpdateMessages::cameBackWith.arg(versionAfter, expectedVersion);
+    return {};
+}
+
 void TUpdateJob::restartEnded(bool ok, const QString& text) {
     if (!keeper)
         return;
     versionAfter = keeper->firmwareVersionAfter();
     wroteBack = keeper->wroteBack();
+    const bool helpCalled = keeper->calledForHelp();
     settingsResult = text;
     keeper.reset();
     updateLock.release();
+    const QString failure = verdictAfterRestart(helpCalled);
+    if (!failure.isEmpty())
+        TLogger::error(QStringLiteral("Error Msg: ") + failure);
     if (history && historyRow >= 0) {
         if (!versionAfter.isEmpty())
             history->setVersionAfter(historyRow, versionAfter);
         if (kept)
             history->setSettingsRestored(historyRow, text);
     }
+    completeHistory(failure.isEmpty() ? TUpdateHistory::resultSucceeded : TUpdateHistory::resultFailed,
+                    failure.isEmpty() ? UpdateMessages::succeeded : failure);
     setStep(TStep::Done);
-    emit settingsChecked(ok, text);
+    if (kept)
+        emit settingsChecked(ok, text);
+    emit finished(failure.isEmpty(), failure.isEmpty() ? UpdateMessages::succeeded : failure);
 }
 
 void TUpdateJob::fail(const QString& message, const QString& result) {
@@ -457,7 +569,8 @@ void TUpdateJob::fail(const QString& message, const QString& result) {
     // As after a success: the link is back before the end is told.
     if (wasSuspended && device.resume)
         device.resume();
-    completeHistory(result, message);
+    // Sent to its loader and not back: what it may have lost is for the program that meets it again.
+    completeHistory(result, message, !wasSuspended);
     setStep(TStep::Done);
     emit finished(false, message);
 }

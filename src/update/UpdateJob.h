@@ -95,6 +95,12 @@ public:
     bool isDone() const { return currentStep == TStep::Done; }
     // The version the microphone came back with; empty before, or when it did not come back.
     QString firmwareVersionAfter() const { return versionAfter; }
+    // The transfer succeeded (the update may still fail to show on the microphone).
+    bool transferSucceeded() const { return transferDone; }
+    // The version the file carries in its name; empty for the base file, whose name tells none.
+    QString expectedVersionText() const { return expectedVersion; }
+    // The settings kept for the write-back (none for a microphone that told none).
+    const std::optional<TKeptSettings>& keptSettings() const { return kept; }
     // What became of the settings ("Settings kept: ..." / "Settings not restored: ..."); empty until the
     // restart step ends, and when none were kept.
     QString settingsText() const { return settingsResult; }
@@ -119,11 +125,14 @@ signals:
     // The microphone did not come back in the first wait: ask the user to unplug and plug it in.
     void replugNeeded();
     void progress(qint64 done, qint64 total);
-    // The transfer's end. message is the user's text (success or the reason of the failure). After a
-    // success the restart step follows when the access names a manager.
+    // The transfer succeeded; the microphone restarts into its new firmware, which the restart step
+    // waits for (only when the access names a manager).
+    void transferred();
+    // The update's end, once: success only when the microphone answered again with the file's version
+    // and without calling for help (without a manager to meet it again: when the transfer succeeded).
+    // message is the user's text: the success, or what failed or came back.
     void finished(bool success, const QString& message);
-    // The restart step's end: the microphone is back with its settings (kept), or not; text as
-    // settingsText(). The job is done then.
+    // Just before finished, when settings were kept: whether they are back (text as settingsText()).
     void settingsChecked(bool kept, const QString& text);
 
 private:
@@ -132,17 +141,25 @@ private:
     void fail(const QString& message, const QString& result = TUpdateHistory::resultFailed);
     void succeed();
     bool makePrivateCopy(const QString& path, QString& message);
+    static void removeAbandonedCopies();
     bool startSession(QString& message);
+    // The loader asked for another update's file: the load command is sent again, once. True when it
+    // took the tick (retried or failed).
+    bool retryWithThisFile();
     void endSession();
     bool micPresent() const;
-    void completeHistory(const QString& result, const QString& message);
+    // over false: the row is left for a later program to finish.
+    void completeHistory(const QString& result, const QString& message, bool over = true);
     void followRestart();
     void restartEnded(bool ok, const QString& text);
+    // Why the microphone that came back does not show the update; empty when it does.
+    QString verdictAfterRestart(bool calledForHelp) const;
 
     TUpdateDeviceAccess device;
     int port = 0;
     bool running = false;
     bool loadSent = false;
+    bool loadRetried = false;
     TStep currentStep = TStep::Idle;
     QTimer tickTimer;
     QElapsedTimer stepClock;
@@ -164,6 +181,8 @@ private:
     std::optional<TKeptSettings> kept;
     std::unique_ptr<TSettingsKeeper> keeper;
     QString versionAfter;
+    QString expectedVersion;
+    bool transferDone = false;
     QString settingsResult;
     bool wroteBack = false;
     qint64 historyRow = -1;

@@ -31,6 +31,14 @@ inline const QString timedOut =
                                                  "disconnect and reconnect the microphone, and try again."));
 inline const QString succeeded =
     QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The microphone has been successfully updated."));
+// The microphone after its restart does not show the update.
+inline const QString cameBackWith = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "The update did not take: the microphone came back with firmware %1, not %2 of the update file."));
+inline const QString stillNeedsUpdate = QStringLiteral(
+    QT_TRANSLATE_NOOP("Messages", "The update did not take: the microphone still needs an update."));
+inline const QString notConfirmed = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages", "The microphone did not answer after the update, so the update could not be confirmed."));
 inline const QString invalidFile = QStringLiteral(
     QT_TRANSLATE_NOOP("Messages", "The file you selected is not a valid Harlune microphone firmware file."));
 inline const QString sampleFile = QStringLiteral(QT_TRANSLATE_NOOP(

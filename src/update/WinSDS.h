@@ -26,6 +26,7 @@ inline constexpr quint8 resultError = WSDS_RESULT_ERROR;
 // Session states the program tells apart (low byte of the status); see the update dialog.
 inline constexpr quint8 stateIdle = WSDS_STATE_IDLE;
 inline constexpr quint8 stateWaiting = WSDS_STATE_WAITING;
+inline constexpr quint8 stateFileError = WSDS_STATE_FILE_ERROR;
 inline constexpr quint8 stateTransferring = WSDS_STATE_TRANSFERRING;
 inline constexpr quint8 stateSucceeded = WSDS_STATE_SUCCEEDED;
 inline constexpr quint8 stateFailed = WSDS_STATE_FAILED;

@@ -425,14 +425,15 @@ def firmware_to_a_version(rig):
     check(rc == 0 and result.get("changed") and row.get("version_after") == "1.30"
           and row.get("history_id") == newest["id"] and newest["serialNumber"] == "HLROOM2",
           "the flash to 1.30 and its history row", "%s\n%s" % (out, newest))
-    # One that needs an update gets the base update file first, then the file.
+    # One that needs an update is flashed with the file.
     rig.plug(6, "--serial", "HLBRICK", "--needs-update")
     rc, out, doc = rig.playbook(FIRMWARE_PLAY % ("port: 6", image, "1.30"))
     result = task_results(doc, "Room 2 to a version")[0] if doc else {}
     row = (result.get("microphones") or [{}])[0]
     rows = {h["id"]: h for h in rig.history()}
     check(rc == 0 and row.get("result") == "updated" and row.get("version_after") == "1.30"
-          and row.get("serial_number") == "HLBRICK" and len(row.get("history_ids", [])) == 2
+          and row.get("serial_number") == "HLBRICK" and len(row.get("history_ids", [])) == 1
+          and rows.get(row["history_id"], {}).get("fileName") == "5081_T_AB_1_30.bin.uld"
           and all(rows.get(i, {}).get("result") == "succeeded" for i in row["history_ids"])
           and rows[row["history_id"]]["versionAfter"] == "1.30",
           "a microphone that needed an update is brought to the version", "%s\n%s" % (out, rows))

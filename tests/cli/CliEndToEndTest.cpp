@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -406,11 +407,13 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
                           QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
     EXPECT_EQ(run.status, 1) << "the silent one cannot be updated; " << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("COM3: FAILED: no reply"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("COM4: updating with 5081T.BIN.uld")));
+    // The file given is the one flashed, into the microphone that needs an update too.
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM4: updating with 5081_T_AB_1_23.bin.uld")))
+        << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("COM5 HLCHUNKS: updated from 1.20 to 1.23")));
     auto mics = listJson();
     EXPECT_EQ(mics[4].value(QStringLiteral("state")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(mics[4].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(mics[4].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
     EXPECT_EQ(mics[5].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
 
     // The same file again is left alone unless confirmed.
@@ -437,14 +440,26 @@ TEST_F(CliEndToEndTest, UpdateOfAllFlashesEachInTurn) {
     EXPECT_GT(chunks.value(QStringLiteral("durationMs")).toInteger(), 0);
     EXPECT_FALSE(chunks.value(QStringLiteral("sessionState")).isNull());
     // The one that needed an update could not say who it was before.
-    const QJsonObject bricked = attempts.at(0).toObject().value(QStringLiteral("fileName")).toString() ==
-                                        QStringLiteral("5081T.BIN.uld")
-                                    ? attempts.at(0).toObject()
-                                    : attempts.at(1).toObject();
-    EXPECT_EQ(bricked.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081T.BIN.uld"));
+    const QJsonObject bricked =
+        attempts.at(0).toObject().value(QStringLiteral("serialNumber")).toString().isEmpty()
+            ? attempts.at(0).toObject()
+            : attempts.at(1).toObject();
+    EXPECT_EQ(bricked.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_1_23.bin.uld"));
     EXPECT_EQ(bricked.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
     EXPECT_EQ(bricked.value(QStringLiteral("versionBefore")).toString(), QString());
-    EXPECT_EQ(bricked.value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(bricked.value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.23"));
+}
+
+TEST_F(CliEndToEndTest, AMicrophoneThatNeedsAnUpdateTakesTheBaseFileWhenNoneIsGiven) {
+    plug(4, {QStringLiteral("--serial"), QStringLiteral("HLBRICKED"), QStringLiteral("--needs-update")});
+    const TRun run = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("4")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("COM4: updating with 5081T.BIN.uld")))
+        << run.out.toStdString();
+    EXPECT_EQ(listJson()[4].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.0"));
+    const QJsonObject row = historyJson().at(0).toObject();
+    EXPECT_EQ(row.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081T.BIN.uld"));
+    EXPECT_EQ(row.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
 }
 
 TEST_F(CliEndToEndTest, AnUpdateKilledMidTransferIsRecordedAsInterrupted) {
@@ -834,10 +849,72 @@ TEST_F(CliEndToEndTest, AStopRequestDuringSetSaysWhatWasAlreadyChanged) {
     EXPECT_EQ(mic.value(QStringLiteral("talkRange")).toInt(), 3);
 }
 
+// A history that cannot be read is said to be so, never shown as one without updates.
+TEST_F(CliEndToEndTest, AnUnreadableHistoryIsNotReportedAsEmpty) {
+    const QString database = dataPath() + QStringLiteral("/history.sqlite");
+    ASSERT_TRUE(QDir().mkpath(dataPath()));
+    {
+        TUpdateHistory history(database);
+        TAttemptStart start;
+        start.serialNumber = QStringLiteral("HLCUT");
+        history.beginAttempt(start);
+    }
+    QFile whole(database);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray valid = whole.readAll();
+    whole.close();
+    ASSERT_GT(valid.size(), 1024);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"zeroed",
+         [&] {
+             QFile f(database);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(valid.size(), '\0'));
+         }},
+        {"truncated",
+         [&] {
+             QFile f(database);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(valid.left(100));
+         }},
+        {"a directory",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(database));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(database).removeRecursively();
+        QFile::remove(database);
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(database + QLatin1String(suffix));
+        c.make();
+        for (const QStringList& args : {QStringList{QStringLiteral("history")},
+                                        QStringList{QStringLiteral("history"), QStringLiteral("--json")}}) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(CLI_EXE), args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+            EXPECT_TRUE(out.isEmpty()) << "no (empty) history printed: " << out.toStdString();
+            EXPECT_TRUE(p.readAllStandardError().contains("cannot be read"));
+        }
+    }
+    QDir(database).removeRecursively();
+}
+
 // SIGINT, SIGTERM or SIGHUP: before the load command nothing is sent and nothing changes; after it the
-// flash is finished first. Either way the command ends with 128 plus the signal and says what was done.
+// flash is finished first. Either way the command ends with 128 plus the signal and says what was done;
+// what the stop left undone (the restart, the settings the new firmware reset) is done by the next run
+// that finds the microphone.
 TEST_F(CliEndToEndTest, AStopRequestChangesNothingBeforeTheLoadCommandAndFinishesTheFlashAfterIt) {
-    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLSTOP"), QStringLiteral("--firmware"), QStringLiteral("1.20")});
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLSTOP"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20"), QStringLiteral("--name"), QStringLiteral("Front Desk"),
+             QStringLiteral("--reset-on-flash")});
     const QStringList args{QStringLiteral("--port"), QStringLiteral("6"), QStringLiteral("--file"),
                            QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")};
     {
@@ -870,19 +947,43 @@ TEST_F(CliEndToEndTest, AStopRequestChangesNothingBeforeTheLoadCommandAndFinishe
         const TRun run = update.finish();
         EXPECT_EQ(run.status, 128 + SIGINT) << run.out.toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("finishing the flash under way first"))) << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLSTOP: updated (the flash was finished before stopping)")))
+        // Not "updated": the microphone was not seen with its new firmware.
+        EXPECT_TRUE(
+            run.out.contains(QStringLiteral("COM6 HLSTOP: stopped after the transfer, before the microphone "
+                                            "was back: the update is not confirmed; settings not written "
+                                            "back: name \"Front Desk\"")))
             << run.out.toStdString();
         const QJsonArray attempts = historyJson();
         ASSERT_FALSE(attempts.isEmpty());
-        EXPECT_EQ(attempts.first().toObject().value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
-        // The simulator restarts into its new firmware a moment after the transfer.
-        QString version;
+        EXPECT_EQ(attempts.first().toObject().value(QStringLiteral("result")).toString(),
+                  QStringLiteral("interrupted"));
+        // The simulator restarts into its new firmware a moment after the transfer, with its factory name.
+        QJsonObject mic;
         QElapsedTimer restart;
         restart.start();
-        while ((version = listJson()[6].value(QStringLiteral("firmwareVersion")).toString()) != QStringLiteral("1.23") &&
+        while ((mic = listJson()[6]).value(QStringLiteral("firmwareVersion")).toString() !=
+                   QStringLiteral("1.23") &&
                restart.elapsed() < 30000)
             QThread::msleep(200);
-        EXPECT_EQ(version, QStringLiteral("1.23"));
+        EXPECT_EQ(mic.value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+        EXPECT_NE(mic.value(QStringLiteral("name")).toString(), QStringLiteral("Front Desk"));
+    }
+    {
+        SCOPED_TRACE("the next run that finds the microphone");
+        const TRun run =
+            cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
+                 QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+        EXPECT_TRUE(run.out.contains(
+            QStringLiteral("COM6 HLSTOP: Earlier update with 5081_T_AB_1_23.bin.uld finished "
+                           "now: succeeded; Settings kept: name \"Front Desk\"")))
+            << run.out.toStdString();
+        EXPECT_EQ(listJson()[6].value(QStringLiteral("name")).toString(), QStringLiteral("Front Desk"));
+        const QJsonObject row = historyJson().first().toObject();
+        EXPECT_EQ(row.value(QStringLiteral("result")).toString(), QStringLiteral("succeeded"));
+        EXPECT_EQ(row.value(QStringLiteral("versionAfter")).toString(), QStringLiteral("1.23"));
+        EXPECT_TRUE(
+            row.value(QStringLiteral("settingsRestored")).toString().contains(QStringLiteral("written back")))
+            << row.value(QStringLiteral("settingsRestored")).toString().toStdString();
     }
 }
 

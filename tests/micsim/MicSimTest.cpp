@@ -345,15 +345,38 @@ TEST_F(MicSimTest, UnplugClosesTheProgramsPort) {
 
 TEST_F(MicSimTest, ControlLanguageRejectsWhatItDoesNotKnow) {
     auto mic = startMic(config());
-    const char* bad[] = {"fly", "delay x", "delay -1", "chunks", "chunks 1,x", "pace fast", "battery",
-                         "silent maybe", "set colour red", "set channel1 x", "loader-delay soon", "replug x"};
+    const char* bad[] = {"fly",
+                         "delay x",
+                         "delay -1",
+                         "chunks",
+                         "chunks 1,x",
+                         "pace fast",
+                         "battery",
+                         "silent maybe",
+                         "set colour red",
+                         "set channel1 x",
+                         "loader-delay soon",
+                         "replug x",
+                         "flash-result maybe"};
     for (const char* b : bad) {
         QString error;
         EXPECT_FALSE(mic->execute(QString::fromLatin1(b), &error)) << b;
         EXPECT_FALSE(error.isEmpty()) << b;
     }
-    const char* good[] = {"# comment", "", "delay 0", "chunks 1,2,3 5", "chunks off", "pace 9600", "pace off",
-                          "loader-delay never", "loader-delay manual", "loader-delay 10", "set talk-range 4"};
+    const char* good[] = {"# comment",
+                          "",
+                          "delay 0",
+                          "chunks 1,2,3 5",
+                          "chunks off",
+                          "pace 9600",
+                          "pace off",
+                          "loader-delay never",
+                          "loader-delay manual",
+                          "loader-delay 10",
+                          "set talk-range 4",
+                          "flash-result old",
+                          "flash-result needs-update",
+                          "flash-result takes"};
     for (const char* g : good)
         EXPECT_TRUE(mic->execute(QString::fromLatin1(g))) << g;
     EXPECT_EQ(mic->values().talkRange, 4);

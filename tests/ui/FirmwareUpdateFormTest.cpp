@@ -9,6 +9,7 @@
 #include "TestFolder.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
+#include "UpdateJob.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -122,7 +123,9 @@ public:
 
 } // namespace
 
-TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
+// The dialog ends with the transfer; the window tells the update's end once the microphone is back with
+// the new firmware (UpdateEndToEndTest), so the dialog says nothing of success itself.
+TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndClosesOnceItIsTransferred) {
     loader.behaviour = [this](SlipTftpClient& c) {
         keyset = c.download("keyset1.txt", {{"tsize", "0"}});
         image = c.download(firmwareName.toStdString(), {{"tsize", "0"}, {"blksize", "1024"}});
@@ -147,7 +150,11 @@ TEST_F(FirmwareUpdateFormTest, FlashesTheFileAndReportsSuccess) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.data.data()), static_cast<qsizetype>(image.data.size())),
               firmware);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(infos, QStringList{QStringLiteral("The microphone has been successfully updated.")});
+    EXPECT_TRUE(infos.isEmpty()) << "not confirmed yet: " << infos.join(QLatin1Char('|')).toStdString();
+    const std::unique_ptr<TUpdateJob> job = form.releaseJob();
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->transferSucceeded());
+    EXPECT_EQ(job->step(), TUpdateJob::TStep::Restart) << "it waits for the microphone's restart";
     EXPECT_EQ(maxProgress, firmware.size()) << "the bar shows the firmware's progress while transferring";
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("titleLabel"))->text(),
               QStringLiteral("Update in progress, please wait...\n\nDo not disconnect the microphone."))
@@ -174,14 +181,28 @@ TEST_F(FirmwareUpdateFormTest, TheAttemptIsRecordedInTheHistory) {
         connectedPort = port;
         return true;
     };
+    form.kept = TKeptSettings{QStringLiteral("HM1"), QStringLiteral("Room 4"), 2, 3, 4};
     EXPECT_EQ(run(), mrOK);
     ASSERT_EQ(seenDuringTheFlash.size(), 1u);
     EXPECT_EQ(seenDuringTheFlash[0].result, TUpdateHistory::resultRunning);
+    // The settings to bring back are in the row before the load command.
+    EXPECT_EQ(
+        TKeptSettings::fromText(seenDuringTheFlash[0].keptSettings).value_or(TKeptSettings{}).describe(),
+        form.kept->describe());
+    EXPECT_EQ(seenDuringTheFlash[0].expectedVersion, QStringLiteral("1.5"));
 
+    // Transferred, not yet confirmed: the row waits for the microphone's restart.
+    const qint64 id = form.historyId();
+    EXPECT_EQ(history.rows(QStringLiteral("HM1")).at(0).result, TUpdateHistory::resultRunning);
+    EXPECT_EQ(history.rows(QStringLiteral("HM1")).at(0).stage, TUpdateHistory::stageTransferred);
+    // The program ends before the microphone is back: the row says so and is left for the next program.
+    form.releaseJob().reset();
     const std::vector<THistoryRow> rows = history.rows(QStringLiteral("HM1"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].id, form.historyId());
-    EXPECT_EQ(rows[0].result, TUpdateHistory::resultSucceeded);
+    EXPECT_EQ(rows[0].id, id);
+    EXPECT_EQ(rows[0].result, TUpdateHistory::resultInterrupted);
+    EXPECT_EQ(rows[0].stage, TUpdateHistory::stageTransferred);
+    ASSERT_EQ(history.unfinished(QStringLiteral("HM1")).size(), 1u);
     EXPECT_EQ(rows[0].product, QStringLiteral("PID_5081"));
     EXPECT_EQ(rows[0].versionBefore, QStringLiteral("1.2"));
     EXPECT_EQ(rows[0].fileName, firmwareName);
@@ -189,7 +210,8 @@ TEST_F(FirmwareUpdateFormTest, TheAttemptIsRecordedInTheHistory) {
               QString::fromLatin1(QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(rows[0].bytesSent, firmware.size());
     EXPECT_GE(rows[0].sessionState, 0);
-    EXPECT_EQ(rows[0].message, QStringLiteral("The microphone has been successfully updated."));
+    EXPECT_EQ(rows[0].message,
+              QStringLiteral("The program ended before the microphone was back from its update."));
     EXPECT_GT(rows[0].durationMs, 0);
 }
 

@@ -82,12 +82,18 @@ protected:
     // Waits until the window shows the microphone back with that version; false at once when the update
     // dialog could not start (`notStarted` says why).
     bool waitForFlash(SimulatedMicrophone& mic, const QString& version) {
-        return waitFor([&] { return !notStarted.isEmpty() || showsMicrophoneWithVersion(mic, version); },
-                       70000) &&
+        // The update is over once the window has seen the microphone back and told the end.
+        return waitFor(
+                   [&] {
+                       return !notStarted.isEmpty() || (showsMicrophoneWithVersion(mic, version) &&
+                                                        !window->updater().jobAfterDialog() && driver.done());
+                   },
+                   70000) &&
                notStarted.isEmpty();
     }
 
-    // Presses Start in the next update dialog; the success message that follows is answered with OK.
+    // Presses Start in the next update dialog; the message that ends the update, once the microphone is
+    // back, is answered with OK.
     // What the main window looks like behind the dialog is kept in the fields below.
     void startNextUpdateDialog() {
         driver.on<TFirmwareUpdateForm>([this](TFirmwareUpdateForm& dialog) {
@@ -250,6 +256,7 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
     window->updater().dialogTimings = {300, 500, 3000, 10, 60000};
     const QString file = samples + QStringLiteral("5081_T_AB_1_23.bin.uld");
     enum class TStart { FromFile, CallsForHelp };
+    using TFlash = SimulatedMicrophone::FlashResult;
     const struct {
         const char* name;
         TStart start;
@@ -257,16 +264,34 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
         QString result;
         QString versionAfter;
         bool settingsWrittenBack;
+        QString message; // empty: as the result says
     } cases[] = {
         {"a firmware that resets the settings", TStart::FromFile,
          [](SimulatedMicrophone::Config& c) { c.resetOnFlash = true; }, TUpdateHistory::resultSucceeded,
-         QStringLiteral("1.23"), true},
+         QStringLiteral("1.23"), true, QString()},
         {"a microphone that calls for help", TStart::CallsForHelp,
          [](SimulatedMicrophone::Config& c) { c.needsUpdate = true; }, TUpdateHistory::resultSucceeded,
-         QStringLiteral("1.0"), false},
+         QStringLiteral("1.0"), false, QString()},
         {"a loader that never comes back", TStart::FromFile,
          [](SimulatedMicrophone::Config& c) { c.loaderReturn = SimulatedMicrophone::LoaderReturn::Never; },
-         TUpdateHistory::resultFailed, QString(), false},
+         TUpdateHistory::resultFailed, QString(), false, QString()},
+        {"comes back with the old version", TStart::FromFile,
+         [](SimulatedMicrophone::Config& c) { c.flashResult = TFlash::KeepsOldFirmware; },
+         TUpdateHistory::resultFailed, QStringLiteral("1.20"), false,
+         QStringLiteral(
+             "The update did not take: the microphone came back with firmware 1.20, not 1.23 of the "
+             "update file.")},
+        {"still calls for help", TStart::FromFile,
+         [](SimulatedMicrophone::Config& c) {
+             c.flashResult = TFlash::StillNeedsUpdate;
+             c.callForHelpRepeats = 0; // once after the restart, which the update takes as its verdict
+         },
+         TUpdateHistory::resultFailed, QString(), false,
+         QStringLiteral("The update did not take: the microphone still needs an update.")},
+        // Its loader, left by an update interrupted before the transfer, asks for that update's file.
+        {"interrupted, then run again", TStart::CallsForHelp,
+         [](SimulatedMicrophone::Config& c) { c.startInLoaderFor = QStringLiteral("5081_T_AB_2_0.bin.uld"); },
+         TUpdateHistory::resultSucceeded, QStringLiteral("1.0"), false, QString()},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -286,9 +311,7 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
         driver.messages.clear();
         if (c.start == TStart::CallsForHelp)
             driver.answer(QMessageBox::Ok); // "needs to be updated ... Click OK to start the update."
-        startNextUpdateDialog();            // Start, then the update's own end
-        if (c.settingsWrittenBack)
-            driver.answer(QMessageBox::Ok); // what was written back
+        startNextUpdateDialog();            // Start, then the update's end with what became of the settings
         SimulatedMicrophone* mic = plugFresh();
         if (c.start == TStart::FromFile) {
             ASSERT_TRUE(waitFor([&] {
@@ -343,6 +366,9 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
         // The same row, field by field.
         EXPECT_EQ(shown.result, c.result);
         EXPECT_EQ(shown.versionAfter, c.versionAfter);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(shown.message, c.message);
+        }
         for (const auto& [field, a, b] :
              {std::tuple{"result", shown.result, written.result},
               std::tuple{"message", shown.message, written.message},
@@ -357,20 +383,29 @@ TEST_F(UpdateEndToEndTest, TheWindowAndTheCommandLineShowAndRecordTheSameForTheS
         EXPECT_EQ(shown.sessionState, written.sessionState);
         EXPECT_EQ(shown.sumChecked, written.sumChecked);
 
-        // The same texts: the update's end, and what became of the settings.
+        // The same texts: the update's end, and what became of the settings. The window tells both in
+        // the one box that ends the update.
+        const auto windowSaid = [&](const QString& text) {
+            return std::any_of(windowTexts.begin(), windowTexts.end(), [&](const QString& shownText) {
+                return shownText.contains(displayText(text));
+            });
+        };
         if (c.result == TUpdateHistory::resultFailed) {
-            EXPECT_TRUE(windowTexts.contains(displayText(shown.message)))
-                << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(windowSaid(shown.message)) << windowTexts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral(": FAILED: ") + plainMessage(written.message)))
                 << out.toStdString();
+            EXPECT_NE(cli.exitCode(), 0) << out.toStdString();
+            EXPECT_FALSE(windowSaid(succeeded)) << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral(": updated"))) << out.toStdString();
         } else {
-            EXPECT_TRUE(windowTexts.contains(succeeded)) << windowTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(windowSaid(succeeded)) << windowTexts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral(" to ") + c.versionAfter)) << out.toStdString();
+            EXPECT_EQ(cli.exitCode(), 0) << out.toStdString();
         }
         if (c.settingsWrittenBack) {
             EXPECT_TRUE(shown.settingsRestored.contains(QStringLiteral("written back after the update")))
                 << shown.settingsRestored.toStdString();
-            EXPECT_TRUE(windowTexts.contains(shown.settingsRestored))
+            EXPECT_TRUE(windowSaid(shown.settingsRestored))
                 << windowTexts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral(": ") + written.settingsRestored + QLatin1Char('\n')))
                 << out.toStdString();
@@ -517,8 +552,7 @@ TEST_F(UpdateEndToEndTest, TheUpdatePageStaysBehindTheDialogWhateverTheMicrophon
 }
 
 // "padmist -update -quiet": the program ends after the update, but only once the microphone is back with
-// what its new firmware reset; the write-back is recorded, not shown. (The dialog takes "quiet" from the
-// program's own arguments, so its success message still comes here.)
+// what its new firmware reset; the success and the write-back are recorded, not shown.
 TEST_F(UpdateEndToEndTest, TheUpdateSwitchEndsTheProgramOnceTheSettingsAreBack) {
     server.set("/updates/firmware/lst", {200, "nothing new"});
     SimulatedMicrophone& mic = plug(QStringLiteral("PID_5081"), [](SimulatedMicrophone::Config& c) {
@@ -540,7 +574,6 @@ TEST_F(UpdateEndToEndTest, TheUpdateSwitchEndsTheProgramOnceTheSettingsAreBack) 
     driver.on<TFirmwareUpdateForm>([](TFirmwareUpdateForm& dialog) {
         dialog.findChild<QPushButton*>(QStringLiteral("startBttn"))->click();
     });
-    driver.answer(QMessageBox::Ok);
     clickLater(ui().updateBttn);
     ASSERT_TRUE(waitFor([&] { return closed; }, 70000));
     EXPECT_EQ(mic.values().firmwareVersion, QStringLiteral("1.23"));
@@ -551,7 +584,8 @@ TEST_F(UpdateEndToEndTest, TheUpdateSwitchEndsTheProgramOnceTheSettingsAreBack) 
     EXPECT_EQ(history[0].versionAfter, QStringLiteral("1.23"));
     EXPECT_TRUE(history[0].settingsRestored.contains(QStringLiteral("written back")))
         << history[0].settingsRestored.toStdString();
-    EXPECT_EQ(driver.messages, QStringList{succeeded});
+    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(QLatin1Char('|')).toStdString();
 }
 
 namespace {

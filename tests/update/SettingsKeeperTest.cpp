@@ -101,6 +101,29 @@ TEST_F(SettingsKeeperTest, AMicrophoneThatDoesNotComeBackIsReported) {
     EXPECT_TRUE(keeper->firmwareVersionAfter().isEmpty());
 }
 
+// A write-back whose reply comes after the manager has stopped waiting for it: what the microphone shows
+// when read back decides, not the missing reply.
+TEST_F(SettingsKeeperTest, AReplyLaterThanTheCommandTimeOutIsJudgedByWhatIsReadBack) {
+    manager->setCommandTimeout(150);
+    manager->setResponseTimeout(1500);
+    restartWith({QStringLiteral("set name Classroom"), QStringLiteral("delay 400")});
+    EXPECT_TRUE(result) << message.toStdString();
+    EXPECT_EQ(mic->values().name, QStringLiteral("Room 9"));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Settings kept: name \"Room 9\"")))
+        << message.toStdString();
+}
+
+// A microphone that comes back asking for an update has not taken it: the keeper ends there and says so.
+TEST_F(SettingsKeeperTest, AMicrophoneThatComesBackCallingForHelpEndsTheWait) {
+    restartWith({QStringLiteral("needs-update on")});
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(keeper->calledForHelp());
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Settings not restored: the microphone still needs an update")))
+        << message.toStdString();
+    EXPECT_TRUE(keeper->firmwareVersionAfter().isEmpty());
+}
+
 // After a transfer the microphone may still answer on its port of before, then restarts: what it says
 // before leaving USB is not taken for its state after the restart, and nothing is written into it then.
 TEST_F(SettingsKeeperTest, NothingIsTakenOrWrittenBeforeTheRestart) {

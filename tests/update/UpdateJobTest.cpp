@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +99,34 @@ TEST_F(UpdateJobTest, EveryStartBeginsAfresh) {
         EXPECT_EQ(row.result, TUpdateHistory::resultFailed);
     // The private copies went with their attempts.
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("flash-*")}, QDir::Dirs).size(), 0);
+}
+
+// A program killed mid-update leaves its private copy (the firmware and the key set) behind: the next
+// update removes it once its program is gone, and leaves a live program's copy and anything behind a
+// planted link alone.
+TEST_F(UpdateJobTest, CopiesLeftByAProgramThatIsGoneAreRemoved) {
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    ASSERT_GT(deadPid, 0);
+    const QString dead = folder + QStringLiteral("flash-%1-AbCdEf").arg(deadPid);
+    const QString alive = folder + QStringLiteral("flash-%1-GhIjKl").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(dead));
+    ASSERT_TRUE(QDir().mkpath(alive));
+    write(dead + QStringLiteral("/keyset1.txt"), "keys");
+    write(alive + QStringLiteral("/keyset1.txt"), "keys");
+    QTemporaryDir elsewhere;
+    write(elsewhere.filePath(QStringLiteral("precious")), "mine");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder + QStringLiteral("flash-%1-MnOpQr").arg(deadPid)));
+
+    auto job = makeJob();
+    connectWorks = false; // the copy is made, then the start fails
+    EXPECT_FALSE(job->start(folder + firmwareName, 7));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(alive + QStringLiteral("/keyset1.txt")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("precious"))));
 }
 
 // The row says whether the update service's SHA256SUMS vouched for the file: the sum kept beside a

@@ -151,6 +151,10 @@ bool SimulatedMicrophone::start(QString* error) {
     v.productId = withPrefix(v.productId, QStringLiteral("PID_"));
     state = v;
     currentMode = state.needsUpdate ? Mode::NeedsUpdate : Mode::Normal;
+    if (!config.startInLoaderFor.isEmpty()) {
+        loaderFile = QFileInfo(config.startInLoaderFor).fileName();
+        currentMode = Mode::Loader;
+    }
     QString saveError;
     if (!MicState::save(statePath, state, &saveError)) {
         if (error)
@@ -635,8 +639,9 @@ void SimulatedMicrophone::onTftpFinished(bool ok, const QByteArray& data, const 
         loaderFailed(QStringLiteral("not a firmware image"));
         return;
     }
-    state.firmwareVersion = versionFromFileName(loaderFile).value_or(config.baseFirmwareVersion);
-    state.needsUpdate = false;
+    if (config.flashResult == FlashResult::Takes)
+        state.firmwareVersion = versionFromFileName(loaderFile).value_or(config.baseFirmwareVersion);
+    state.needsUpdate = config.flashResult == FlashResult::StillNeedsUpdate;
     if (config.resetOnFlash) {
         state.name = config.defaults.name;
         state.channel1 = config.defaults.channel1;
@@ -644,13 +649,13 @@ void SimulatedMicrophone::onTftpFinished(bool ok, const QByteArray& data, const 
         state.talkRange = config.defaults.talkRange;
     }
     loaderPhase = LoaderPhase::None;
-    currentMode = Mode::Normal;
+    currentMode = state.needsUpdate ? Mode::NeedsUpdate : Mode::Normal;
     saveState();
     log(QStringLiteral("firmware %1 flashed (%2 bytes); rebooting").arg(state.firmwareVersion).arg(data.size()));
     emit loaderFinished(true, state.firmwareVersion);
     // Let the last acknowledgement leave before the reboot takes the port away.
     QTimer::singleShot(config.flashDelayMs, this, [this] {
-        if (currentMode == Mode::Normal && pty.isOpen())
+        if (currentMode != Mode::Loader && pty.isOpen())
             replugAfter(config.rebootDelayMs);
     });
 }
@@ -681,6 +686,9 @@ QString SimulatedMicrophone::controlHelp() {
         "  pace BYTES_PER_S|off      limit the line to that many bytes per second, both directions\n"
         "  battery PERCENT           change the battery level\n"
         "  needs-update on|off       become a microphone that needs an update (sends the call for help)\n"
+        "  flash-result takes|old|needs-update\n"
+        "                            what the next good image does: the new firmware runs, the old one\n"
+        "                            starts again, or the microphone still needs an update\n"
         "  loader-delay MS|never|manual\n"
         "                            when the loader comes back after 'uload'\n"
         "  set KEY VALUE             change a value: name, serial, firmware, channel1, channel2,\n"
@@ -780,6 +788,15 @@ bool SimulatedMicrophone::execute(const QString& commandLine, QString* error) {
         if (!onOff(on))
             return false;
         setNeedsUpdate(on);
+    } else if (cmd == QLatin1String("flash-result")) {
+        if (rest == QLatin1String("takes"))
+            config.flashResult = FlashResult::Takes;
+        else if (rest == QLatin1String("old"))
+            config.flashResult = FlashResult::KeepsOldFirmware;
+        else if (rest == QLatin1String("needs-update"))
+            config.flashResult = FlashResult::StillNeedsUpdate;
+        else
+            return fail(QStringLiteral("flash-result: expected takes, old or needs-update"));
     } else if (cmd == QLatin1String("loader-delay")) {
         int ms = 0;
         if (rest == QLatin1String("never"))

@@ -30,6 +30,9 @@ public:
     // When the microphone comes back after "uload": after loaderDelayMs, never by itself (a later
     // plug brings back a microphone that needs an update), or only when plugged by hand.
     enum class LoaderReturn { AfterDelay, Never, Manual };
+    // What a whole, good image does: the new firmware runs, the old one starts again (the image did not
+    // take), or the microphone restarts still needing an update.
+    enum class FlashResult { Takes, KeepsOldFirmware, StillNeedsUpdate };
     enum class Mode { Normal, NeedsUpdate, Loader };
 
     struct Faults {
@@ -67,6 +70,10 @@ public:
         int flashDelayMs = 200;         // after the last block, before the reboot's unplug
         int rebootDelayMs = 1000;       // unplugged time of the reboot into normal mode
         bool resetOnFlash = false;      // a new firmware starts with the factory settings
+        FlashResult flashResult = FlashResult::Takes;
+        // Set: it starts as its loader, asking for this file, as one left by an update that was
+        // interrupted before the transfer began (it was told that file last).
+        QString startInLoaderFor;
         TftpReadClient::Settings tftp;  // time-out, retries, blksize, windowsize of the loader
         QString baseFirmwareVersion = QStringLiteral("1.0"); // for images whose name carries none
         int callForHelpRepeatMs = 1000; // a microphone that needs an update repeats its request ...

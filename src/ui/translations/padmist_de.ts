@@ -95,6 +95,18 @@ Klicken Sie auf „Starten“.</translation>
         <translation>Das Mikrofon wurde erfolgreich aktualisiert.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>Die Aktualisierung wurde nicht übernommen: Das Mikrofon meldet sich mit Firmware %1, nicht mit %2 aus der Aktualisierungsdatei.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>Die Aktualisierung wurde nicht übernommen: Das Mikrofon muss weiterhin aktualisiert werden.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>Das Mikrofon hat sich nach der Aktualisierung nicht gemeldet, daher konnte die Aktualisierung nicht bestätigt werden.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>Die ausgewählte Datei ist keine gültige Firmware-Datei für Harlune-Mikrofone.</translation>
     </message>
@@ -912,6 +924,10 @@ schließen Sie nur das Mikrofon wieder an, das Sie konfigurieren möchten.</tran
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Es wurde noch keine Aktualisierung aufgezeichnet.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>Der Aktualisierungsverlauf kann nicht gelesen werden: %1</translation>
     </message>
 </context>
 <context>

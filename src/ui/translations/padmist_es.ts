@@ -95,6 +95,18 @@ Haga clic en Iniciar para comenzar.</translation>
         <translation>El micrófono se ha actualizado correctamente.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>La actualización no se aplicó: el micrófono volvió con el firmware %1, no con el %2 del archivo de actualización.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>La actualización no se aplicó: el micrófono todavía necesita una actualización.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>El micrófono no respondió después de la actualización, por lo que no se pudo confirmar la actualización.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>El archivo seleccionado no es un archivo de firmware válido para micrófonos Harlune.</translation>
     </message>
@@ -912,6 +924,10 @@ vuelva a conectar el micrófono que desea configurar.</translation>
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Todavía no se ha registrado ninguna actualización.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>No se puede leer el historial de actualizaciones: %1</translation>
     </message>
 </context>
 <context>

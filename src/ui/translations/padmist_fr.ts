@@ -95,6 +95,18 @@ Cliquez sur Démarrer.</translation>
         <translation>Le microphone a bien été mis à jour.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>La mise à jour n&apos;a pas pris&#xa0;: le microphone est revenu avec le micrologiciel %1, et non %2 du fichier de mise à jour.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>La mise à jour n&apos;a pas pris&#xa0;: le microphone doit toujours être mis à jour.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>Le microphone n&apos;a pas répondu après la mise à jour&#xa0;; la mise à jour n&apos;a donc pas pu être confirmée.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>Le fichier sélectionné n&apos;est pas un fichier de micrologiciel valide pour microphone Harlune.</translation>
     </message>
@@ -912,6 +924,10 @@ reconnectez uniquement celui que vous souhaitez configurer.</translation>
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Aucune mise à jour n&apos;a encore été enregistrée.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>L&apos;historique des mises à jour ne peut pas être lu&#xa0;: %1</translation>
     </message>
 </context>
 <context>

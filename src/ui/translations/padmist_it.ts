@@ -95,6 +95,18 @@ Fare clic su Avvia.</translation>
         <translation>Il microfono è stato aggiornato correttamente.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>L'aggiornamento non è riuscito: il microfono è tornato con il firmware %1, non %2 del file di aggiornamento.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>L'aggiornamento non è riuscito: il microfono deve ancora essere aggiornato.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>Il microfono non ha risposto dopo l'aggiornamento, quindi non è stato possibile confermare l'aggiornamento.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>Il file selezionato non è un file firmware valido per microfoni Harlune.</translation>
     </message>
@@ -912,6 +924,10 @@ ricollegare solo il microfono da configurare.</translation>
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Non è stato ancora registrato alcun aggiornamento.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>Impossibile leggere la cronologia degli aggiornamenti: %1</translation>
     </message>
 </context>
 <context>

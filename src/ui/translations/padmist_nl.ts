@@ -95,6 +95,18 @@ Klik op &apos;Starten&apos; om te beginnen.</translation>
         <translation>De microfoon is bijgewerkt.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>De update is niet overgenomen: de microfoon kwam terug met firmware %1, niet %2 van het updatebestand.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>De update is niet overgenomen: de microfoon heeft nog steeds een update nodig.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>De microfoon antwoordde niet na de update, dus de update kon niet worden bevestigd.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>Het geselecteerde bestand is geen geldig firmwarebestand voor Harlune-microfoons.</translation>
     </message>
@@ -912,6 +924,10 @@ sluit alleen de microfoon weer aan die u wilt configureren.</translation>
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Er is nog geen bijwerking vastgelegd.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>De updategeschiedenis kan niet worden gelezen: %1</translation>
     </message>
 </context>
 <context>

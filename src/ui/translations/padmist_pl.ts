@@ -95,6 +95,18 @@ Aby rozpocząć, należy kliknąć przycisk Start.</translation>
         <translation>Mikrofon został pomyślnie zaktualizowany.</translation>
     </message>
     <message>
+        <source>The update did not take: the microphone came back with firmware %1, not %2 of the update file.</source>
+        <translation>Aktualizacja się nie przyjęła: mikrofon wrócił z oprogramowaniem %1, a nie %2 z pliku aktualizacji.</translation>
+    </message>
+    <message>
+        <source>The update did not take: the microphone still needs an update.</source>
+        <translation>Aktualizacja się nie przyjęła: mikrofon nadal wymaga aktualizacji.</translation>
+    </message>
+    <message>
+        <source>The microphone did not answer after the update, so the update could not be confirmed.</source>
+        <translation>Mikrofon nie odpowiedział po aktualizacji, więc nie można było jej potwierdzić.</translation>
+    </message>
+    <message>
         <source>The file you selected is not a valid Harlune microphone firmware file.</source>
         <translation>Wybrany plik nie jest prawidłowym plikiem firmware mikrofonu Harlune.</translation>
     </message>
@@ -912,6 +924,10 @@ ponownie podłączyć mikrofon, który ma zostać skonfigurowany.</translation>
     <message>
         <source>No update has been recorded yet.</source>
         <translation>Nie zarejestrowano jeszcze żadnej aktualizacji.</translation>
+    </message>
+    <message>
+        <source>The update history cannot be read: %1</source>
+        <translation>Nie można odczytać historii aktualizacji: %1</translation>
     </message>
 </context>
 <context>

@@ -16,8 +16,9 @@ description:
     folder first.
   - A microphone that already has the file's version is skipped, and so is one with a newer version unless
     C(downgrade=true); the task reports C(changed) only when a flash ran.
-  - A microphone that needs an update (it cannot work until its firmware is updated) gets the base update
-    file installed with the program, as C(padmist-cli update) does, and then the file.
+  - A microphone that needs an update (it cannot work until its firmware is updated) is flashed with the
+    file, as C(padmist-cli update --file) does; should it come back with another version (or needing an
+    update still), it is flashed once more.
   - Every flash is a row of the update history (C(padmist-cli history)); its id is returned per microphone.
   - In check mode nothing is flashed; the microphones that would be are reported. With C(service) the
     service is still asked, and a newer file it offers is downloaded into the data folder (no microphone is
@@ -125,8 +126,8 @@ microphones:
       sample: 12
     history_ids:
       description: >-
-        The ids of every history row of the task's flashes, oldest first; two for a microphone that needed
-        an update (the base update file, then the file).
+        The ids of every history row of the task's flashes, oldest first; a microphone that needed an update
+        and came back with another version has two.
       type: list
       elements: int
       sample: [11, 12]
@@ -188,7 +189,7 @@ def history_rows(module):
 def plan_for(mic, wanted, downgrade):
     """(flash, result, message) for one microphone before anything is done."""
     if mic["state"] == "needs-update":
-        return True, None, "needs an update: the base update file is installed"
+        return True, None, "needs an update"
     why = not_ready(mic)
     if why is not None:
         return False, "failed", why
@@ -206,8 +207,8 @@ def plan_for(mic, wanted, downgrade):
 def flash_one(module, mic, path, version, row, last_id):
     """Runs padmist-cli update for one microphone and fills in its row; returns the newest history id.
 
-    A microphone that needs an update gets the base update file; once it is back and says its version,
-    the file is flashed as for any other.
+    A microphone that needs an update is flashed with the file; should it come back with another
+    version, the file is flashed once more, as for any other.
     """
     rescued = mic["state"] == "needs-update"
     target = ["--serial", mic["serialNumber"]] if mic.get("serialNumber") else ["--port", str(mic["port"])]

@@ -46,6 +46,11 @@ bool matchesFirmwareFileMask(const QString& fileName);
 // the folder does not count).
 bool isFlashableFile(const QString& fullPath);
 
+// A firmware file of the data folder that may be ranked, kept or make others be deleted: a regular
+// file itself (a link is not followed), of 4 bytes up to maxFirmwareFileBytes, that starts with "usec".
+// It is opened without following a link or waiting on a FIFO. When false, reason says why, for the log.
+bool isStoredFirmwareFile(const QString& fullPath, QString& reason);
+
 // The project's own sample files (tools/samples/make_samples.py) carry this text right after "usec".
 // They hold no firmware: the simulator takes them, a real microphone must never be given one.
 inline constexpr char sampleFirmwareMarker[] = "PADMIST-SAMPLE-NOT-FIRMWARE";

@@ -634,14 +634,21 @@ void TUpdateCheck::scanLocalFirmware() {
     try {
         const QString folder = dataFolder();
         const QDir dir(folder);
-        const QStringList names = dir.entryList({firmwareFileMask},
-                                                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        QStringList seen;
+        const QStringList names = dir.entryList(
+            {firmwareFileMask}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDir::Unsorted);
+        QStringList valid;
         for (const QString& name : names) {
             if (!isFirmwareFileName(name))
                 continue;
             const QString path = folder + name;
-            seen.append(path);
+            // A broken or foreign file must neither be chosen nor cost the good one its place.
+            if (QString reason; !isStoredFirmwareFile(path, reason)) {
+                TLogger::info(QStringLiteral("Firmware file skipped (") + reason + QStringLiteral("): ") +
+                              path);
+                continue;
+            }
+            valid.append(path);
             THLVersionNumber version;
             versionFromFileName(name, version);
             if (version.higherThan(localFirmwareVersion)) {
@@ -650,7 +657,10 @@ void TUpdateCheck::scanLocalFirmware() {
                 debugLog(QStringLiteral("Highest local version: ") + name);
             }
         }
-        for (const QString& path : seen) {
+        // An earlier scan's choice that is no longer valid keeps nothing, so nothing is deleted for it.
+        if (!valid.contains(localFirmwareFileName))
+            return;
+        for (const QString& path : valid) {
             if (path != localFirmwareFileName) {
                 QFile::remove(path);
                 QFile::remove(path + QStringLiteral(".sha256"));

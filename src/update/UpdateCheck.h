@@ -59,8 +59,9 @@ public:
     // that is there. Failures are logged.
     bool copyKeySetFile(const QString& folder);
 
-    // Finds the highest firmware file of the data folder, raising localFirmwareVersion and
-    // localFirmwareFileName, then deletes every other firmware file there. Files whose names match the
+    // Finds the highest valid firmware file of the data folder (isStoredFirmwareFile), raising
+    // localFirmwareVersion and localFirmwareFileName, then deletes every other valid firmware file
+    // there, but only while the chosen one is among them. Invalid files and files whose names match the
     // mask but are no firmware names are left alone. Errors end the scan silently.
     void scanLocalFirmware();
 

@@ -51,12 +51,18 @@ void versionFromFileName(const QString& fileName, THLVersionNumber& version) {
         version = versionOfMatch(*m);
 }
 
+std::vector<TFirmwareName> firmwareNamesIn(const QString& text) {
+    std::vector<TFirmwareName> names;
+    for (const TPcrePattern::TMatch& m : namePattern().matchAll(text))
+        names.push_back({m.captured(0), versionOfMatch(m)});
+    return names;
+}
+
 void findHighestVersion(const QString& text, THLVersionNumber& version, QString& fileName) {
-    for (const TPcrePattern::TMatch& m : namePattern().matchAll(text)) {
-        const THLVersionNumber found = versionOfMatch(m);
-        if (found.higherThan(version)) {
-            version = found;
-            fileName = m.captured(0);
+    for (const TFirmwareName& found : firmwareNamesIn(text)) {
+        if (found.version.higherThan(version)) {
+            version = found.version;
+            fileName = found.name;
         }
     }
 }

@@ -761,20 +761,22 @@ bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
     return matchesFirmwareFileMask(name) && isFirmwareFileName(name);
 }
 
-TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list) {
-    // The highest of the plain names: a malformed name with a higher version must not hide them. When
-    // the list has none, its highest name is returned, for the refusal to name it.
-    QString text = QString::fromLocal8Bit(list);
-    TServerChoice refused;
-    for (;;) {
-        TServerChoice choice;
-        findHighestVersion(text, choice.version, choice.fileName);
-        if (choice.fileName.isEmpty() || isPlainFirmwareName(choice.fileName))
-            return choice.fileName.isEmpty() && !refused.fileName.isEmpty() ? refused : choice;
-        if (refused.fileName.isEmpty())
-            refused = choice;
-        text.replace(choice.fileName, QStringLiteral(" "));
+TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list,
+                                                         const std::atomic<bool>* stop) {
+    // One pass, as a list of any length comes from the network. The highest of the plain names wins: a
+    // malformed name with a higher version must not hide them. The highest name of all is kept only
+    // for the refusal to name it when the list has no plain one. Ties keep the earlier name.
+    TServerChoice plain;
+    TServerChoice any;
+    for (const TFirmwareName& found : firmwareNamesIn(QString::fromLocal8Bit(list))) {
+        if (stop && stop->load())
+            return {};
+        if (found.version.higherThan(any.version))
+            any = {found.version, found.name};
+        if (found.version.higherThan(plain.version) && isPlainFirmwareName(found.name))
+            plain = {found.version, found.name};
     }
+    return plain.fileName.isEmpty() ? any : plain;
 }
 
 void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {
@@ -791,7 +793,9 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
             if (!error.isEmpty())
                 throw std::runtime_error(error.toStdString());
 
-            const auto [found, fileName] = readServerList(list);
+            const auto [found, fileName] = readServerList(list, &stopRequested);
+            if (stopRequested)
+                throw std::runtime_error("The check was stopped");
             {
                 const std::lock_guard guard(micLock);
                 offer.reached = true;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -599,6 +600,32 @@ TEST(UpdateCheckLocal, TheListsHighestPlainNameIsChosen) {
         EXPECT_EQ(choice.fileName, QString::fromLatin1(c.name)) << c.list;
         EXPECT_EQ(choice.version.toShortString(), QString::fromLatin1(c.version)) << c.list;
     }
+}
+
+// The list was once read again for every refused name, which held the check for minutes on a long
+// list, and cutting a refused name out of the text also cut it out of a valid name that held it.
+TEST(UpdateCheckLocal, TheValidNameIsFoundAmongManyMalformedOnes) {
+    QByteArray list;
+    for (int i = 0; i < 1000; ++i)
+        list += "5081_T_AB_9_" + QByteArray::number(i) + ".bin.uldx\n";
+    // A refused name of the same version that the valid name starts with, listed first.
+    list += "5081_T_AB_1_30.bin.ul0\n5081_T_AB_1_30.bin.uld\n5081_T_AB_1_29.bin.uld\n";
+    const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(list);
+    EXPECT_EQ(choice.fileName, QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_EQ(choice.version.toShortString(), QStringLiteral("1.30"));
+
+    // Without a plain name the refusal names the highest, the first of equals, wherever it stands.
+    QByteArray malformed;
+    for (int i = 0; i < 1000; ++i)
+        malformed += "5081_T_AB_9_" + QByteArray::number(i * 7919 % 1000) + ".bin.uldx\n";
+    malformed += "5081_S_CD_9_999.bin.uldy\n";
+    const TUpdateCheck::TServerChoice refused = TUpdateCheck::readServerList(malformed);
+    EXPECT_EQ(refused.fileName, QStringLiteral("5081_T_AB_9_999.bin.uldx"));
+    EXPECT_EQ(refused.version.toShortString(), QStringLiteral("9.999"));
+
+    // A stop request ends the reading with nothing chosen.
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(TUpdateCheck::readServerList(list, &stop).fileName.isEmpty());
 }
 
 TEST(UpdateCheckLocal, LabelTexts) {

@@ -46,6 +46,10 @@ enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicroph
 int stopSignal = 0;
 TUpdateJob* activeJob = nullptr;
 
+#ifdef SIGPIPE
+void onBrokenPipe(int) {}
+#endif
+
 // The data folder's place under the user's data home, the window's too.
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
 
@@ -735,6 +739,14 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader that goes away (`| head -n 1`) must not end a flash half-way and leave the microphone in
+    // its loader: a failed write only loses its text. A handler rather than SIG_IGN, so that programs
+    // started from here get the default back.
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = onBrokenPipe;
+    sigaction(SIGPIPE, &brokenPipe, nullptr);
+#endif
     QElapsedTimer started;
     started.start();
     QCoreApplication app(argc, argv);
@@ -873,6 +885,11 @@ int main(int argc, char** argv) {
         err() << "padmist-cli: stopped by signal " << stopSignal << '\n';
         status = 128 + stopSignal;
     }
+    out().flush();
+    err().flush();
+    if (out().status() == QTextStream::WriteFailed || err().status() == QTextStream::WriteFailed)
+        TLogger::info(
+            QStringLiteral("padmist-cli could not write all of its output (closed by its reader, or full)"));
     TLogger::info(QStringLiteral("padmist-cli ended with status ") + QString::number(status));
     TLogger::close();
     return status;

@@ -687,6 +687,38 @@ TEST_F(CliEndToEndTest, UpdateWithoutAFileFlashesTheNewestFileOfTheDataFolder) {
     EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
 }
 
+// A reader that leaves after the first line once ended the program by SIGPIPE right after the load
+// command, leaving the microphone in its loader.
+TEST_F(CliEndToEndTest, AnUpdateWhoseOutputReaderLeavesFinishesTheFlash) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLPIPE"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    QProcess shell;
+    shell.setProcessEnvironment(env);
+    // The shell's own way: the program's status is the first of the pipeline's.
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$@\" | head -n 1; echo \"status ${PIPESTATUS[0]}\" >&2"),
+                 QStringLiteral("bash"), QStringLiteral(CLI_EXE), QStringLiteral("--timeout"),
+                 QStringLiteral("1"), QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
+                 QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(out, QStringLiteral("COM6 HLPIPE: updating with 5081_T_AB_2_0.bin.uld\n"));
+    EXPECT_TRUE(err.endsWith(QStringLiteral("status 0\n"))) << "141 is SIGPIPE: " << err.toStdString();
+
+    auto mics = listJson();
+    EXPECT_EQ(mics[6].value(QStringLiteral("state")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("2.0"));
+    const QJsonArray attempts = historyJson({QStringLiteral("--serial"), QStringLiteral("HLPIPE")});
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts.at(0).toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("succeeded"));
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("could not write all of its output"));
+}
+
 // An update run as a process whose output is read while it runs.
 class TUpdateProcess {
 public:

@@ -183,10 +183,20 @@ std::vector<TMicrophone*> selectMicrophones(TMicFleet& fleet, const TCliArgument
         else
             problem = QStringLiteral("no microphone on COM%1").arg(*args.port);
     } else {
-        if (TMicrophone* mic = fleet.bySerial(args.serial))
-            chosen.push_back(mic);
-        else
+        const std::vector<TMicrophone*> found = fleet.bySerial(args.serial);
+        if (found.size() == 1) {
+            chosen = found;
+        } else if (found.empty()) {
             problem = QStringLiteral("no microphone with the serial number %1 answers").arg(args.serial);
+        } else {
+            // Changing whichever came first would be a guess.
+            QStringList ports;
+            for (const TMicrophone* mic : found)
+                ports.append(QStringLiteral("COM") + QString::number(mic->port));
+            const QString last = ports.takeLast();
+            problem = QStringLiteral("the serial number %1 matches the microphones on %2 and %3; use --port")
+                          .arg(args.serial, ports.join(QStringLiteral(", ")), last);
+        }
     }
     // Found by its serial number, every microphone had to be asked; the others are let go at once.
     fleet.letGoOfAllBut(chosen);

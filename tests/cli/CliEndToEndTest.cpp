@@ -285,6 +285,35 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
         << listed.out.toStdString() << listed.err.toStdString();
 }
 
+// Two microphones given the same serial number by mistake: the first was once changed without a word.
+TEST_F(CliEndToEndTest, ASerialNumberOfSeveralMicrophonesIsRefused) {
+    plug(3, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--name"),
+             QStringLiteral("Room 3")});
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--name"),
+             QStringLiteral("Room 5")});
+    TRun run = cli({QStringLiteral("set"), QStringLiteral("--serial"), QStringLiteral("HLTWIN"),
+                    QStringLiteral("--name"), QStringLiteral("Lab 9")});
+    EXPECT_EQ(run.status, 3) << run.out.toStdString();
+    EXPECT_EQ(run.err,
+              QStringLiteral("padmist-cli: the serial number HLTWIN matches the microphones on COM3 and "
+                             "COM5; use --port\n"));
+    auto mics = listJson();
+    EXPECT_EQ(mics[3].value(QStringLiteral("name")).toString(), QStringLiteral("Room 3"));
+    EXPECT_EQ(mics[5].value(QStringLiteral("name")).toString(), QStringLiteral("Room 5"));
+
+    // Every port is named, and an update is refused the same way before anything is sent.
+    plug(4, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    run = cli({QStringLiteral("update"), QStringLiteral("--serial"), QStringLiteral("HLTWIN"),
+               QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    EXPECT_EQ(run.status, 3) << run.out.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("matches the microphones on COM3, COM4 and COM5; use --port")))
+        << run.err.toStdString();
+    EXPECT_EQ(listJson()[4].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+    EXPECT_TRUE(historyJson().isEmpty());
+}
+
 // A microphone that answers a byte at a time, its summary taking longer than --timeout, is heard out: the
 // time-out counts from the last byte received. It once counted from the query and gave "no-reply".
 TEST_F(CliEndToEndTest, ASlowButSteadyMicrophoneIsHeardOut) {

@@ -1,5 +1,7 @@
 // The start-up update check against a web server on this machine: the list request alone, and the
 // list plus the download of a 256 KiB firmware file. Target: a whole check within 200 ms.
+// Reading a service list of many malformed names and one valid one. Target: 40 000 names well under a
+// second.
 #include "TestFolder.h"
 #include "TestHttpServer.h"
 #include "UpdateCheck.h"
@@ -40,6 +42,20 @@ void runCheck(benchmark::State& state, bool download) {
 void BM_UpdateCheckListOnly(benchmark::State& state) { runCheck(state, false); }
 void BM_UpdateCheckWithDownload(benchmark::State& state) { runCheck(state, true); }
 
+void BM_ReadServerList(benchmark::State& state) {
+    QByteArray list;
+    for (int i = 0; i < state.range(0) - 1; ++i)
+        list += "5081_T_AB_9_" + QByteArray::number(i) + ".bin.uldx\n";
+    list += "5081_T_AB_1_30.bin.uld\n";
+    for (auto _ : state) {
+        const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(list);
+        if (choice.fileName != QStringLiteral("5081_T_AB_1_30.bin.uld"))
+            state.SkipWithError("the valid name was not chosen");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ReadServerList)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateCheckListOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpdateCheckWithDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -48,6 +48,10 @@ enum ExitStatus { exitDone = 0, exitSomeFailed = 1, exitUsage = 2, exitNoMicroph
 int stopSignal = 0;
 TUpdateJob* activeJob = nullptr;
 
+#ifdef SIGPIPE
+void onBrokenPipe(int) {}
+#endif
+
 // The data folder's place under the user's data home, the window's too.
 const QString dataSubPath = QStringLiteral("Harlune\\Padmist");
 
@@ -181,10 +185,20 @@ std::vector<TMicrophone*> selectMicrophones(TMicFleet& fleet, const TCliArgument
         else
             problem = QStringLiteral("no microphone on COM%1").arg(*args.port);
     } else {
-        if (TMicrophone* mic = fleet.bySerial(args.serial))
-            chosen.push_back(mic);
-        else
+        const std::vector<TMicrophone*> found = fleet.bySerial(args.serial);
+        if (found.size() == 1) {
+            chosen = found;
+        } else if (found.empty()) {
             problem = QStringLiteral("no microphone with the serial number %1 answers").arg(args.serial);
+        } else {
+            // Changing whichever came first would be a guess.
+            QStringList ports;
+            for (const TMicrophone* mic : found)
+                ports.append(QStringLiteral("COM") + QString::number(mic->port));
+            const QString last = ports.takeLast();
+            problem = QStringLiteral("the serial number %1 matches the microphones on %2 and %3; use --port")
+                          .arg(args.serial, ports.join(QStringLiteral(", ")), last);
+        }
     }
     // Found by its serial number, every microphone had to be asked; the others are let go at once.
     fleet.letGoOfAllBut(chosen);
@@ -786,6 +800,14 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader that goes away (`| head -n 1`) must not end a flash half-way and leave the microphone in
+    // its loader: a failed write only loses its text. A handler rather than SIG_IGN, so that programs
+    // started from here get the default back.
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = onBrokenPipe;
+    sigaction(SIGPIPE, &brokenPipe, nullptr);
+#endif
     QElapsedTimer started;
     started.start();
     QCoreApplication app(argc, argv);
@@ -924,6 +946,11 @@ int main(int argc, char** argv) {
         err() << "padmist-cli: stopped by signal " << stopSignal << '\n';
         status = 128 + stopSignal;
     }
+    out().flush();
+    err().flush();
+    if (out().status() == QTextStream::WriteFailed || err().status() == QTextStream::WriteFailed)
+        TLogger::info(
+            QStringLiteral("padmist-cli could not write all of its output (closed by its reader, or full)"));
     TLogger::info(QStringLiteral("padmist-cli ended with status ") + QString::number(status));
     TLogger::close();
     return status;

@@ -214,12 +214,15 @@ TMicrophone* TMicFleet::byPort(int port) const {
     return nullptr;
 }
 
-TMicrophone* TMicFleet::bySerial(const QString& serial) const {
+std::vector<TMicrophone*> TMicFleet::bySerial(const QString& serial) const {
+    std::vector<TMicrophone*> found;
     for (const auto& mic : mics) {
         if (mic->state == TMicrophone::TState::Ok && mic->manager().serialNumber() == serial)
-            return mic.get();
+            found.push_back(mic.get());
     }
-    return nullptr;
+    std::sort(found.begin(), found.end(),
+              [](const TMicrophone* a, const TMicrophone* b) { return a->port < b->port; });
+    return found;
 }
 
 bool TMicFleet::portExists(int port) const {

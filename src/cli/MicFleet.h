@@ -88,7 +88,8 @@ public:
     void letGoOfAllBut(const std::vector<TMicrophone*>& kept);
     const std::vector<std::unique_ptr<TMicrophone>>& microphones() const { return mics; }
     TMicrophone* byPort(int port) const;
-    TMicrophone* bySerial(const QString& serial) const;
+    // Every answering microphone with that serial number, by port: two can share one by mistake.
+    std::vector<TMicrophone*> bySerial(const QString& serial) const;
     // True when a USB serial port with that number exists, microphone or not.
     bool portExists(int port) const;
     TUSBSerialDeviceMonitor& usbMonitor() { return monitor; }

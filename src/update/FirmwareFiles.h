@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Decides whether a name is a firmware name (searched anywhere, letter case ignored).
 inline const QString strictFirmwareNamePattern =
     QStringLiteral("5081_.?_[A-Z\\-]{2,}?_([0-9]+_[0-9]+)\\.bin\\.uld");
@@ -25,6 +27,14 @@ bool isFirmwareFileName(const QString& fileNameOrPath);
 // Sets version to the version of the first firmware name in fileName (1_23 gives 1.23.0.0); leaves
 // it unchanged when there is none.
 void versionFromFileName(const QString& fileName, THLVersionNumber& version);
+
+// A firmware name found in a text and the version it carries.
+struct TFirmwareName {
+    QString name;
+    THLVersionNumber version;
+};
+// Every firmware name in text, in order: the names findHighestVersion weighs, found in one pass.
+std::vector<TFirmwareName> firmwareNamesIn(const QString& text);
 
 // Raises version and fileName to the highest firmware name in text, occurrences taken in order; ties
 // keep the earlier one. The caller starts with 0.0.0.0 and an empty name, so a text without a higher
@@ -45,6 +55,11 @@ bool matchesFirmwareFileMask(const QString& fileName);
 // that starts with "usec" and, unless it is the base update file, has a firmware name (its own name;
 // the folder does not count).
 bool isFlashableFile(const QString& fullPath);
+
+// A firmware file of the data folder that may be ranked, kept or make others be deleted: a regular
+// file itself (a link is not followed), of 4 bytes up to maxFirmwareFileBytes, that starts with "usec".
+// It is opened without following a link or waiting on a FIFO. When false, reason says why, for the log.
+bool isStoredFirmwareFile(const QString& fullPath, QString& reason);
 
 // The project's own sample files (tools/samples/make_samples.py) carry this text right after "usec".
 // They hold no firmware: the simulator takes them, a real microphone must never be given one.

@@ -634,14 +634,21 @@ void TUpdateCheck::scanLocalFirmware() {
     try {
         const QString folder = dataFolder();
         const QDir dir(folder);
-        const QStringList names = dir.entryList({firmwareFileMask},
-                                                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        QStringList seen;
+        const QStringList names = dir.entryList(
+            {firmwareFileMask}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDir::Unsorted);
+        QStringList valid;
         for (const QString& name : names) {
             if (!isFirmwareFileName(name))
                 continue;
             const QString path = folder + name;
-            seen.append(path);
+            // A broken or foreign file must neither be chosen nor cost the good one its place.
+            if (QString reason; !isStoredFirmwareFile(path, reason)) {
+                TLogger::info(QStringLiteral("Firmware file skipped (") + reason + QStringLiteral("): ") +
+                              path);
+                continue;
+            }
+            valid.append(path);
             THLVersionNumber version;
             versionFromFileName(name, version);
             if (version.higherThan(localFirmwareVersion)) {
@@ -650,7 +657,10 @@ void TUpdateCheck::scanLocalFirmware() {
                 debugLog(QStringLiteral("Highest local version: ") + name);
             }
         }
-        for (const QString& path : seen) {
+        // An earlier scan's choice that is no longer valid keeps nothing, so nothing is deleted for it.
+        if (!valid.contains(localFirmwareFileName))
+            return;
+        for (const QString& path : valid) {
             if (path != localFirmwareFileName) {
                 QFile::remove(path);
                 QFile::remove(path + QStringLiteral(".sha256"));
@@ -751,20 +761,22 @@ bool TUpdateCheck::isPlainFirmwareName(const QString& name) {
     return matchesFirmwareFileMask(name) && isFirmwareFileName(name);
 }
 
-TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list) {
-    // The highest of the plain names: a malformed name with a higher version must not hide them. When
-    // the list has none, its highest name is returned, for the refusal to name it.
-    QString text = QString::fromLocal8Bit(list);
-    TServerChoice refused;
-    for (;;) {
-        TServerChoice choice;
-        findHighestVersion(text, choice.version, choice.fileName);
-        if (choice.fileName.isEmpty() || isPlainFirmwareName(choice.fileName))
-            return choice.fileName.isEmpty() && !refused.fileName.isEmpty() ? refused : choice;
-        if (refused.fileName.isEmpty())
-            refused = choice;
-        text.replace(choice.fileName, QStringLiteral(" "));
+TUpdateCheck::TServerChoice TUpdateCheck::readServerList(const QByteArray& list,
+                                                         const std::atomic<bool>* stop) {
+    // One pass, as a list of any length comes from the network. The highest of the plain names wins: a
+    // malformed name with a higher version must not hide them. The highest name of all is kept only
+    // for the refusal to name it when the list has no plain one. Ties keep the earlier name.
+    TServerChoice plain;
+    TServerChoice any;
+    for (const TFirmwareName& found : firmwareNamesIn(QString::fromLocal8Bit(list))) {
+        if (stop && stop->load())
+            return {};
+        if (found.version.higherThan(any.version))
+            any = {found.version, found.name};
+        if (found.version.higherThan(plain.version) && isPlainFirmwareName(found.name))
+            plain = {found.version, found.name};
     }
+    return plain.fileName.isEmpty() ? any : plain;
 }
 
 void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local) {
@@ -781,7 +793,9 @@ void TUpdateCheck::checkServerForUpdate(QString baseUrl, THLVersionNumber local)
             if (!error.isEmpty())
                 throw std::runtime_error(error.toStdString());
 
-            const auto [found, fileName] = readServerList(list);
+            const auto [found, fileName] = readServerList(list, &stopRequested);
+            if (stopRequested)
+                throw std::runtime_error("The check was stopped");
             {
                 const std::lock_guard guard(micLock);
                 offer.reached = true;

@@ -59,8 +59,9 @@ public:
     // that is there. Failures are logged.
     bool copyKeySetFile(const QString& folder);
 
-    // Finds the highest firmware file of the data folder, raising localFirmwareVersion and
-    // localFirmwareFileName, then deletes every other firmware file there. Files whose names match the
+    // Finds the highest valid firmware file of the data folder (isStoredFirmwareFile), raising
+    // localFirmwareVersion and localFirmwareFileName, then deletes every other valid firmware file
+    // there, but only while the chosen one is among them. Invalid files and files whose names match the
     // mask but are no firmware names are left alone. Errors end the scan silently.
     void scanLocalFirmware();
 
@@ -109,11 +110,12 @@ public:
 
     // The newest firmware named in the server's list: its version and its name as listed; 0.0.0.0 and
     // an empty name when the list names none. The name is for downloading only if isPlainFirmwareName.
+    // When stop is given and becomes true, reading ends with an empty choice.
     struct TServerChoice {
         THLVersionNumber version;
         QString fileName;
     };
-    static TServerChoice readServerList(const QByteArray& list);
+    static TServerChoice readServerList(const QByteArray& list, const std::atomic<bool>* stop = nullptr);
 
     // A copy of the service for a school's own web server: the newest plain firmware file of the list
     // is fetched with the check's rules (addresses, redirects, proven end, "usec", the server's

@@ -286,6 +286,35 @@ TEST_F(CliEndToEndTest, SetReadsBackAndRefusesWhatNeedsConfirming) {
         << listed.out.toStdString() << listed.err.toStdString();
 }
 
+// Two microphones given the same serial number by mistake: the first was once changed without a word.
+TEST_F(CliEndToEndTest, ASerialNumberOfSeveralMicrophonesIsRefused) {
+    plug(3, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--name"),
+             QStringLiteral("Room 3")});
+    plug(5, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--name"),
+             QStringLiteral("Room 5")});
+    TRun run = cli({QStringLiteral("set"), QStringLiteral("--serial"), QStringLiteral("HLTWIN"),
+                    QStringLiteral("--name"), QStringLiteral("Lab 9")});
+    EXPECT_EQ(run.status, 3) << run.out.toStdString();
+    EXPECT_EQ(run.err,
+              QStringLiteral("padmist-cli: the serial number HLTWIN matches the microphones on COM3 and "
+                             "COM5; use --port\n"));
+    auto mics = listJson();
+    EXPECT_EQ(mics[3].value(QStringLiteral("name")).toString(), QStringLiteral("Room 3"));
+    EXPECT_EQ(mics[5].value(QStringLiteral("name")).toString(), QStringLiteral("Room 5"));
+
+    // Every port is named, and an update is refused the same way before anything is sent.
+    plug(4, {QStringLiteral("--serial"), QStringLiteral("HLTWIN"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    run = cli({QStringLiteral("update"), QStringLiteral("--serial"), QStringLiteral("HLTWIN"),
+               QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    EXPECT_EQ(run.status, 3) << run.out.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("matches the microphones on COM3, COM4 and COM5; use --port")))
+        << run.err.toStdString();
+    EXPECT_EQ(listJson()[4].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+    EXPECT_TRUE(historyJson().isEmpty());
+}
+
 // A microphone that answers a byte at a time, its summary taking longer than --timeout, is heard out: the
 // time-out counts from the last byte received. It once counted from the query and gave "no-reply".
 TEST_F(CliEndToEndTest, ASlowButSteadyMicrophoneIsHeardOut) {
@@ -700,6 +729,38 @@ TEST_F(CliEndToEndTest, UpdateWithoutAFileFlashesTheNewestFileOfTheDataFolder) {
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("COM6 HLNOFILE: updated from 1.20 to 1.23"))) << run.out.toStdString();
     EXPECT_EQ(listJson()[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.23"));
+}
+
+// A reader that leaves after the first line once ended the program by SIGPIPE right after the load
+// command, leaving the microphone in its loader.
+TEST_F(CliEndToEndTest, AnUpdateWhoseOutputReaderLeavesFinishesTheFlash) {
+    plug(6, {QStringLiteral("--serial"), QStringLiteral("HLPIPE"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    QProcess shell;
+    shell.setProcessEnvironment(env);
+    // The shell's own way: the program's status is the first of the pipeline's.
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$@\" | head -n 1; echo \"status ${PIPESTATUS[0]}\" >&2"),
+                 QStringLiteral("bash"), QStringLiteral(CLI_EXE), QStringLiteral("--timeout"),
+                 QStringLiteral("1"), QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("6"),
+                 QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_2_0.bin.uld")});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(out, QStringLiteral("COM6 HLPIPE: updating with 5081_T_AB_2_0.bin.uld\n"));
+    EXPECT_TRUE(err.endsWith(QStringLiteral("status 0\n"))) << "141 is SIGPIPE: " << err.toStdString();
+
+    auto mics = listJson();
+    EXPECT_EQ(mics[6].value(QStringLiteral("state")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(mics[6].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("2.0"));
+    const QJsonArray attempts = historyJson({QStringLiteral("--serial"), QStringLiteral("HLPIPE")});
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts.at(0).toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("succeeded"));
+    QFile log(dataPath() + QStringLiteral("/diagnostic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("could not write all of its output"));
 }
 
 // An update run as a process whose output is read while it runs.

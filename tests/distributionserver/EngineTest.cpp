@@ -1,6 +1,7 @@
 // The parts of the flashing library below its C interface: SLIP framing, request parsing, the TFTP
 // engine over a pseudo-terminal with a SLIP client, and over UDP with Debian's tftp client.
 
+#include "SerialPort.h"
 #include "ServerLog.h"
 #include "SlipChannel.h"
 #include "SlipTftpClient.h"
@@ -14,6 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -30,14 +34,31 @@ std::vector<std::vector<uint8_t>> decodeAll(const std::vector<uint8_t>& stream, 
     return frames;
 }
 
-TEST(Slip, CallForHelpIsFramedAsItsBytesAndEnd) {
+TEST(Slip, CallForHelpIsFramedAsItsBytesBetweenEnds) {
     const auto request = callForHelp();
     ASSERT_EQ(request.size(), 46u);
     std::vector<uint8_t> framed;
     slipEncode(request.data(), request.size(), framed);
-    std::vector<uint8_t> expected = request;
+    std::vector<uint8_t> expected{0xC0};
+    expected.insert(expected.end(), request.begin(), request.end());
     expected.push_back(0xC0);
     EXPECT_EQ(framed, expected);
+}
+
+// A cooked line echoed the loader's first bytes back to it; without an END in front, the server's first
+// answer merged with that echo and the loader dropped it.
+TEST(Slip, AFrameAfterAnEchoIsDecodedIntact) {
+    // The request as a cooked line echoes it (ECHOCTL spells control bytes), without its END.
+    const std::string echo = "^@^Akeyset1.txt^@octet^@tsize^@0^@";
+    const std::vector<uint8_t> answer = readRequest(6, "tsize", "46");
+    const std::vector<uint8_t> data{0x00, 0x03, 0x00, 0x01, 0xC0, 0xDB, 0x55};
+    std::vector<uint8_t> stream(echo.begin(), echo.end());
+    slipEncode(answer.data(), answer.size(), stream);
+    slipEncode(data.data(), data.size(), stream);
+    const std::vector<std::vector<uint8_t>> expected{std::vector<uint8_t>(echo.begin(), echo.end()), answer,
+                                                     data};
+    for (const size_t chunk : {size_t{1}, size_t{5}, stream.size()})
+        EXPECT_EQ(decodeAll(stream, chunk), expected) << "chunk " << chunk;
 }
 
 TEST(Slip, RoundTripsControlBytesWhateverTheChunking) {
@@ -60,6 +81,52 @@ TEST(Slip, EscapedBytesDecodeAndOverlongFramesAreDropped) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0], (std::vector<uint8_t>{0x01, 0xC0, 0x02, 0xDB}));
     EXPECT_EQ(frames[1], (std::vector<uint8_t>{0x07}));
+}
+
+// Until the port was raw, the line echoed what the loader sent; that echo must not reach the loader,
+// while the loader's request must stay to be read.
+TEST(SerialPortOpen, DiscardsPendingOutputAndKeepsTheInput) {
+    struct CookedPty {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        CookedPty() { openpty(&master, &slave, name, nullptr, nullptr); } // default termios: echoes
+        ~CookedPty() {
+            ::close(master);
+            ::close(slave);
+        }
+    } pty;
+    ASSERT_GE(pty.master, 0);
+    const int master = pty.master;
+    // Packet mode tells the master each flush of the other side.
+    int on = 1;
+    ASSERT_EQ(::ioctl(master, TIOCPKT, &on), 0);
+    const std::string request = "keyset1.txt octet";
+    ASSERT_EQ(::write(master, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    // The whole echo is read first; in packet mode each read starts with a zero byte.
+    uint8_t buf[256];
+    size_t echoed = 0;
+    while (echoed < request.size()) {
+        pollfd echo{master, POLLIN, 0};
+        ASSERT_EQ(::poll(&echo, 1, 5000), 1) << "the cooked line echoes";
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        ASSERT_GT(n, 1);
+        echoed += static_cast<size_t>(n) - 1;
+    }
+
+    SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.open(pty.name, 115200, error)) << error;
+    pollfd status{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&status, 1, 0), 1) << "no flush was made";
+    ASSERT_EQ(::read(master, buf, sizeof buf), 1) << "a packet-mode status byte";
+    EXPECT_TRUE(buf[0] & TIOCPKT_FLUSHWRITE);
+    EXPECT_FALSE(buf[0] & TIOCPKT_FLUSHREAD);
+
+    pollfd input{port.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&input, 1, 5000), 1);
+    const ssize_t n = ::read(port.fd(), buf, sizeof buf);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<size_t>(n) : 0), request);
 }
 
 TEST(TftpRequest, ParsesTheCallForHelp) {

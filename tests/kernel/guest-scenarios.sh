@@ -188,14 +188,39 @@ make_image() {
     echo "$W/fw/$1"
 }
 
+# resent_frames BYTES FROM TO: fails, naming them, when a frame of the server (an option acknowledgement
+# or a data block) reached the loader more than once in lines FROM..TO of a byte log. A frame the
+# loader dropped, such as one merged with noise before it, is seen as its resent copy. Both copies end
+# in the frame's bytes and END, whatever came before them.
+resent_frames() {
+    python3 - "$@" <<'PY'
+import re, sys
+path, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+lines = open(path, "rb").read().split(b"\n")[first - 1:last]
+# Each line: "HH:mm:ss.zzz " and the bytes of one read, "\xNN" for anything not printable.
+stream = b"".join(re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]), l[13:]) for l in lines)
+frames = {f for f in stream.split(b"\xc0") if f[:2] in (b"\x00\x03", b"\x00\x06")}
+resent = sorted(f for f in frames if stream.count(f + b"\xc0") > 1)
+for f in resent:
+    print("sent %d times: %r" % (stream.count(f + b"\xc0"), f[:24]))
+print("%d frames of the server, %d of them resent" % (len(frames), len(resent)))
+sys.exit(1 if resent or not frames else 0)
+PY
+}
+
 scenario_update() {
     acm_of a >/dev/null || fail "mic a is not plugged in"
-    local image
+    local image from
     image=$(make_image 5081_T_AB_1_30.bin.uld 64)
+    from=$(($(wc -l <"$R/a.bytes") + 1))
     cli --timeout 120 update --file "$image" --port 1 >"$W/update.out" 2>&1
     local rc=$?
     cat "$W/update.out"
     [ $rc -eq 0 ] || fail "padmist-cli update failed (exit $rc)"
+    # Through the kernel the host's tty was still cooked when the loader's first request came, and
+    # echoed it; that echo once merged with the first answer, which the loader dropped and the server
+    # sent again 2 s later.
+    resent_frames "$R/a.bytes" "$from" "$(wc -l <"$R/a.bytes")" || fail "the loader was sent a frame more than once"
     wait_acm a >/dev/null || fail "mic a did not come back after the flash"
     cli list --json >"$W/list.json"
     cat "$W/list.json"

@@ -49,6 +49,20 @@ TEST(Slip, DecoderJoinsSplitInputAndDropsEmptyFrames) {
     EXPECT_EQ(d.pending(), 0);
 }
 
+// The server's frames start with END, so what a cooked line echoed before them ends as a frame of its
+// own instead of spoiling the first answer; the empty frames between ENDs are no packets.
+TEST(Slip, AFrameAfterAnEchoStaysWhole) {
+    Slip::Decoder d;
+    const QByteArray echo("^@^Akeyset1.txt^@octet^@");
+    const QByteArray answer = bytes({0, 6, 't', 's', 'i', 'z', 'e', 0, '4', '6', 0});
+    const QByteArray stream =
+        echo + Slip::encode(answer, true) + Slip::encode(bytes({0, 3, 0, 1, 0xC0}), true);
+    QList<QByteArray> got;
+    for (const char c : stream)
+        got += d.feed(QByteArray(1, c));
+    EXPECT_EQ(got, (QList<QByteArray>{echo, answer, bytes({0, 3, 0, 1, 0xC0})}));
+}
+
 TEST(Slip, OversizedFrameIsDroppedUpToItsEnd) {
     Slip::Decoder d(8);
     const auto got = d.feed(QByteArray(20, 'n') + '\xC0' + Slip::encode("ok"));

@@ -14,7 +14,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -439,6 +445,109 @@ TEST(UpdateCheckLocal, ScanKeepsOneOfTwoEqualVersionsAndNeverLowersTheChoice) {
     EXPECT_EQ(check.localFirmwareVersion.toShortString(), QStringLiteral("1.5"));
 }
 
+namespace {
+
+// A broken or foreign file with a higher name once outranked the good file and had it deleted.
+struct BadFirmwareFile {
+    const char* name;
+    // Makes the bad entry at path; target is a valid firmware file outside the data folder.
+    std::function<void(const QString& path, const QString& target)> make;
+};
+
+void PrintTo(const BadFirmwareFile& file, std::ostream* os) {
+    *os << file.name;
+}
+
+class ScanSkipsBadFiles : public ::testing::TestWithParam<BadFirmwareFile> {};
+
+} // namespace
+
+TEST_P(ScanSkipsBadFiles, TheValidFileIsKeptAndTheBadOneLeftAlone) {
+    ScopedDataHome home;
+    QTemporaryDir other;
+    const QString folder = TUpdateCheck::dataFolder();
+    const QString good = folder + QStringLiteral("5081_T_AB_1_30.bin.uld");
+    const QString lower = folder + QStringLiteral("5081_T_AB_1_20.bin.uld");
+    const QString bad = folder + QStringLiteral("5081_T_AB_9_99.bin.uld");
+    writeFile(good, firmwareBytes);
+    writeFile(lower, firmwareBytes);
+    const QString target = other.path() + QStringLiteral("/5081_T_AB_9_98.bin.uld");
+    writeFile(target, firmwareBytes);
+    GetParam().make(bad, target);
+    ASSERT_TRUE(QFileInfo(bad).exists() || QFileInfo(bad).isSymLink());
+
+    TUpdateCheck check;
+    check.scanLocalFirmware();
+
+    EXPECT_EQ(check.localFirmwareFileName, good);
+    EXPECT_EQ(check.localFirmwareVersion.toShortString(), QStringLiteral("1.30"));
+    EXPECT_EQ(readAll(good), firmwareBytes);
+    EXPECT_FALSE(QFileInfo::exists(lower)) << "a valid lower file goes once a valid newer one is kept";
+    EXPECT_TRUE(QFileInfo(bad).exists() || QFileInfo(bad).isSymLink()) << "the bad entry is left alone";
+    EXPECT_EQ(readAll(target), firmwareBytes) << "a link's target is never touched";
+}
+
+namespace {
+
+const BadFirmwareFile badFirmwareFiles[] = {
+    {"Empty",
+     [](const QString& path, const QString&) {
+         writeFile(path, {});
+     }},
+    {"LargerThanTheLimit",
+     [](const QString& path, const QString&) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("usec");
+         ASSERT_TRUE(f.resize(qint64(200) << 20)); // sparse: no disk space taken
+     }},
+    {"NoSignature",
+     [](const QString& path, const QString&) {
+         writeFile(path, QByteArray(5000, 'x'));
+     }},
+    {"LinkToAValidFile",
+     [](const QString& path, const QString& target) {
+         ASSERT_TRUE(QFile::link(target, path));
+     }},
+    {"DanglingLink",
+     [](const QString& path, const QString& target) {
+         ASSERT_TRUE(QFile::link(target + QStringLiteral(".missing"), path));
+     }},
+    {"Folder",
+     [](const QString& path, const QString&) {
+         ASSERT_TRUE(QDir().mkdir(path));
+     }},
+#ifdef Q_OS_UNIX
+    {"Fifo",
+     [](const QString& path, const QString&) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+     }},
+#endif
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScanSkipsBadFiles, ::testing::ValuesIn(badFirmwareFiles),
+                         [](const ::testing::TestParamInfo<BadFirmwareFile>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(UpdateCheckLocal, NothingIsDeletedWhenNoValidFileIsKept) {
+    ScopedDataHome home;
+    const QString folder = TUpdateCheck::dataFolder();
+    TUpdateCheck check;
+    writeFile(folder + QStringLiteral("5081_T_AB_1_30.bin.uld"), firmwareBytes);
+    check.scanLocalFirmware();
+    ASSERT_EQ(check.localFirmwareFileName, folder + QStringLiteral("5081_T_AB_1_30.bin.uld"));
+
+    // The chosen file has since been spoilt: a lower valid file is all that is left to flash.
+    writeFile(folder + QStringLiteral("5081_T_AB_1_30.bin.uld"), "broken");
+    writeFile(folder + QStringLiteral("5081_T_AB_1_20.bin.uld"), firmwareBytes);
+    check.scanLocalFirmware();
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_20.bin.uld")), firmwareBytes);
+    EXPECT_EQ(readAll(folder + QStringLiteral("5081_T_AB_1_30.bin.uld")), "broken");
+}
+
 TEST(UpdateCheckLocal, KeySetFileIsCopiedOnceFromTheProgramFolder) {
     ScopedDataHome home;
     QTemporaryDir program;
@@ -491,6 +600,32 @@ TEST(UpdateCheckLocal, TheListsHighestPlainNameIsChosen) {
         EXPECT_EQ(choice.fileName, QString::fromLatin1(c.name)) << c.list;
         EXPECT_EQ(choice.version.toShortString(), QString::fromLatin1(c.version)) << c.list;
     }
+}
+
+// The list was once read again for every refused name, which held the check for minutes on a long
+// list, and cutting a refused name out of the text also cut it out of a valid name that held it.
+TEST(UpdateCheckLocal, TheValidNameIsFoundAmongManyMalformedOnes) {
+    QByteArray list;
+    for (int i = 0; i < 1000; ++i)
+        list += "5081_T_AB_9_" + QByteArray::number(i) + ".bin.uldx\n";
+    // A refused name of the same version that the valid name starts with, listed first.
+    list += "5081_T_AB_1_30.bin.ul0\n5081_T_AB_1_30.bin.uld\n5081_T_AB_1_29.bin.uld\n";
+    const TUpdateCheck::TServerChoice choice = TUpdateCheck::readServerList(list);
+    EXPECT_EQ(choice.fileName, QStringLiteral("5081_T_AB_1_30.bin.uld"));
+    EXPECT_EQ(choice.version.toShortString(), QStringLiteral("1.30"));
+
+    // Without a plain name the refusal names the highest, the first of equals, wherever it stands.
+    QByteArray malformed;
+    for (int i = 0; i < 1000; ++i)
+        malformed += "5081_T_AB_9_" + QByteArray::number(i * 7919 % 1000) + ".bin.uldx\n";
+    malformed += "5081_S_CD_9_999.bin.uldy\n";
+    const TUpdateCheck::TServerChoice refused = TUpdateCheck::readServerList(malformed);
+    EXPECT_EQ(refused.fileName, QStringLiteral("5081_T_AB_9_999.bin.uldx"));
+    EXPECT_EQ(refused.version.toShortString(), QStringLiteral("9.999"));
+
+    // A stop request ends the reading with nothing chosen.
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(TUpdateCheck::readServerList(list, &stop).fileName.isEmpty());
 }
 
 TEST(UpdateCheckLocal, LabelTexts) {

@@ -74,6 +74,10 @@ bool SerialPort::open(const std::string& path, int baud, std::string& error) {
         ::close(fd);
         return false;
     }
+    // Until now the line may have been cooked and echoed the loader's first bytes back to it, where the
+    // echo would spoil the first answer. Only output goes: the loader's first request may be waiting in
+    // the input.
+    ::tcflush(fd, TCOFLUSH);
     handle = fd;
     return true;
 }

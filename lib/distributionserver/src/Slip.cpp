@@ -3,7 +3,8 @@
 namespace distsrv {
 
 void slipEncode(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-    out.reserve(out.size() + size + size / 32 + 1);
+    out.reserve(out.size() + size + size / 32 + 2);
+    out.push_back(slipEnd);
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (b == slipEnd) {

@@ -12,8 +12,10 @@ inline constexpr uint8_t slipEsc = 0xDB;
 inline constexpr uint8_t slipEscEnd = 0xDC;
 inline constexpr uint8_t slipEscEsc = 0xDD;
 
-// Appends the escaped packet followed by END. No END is sent in front: the loader frames its own
-// packets the same way, and the decoder skips empty frames anyway.
+// Appends END, the escaped packet and END. The END in front (RFC 1055's advice) ends whatever noise
+// came before on the line as a frame of its own: a tty still echoing when the loader's first bytes
+// arrived once sent that echo, which then merged with the first answer and had the loader drop it.
+// Receivers skip the empty frame between two packets.
 void slipEncode(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
 // Turns a byte stream into packets. Frames longer than maxFrame are dropped whole (line noise or a

@@ -7,6 +7,7 @@
 #include "NetworkCost.h"
 #include "ProgramWindow.h"
 #include "UpdateNotices.h"
+#include "UpdatePlanner.h"
 #include "Utils.h"
 
 #include <QEventLoop>
@@ -61,7 +62,8 @@ void collect(const TMicFleet& fleet, const QString& localFile, const THLVersionN
         if (mic->state != TMicrophone::TState::Ok)
             continue;
         const TDeviceManager& manager = mic->manager();
-        if (!localVersion.higherThan(manager.currentFirmwareVersion()))
+        if (!UpdatePlanner::updateAvailable(false, true, manager.currentFirmwareVersion(), localFile,
+                                            localVersion))
             continue;
         const QString serial = manager.serialNumber();
         noted().push_back({QStringLiteral("COM") + QString::number(mic->port) +

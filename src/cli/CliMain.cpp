@@ -753,8 +753,7 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
                 {QStringLiteral("serialNumber"), textOrNull(mic->manager().serialNumber(), known)},
                 {QStringLiteral("firmwareVersion"), textOrNull(mic->manager().firmwareVersion(), known)},
                 {QStringLiteral("updateAvailable"),
-                 mic->state == TMicrophone::TState::NeedsUpdate ||
-                     (known && !localFile.isEmpty() && localVersion.higherThan(mic->manager().currentFirmwareVersion()))}});
+                 UpdatePlanner::updateAvailable(plannedMicrophone(fleet, *mic), localFile, localVersion)}});
         }
         printJson({{QStringLiteral("version"), 1},
                    {QStringLiteral("service"), service},
@@ -784,7 +783,8 @@ int checkUpdateCommand(TMicFleet& fleet, const TCliArguments& args) {
                 out() << notReady(*mic) << '\n';
             else
                 out() << "firmware " << escapedControls(mic->manager().firmwareVersion())
-                      << (!localFile.isEmpty() && localVersion.higherThan(mic->manager().currentFirmwareVersion())
+                      << (UpdatePlanner::updateAvailable(plannedMicrophone(fleet, *mic), localFile,
+                                                         localVersion)
                               ? QStringLiteral(", update available")
                               : QStringLiteral(", up to date"))
                       << '\n';

@@ -5,6 +5,7 @@
 #include "MicFleet.h"
 #include "UpdateCheck.h"
 #include "UpdateHistory.h"
+#include "UpdatePlanner.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,17 +34,21 @@ struct TFamily {
     std::function<std::optional<double>(const TMicMetrics&, QString& extraLabels)> value;
 };
 
-// The newest firmware file in the data folder, as check-update finds it, without deleting the others.
-THLVersionNumber newestLocalFirmware() {
+// The newest valid firmware file in the data folder, as check-update finds it, without deleting the
+// others; file is its path, empty when there is none.
+THLVersionNumber newestLocalFirmware(QString& file) {
     THLVersionNumber newest;
     const QDir dir(TUpdateCheck::dataFolder());
     for (const QString& name : dir.entryList({firmwareFileMask}, QDir::Files)) {
-        if (!isFirmwareFileName(name))
+        QString invalid;
+        if (!isFirmwareFileName(name) || !isStoredFirmwareFile(dir.filePath(name), invalid))
             continue;
         THLVersionNumber version;
         versionFromFileName(name, version);
-        if (version.higherThan(newest))
+        if (version.higherThan(newest)) {
             newest = version;
+            file = dir.filePath(name);
+        }
     }
     return newest;
 }
@@ -158,7 +163,8 @@ int metricsCommand(TMicFleet& fleet, const TCliArguments& args, const QString& p
     QTextStream err(stderr);
     if (!portFailure.isEmpty())
         err << "padmist-cli: cannot list the serial ports: " << portFailure << '\n';
-    const THLVersionNumber local = newestLocalFirmware();
+    QString localFile;
+    const THLVersionNumber local = newestLocalFirmware(localFile);
     const std::vector<THistoryRow> rows = TUpdateHistory().rows();
 
     std::vector<TMicMetrics> mics;
@@ -176,10 +182,10 @@ int metricsCommand(TMicFleet& fleet, const TCliArguments& args, const QString& p
                 m.batteryPercent = mic->manager().battery();
             m.charging = true;
             m.firmwareVersion = mic->manager().firmwareVersion();
-            m.updateAvailable = local.higherThan(mic->manager().currentFirmwareVersion());
-        } else if (mic->state == TMicrophone::TState::NeedsUpdate) {
-            m.updateAvailable = true;
         }
+        m.updateAvailable = UpdatePlanner::updateAvailable(
+            mic->state == TMicrophone::TState::NeedsUpdate, known,
+            known ? mic->manager().currentFirmwareVersion() : THLVersionNumber(), localFile, local);
         if (!m.serial.isEmpty()) {
             seen[m.serial] = true;
             addLastUpdate(m, rows);

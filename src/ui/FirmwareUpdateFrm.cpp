@@ -96,6 +96,11 @@ void TFirmwareUpdateForm::FormShow() {
 }
 
 std::vector<TReadinessItem> TFirmwareUpdateForm::defaultReadiness(bool localized) const {
+    if (readinessInput) {
+        TReadinessInput planned = *readinessInput;
+        planned.localized = localized;
+        return UpdateReadiness::check(planned);
+    }
     TReadinessInput input;
     input.localized = localized;
     const TCommsModule* comms = deviceManager().comms();
@@ -227,7 +232,8 @@ void TFirmwareUpdateForm::startBttnClick() {
         form->progressBar->setRange(0, int(total));
         form->progressBar->setValue(int(done));
     });
-    connect(job.get(), &TUpdateJob::finished, this, &TFirmwareUpdateForm::jobFinished);
+    // Queued: its message box does not run inside the job's signal.
+    connect(job.get(), &TUpdateJob::finished, this, &TFirmwareUpdateForm::jobFinished, Qt::QueuedConnection);
     // The transfer is over: the microphone restarts, and the window, which meets it again, tells the
     // update's end once it has answered with its new firmware.
     connect(job.get(), &TUpdateJob::transferred, this, [this] {

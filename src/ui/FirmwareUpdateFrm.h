@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFirmwareUpdateForm;
@@ -42,8 +43,10 @@ public:
     bool quiet = false;     // "quiet": no message after success
     // The microphone asked for an update instead of answering: the checks skip what it cannot tell.
     bool callsForHelp = false;
+    // What the checks look at, as the planner gave it; unset: read from the program's device manager.
+    std::optional<TReadinessInput> readinessInput;
     // The checks before the microphone is sent to its loader; by default those of UpdateReadiness for
-    // this file and port. Replaceable for tests.
+    // the input above. Replaceable for tests.
     std::function<std::vector<TReadinessItem>()> readiness;
     // Where the attempt is recorded: the data folder's history unless a caller says otherwise; null
     // records nothing.

@@ -6,9 +6,11 @@
 #include "Logger.h"
 #include "ModalResult.h"
 #include "Options.h"
+#include "PortSource.h"
 #include "UnfinishedUpdate.h"
 #include "UpdateHistory.h"
 #include "UpdateMessages.h"
+#include "UpdatePlanner.h"
 #include "UpdatePolicy.h"
 #include "UpdateSwitches.h"
 #include "Utils.h"
@@ -29,10 +31,6 @@ const QString msgKeySetMissing = QStringLiteral(QT_TRANSLATE_NOOP(
 const QString msgNeedsUpdate = QStringLiteral(QT_TRANSLATE_NOOP(
     "Messages",
     "The connected microphone needs to be updated to operate correctly. Click OK to start the update."));
-const QString msgBaseFileMissing = QStringLiteral(QT_TRANSLATE_NOOP(
-    "Messages",
-    "The base update file is missing. Please reinstall this application to restore the missing file."));
-
 TFirmwareUpdater::TDevice deviceManagerAccess() {
     return {
         [] { return deviceManager().isDeviceConnected(); },
@@ -44,6 +42,25 @@ TFirmwareUpdater::TDevice deviceManagerAccess() {
         [] { deviceManager().Suspend(); },
         [] { deviceManager().Resume(); },
         [] { return TKeptSettings::of(deviceManager()); },
+        [](TPlannedMicrophone& mic) {
+            const TDeviceManager& manager = deviceManager();
+            const TCommsModule* comms = manager.comms();
+            mic.devicePath = comms ? comms->ports().devicePath(mic.port) : QString();
+            mic.simulated = comms && comms->ports().isSimulatedPort(mic.port);
+            const TUSBSerialDeviceInfo* current = manager.currentDevice();
+            if (current && current->portNumber() == mic.port) {
+                mic.product = current->productId();
+                if (mic.answered) {
+                    mic.battery = manager.battery();
+                    mic.serialNumber = manager.serialNumber();
+                    mic.versionText = manager.firmwareVersion(); // as it reported it, for the history
+                }
+            } else { // one that calls for help is not the manager's current device, but USB names it
+                for (const auto& present : deviceMonitor().presentDevices())
+                    if (present->portNumber() == mic.port)
+                        mic.product = present->productId();
+            }
+        },
     };
 }
 
@@ -67,29 +84,24 @@ TFirmwareUpdater::TFirmwareUpdater(TWindow window, QObject* parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    showUpdateDialog = [this](int portNumber, const QString& fileName,
-                              const std::optional<TKeptSettings>& kept) {
-        auto dialog = std::make_unique<TFirmwareUpdateForm>(this->window.owner);
-        dialog->filename = fileName;
-        dialog->portNumber = portNumber;
-        dialog->callsForHelp = brickedUpdate;
+    showUpdateDialog = [this](const UpdatePlanner::TPlan& plan, std::function<void(int)> done) {
+        auto* dialog = new TFirmwareUpdateForm(this->window.owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->filename = plan.file;
+        dialog->portNumber = plan.port;
+        dialog->callsForHelp = plan.readiness.callsForHelp;
+        dialog->readinessInput = plan.readiness;
         dialog->timings = dialogTimings;
-        dialog->kept = kept;
-        // The history names the microphone as the device manager knows it now; the version after the
-        // update shows once it is back, which the dialog does not wait for.
-        const TDeviceManager& manager = deviceManager();
-        dialog->microphone.serialNumber = manager.serialNumber();
-        dialog->microphone.versionBefore = manager.firmwareVersion();
-        if (manager.currentDevice() && manager.currentDevice()->portNumber() == portNumber)
-            dialog->microphone.product = manager.currentDevice()->productId();
-        else // one that calls for help is not the manager's current device, but USB names it all the same
-            for (const auto& present : deviceMonitor().presentDevices())
-                if (present->portNumber() == portNumber)
-                    dialog->microphone.product = present->productId();
-        updateDialog = dialog.get();
-        const int result = dialog->exec();
-        lastJob = dialog->releaseJob();
-        return result;
+        dialog->kept = plan.kept;
+        dialog->microphone = plan.attempt;
+        updateDialog = dialog;
+        // Not exec(): the window's event loop serves the dialog, and its end is handled when it comes.
+        connect(dialog, &QDialog::finished, this, [this, dialog, done = std::move(done)](int result) {
+            lastJob = dialog->releaseJob();
+            dialog->deleteLater();
+            done(result);
+        });
+        dialog->open();
     };
     outsideHandOver = [this](std::function<void()> work) {
         deviceMonitor().afterHandOver(this, std::move(work));
@@ -136,7 +148,8 @@ void TFirmwareUpdater::updateFirmwareLabel() {
     const bool connected = device.isDeviceConnected();
     const THLVersionNumber installed = device.currentFirmwareVersion();
     check.setMicrophoneFirmware(connected ? std::optional<THLVersionNumber>(installed) : std::nullopt);
-    updateAvailable = check.localFirmwareVersion.higherThan(installed);
+    updateAvailable = UpdatePlanner::updateAvailable(false, connected, installed, check.localFirmwareFileName,
+                                                     check.localFirmwareVersion);
     if (window.setUpdateLabel)
         window.setUpdateLabel(
             // Still checking until the check's end has been handled here: between the worker's end and
@@ -144,8 +157,45 @@ void TFirmwareUpdater::updateFirmwareLabel() {
             TUpdateCheck::updateLabelText(!checkStarted || !checkFinished, updateAvailable));
 }
 
+TPlannedMicrophone TFirmwareUpdater::plannedMicrophone(int portNumber, bool callsForHelp) const {
+    TPlannedMicrophone mic;
+    mic.port = portNumber;
+    mic.callsForHelp = callsForHelp;
+    mic.answered = !callsForHelp && device.isDeviceConnected();
+    if (mic.answered) {
+        mic.version = device.currentFirmwareVersion();
+        mic.versionText = mic.version.toShortString();
+        mic.settings = device.keptSettings ? device.keptSettings() : std::nullopt;
+        if (mic.settings)
+            mic.serialNumber = mic.settings->serialNumber;
+    }
+    if (device.describe)
+        device.describe(mic);
+    return mic;
+}
+
+bool TFirmwareUpdater::accepted(const UpdatePlanner::TPlan& plan) {
+    switch (plan.refusal) {
+    case UpdatePlanner::TRefusal::None:
+        return true;
+    case UpdatePlanner::TRefusal::NoFile:
+        TLogger::error(plan.message);
+        errorBox(UpdateMessages::fileNotAccessible);
+        return false;
+    default:
+        errorBox(plan.message);
+        return false;
+    }
+}
+
 void TFirmwareUpdater::updateNowBttnClick() {
-    runFirmwareUpdate(device.currentPortNumber(), check.localFirmwareFileName);
+    UpdatePlanner::TRequest request;
+    request.source = UpdatePlanner::TSource::NewestLocal;
+    request.newestLocalFile = check.localFirmwareFileName;
+    const UpdatePlanner::TPlan plan =
+        UpdatePlanner::plan(request, plannedMicrophone(device.currentPortNumber(), false));
+    if (accepted(plan))
+        runFirmwareUpdate(plan);
 }
 
 void TFirmwareUpdater::updateBttnClick() {
@@ -155,25 +205,27 @@ void TFirmwareUpdater::updateBttnClick() {
     const QString chosen = chooseFile(folder, name);
     if (chosen.isEmpty())
         return;
-    if (!isValidFirmwareFile(chosen)) {
+    UpdatePlanner::TRequest request;
+    request.source = UpdatePlanner::TSource::GivenFile;
+    request.givenFile = chosen;
+    const TPlannedMicrophone mic = plannedMicrophone(device.currentPortNumber(), false);
+    UpdatePlanner::TPlan plan = UpdatePlanner::plan(request, mic);
+    if (plan.refusal == UpdatePlanner::TRefusal::NotNewer) {
+        // A file that is not newer than what the microphone has is flashed only when the user says so.
+        const QString have = mic.version.toShortString();
+        const QString offered = plan.fileVersion.toShortString();
+        TLogger::info(plan.message);
+        if (!confirmBox(UpdatePolicy::reason(plan.verdict, have, offered, true) + QStringLiteral("\r\r") +
+                        localizedMessage(UpdatePolicy::installAnyway)))
+            return;
+        request.allowNotNewer = true;
+        plan = UpdatePlanner::plan(request, mic);
+    }
+    if (plan.refusal == UpdatePlanner::TRefusal::NotFirmware) {
         errorBox(UpdateMessages::invalidFile);
         return;
     }
-    if (device.isDeviceConnected()) {
-        // A file that is not newer than what the microphone has is flashed only when the user says so.
-        THLVersionNumber fileVersion;
-        versionFromFileName(QFileInfo(chosen).fileName(), fileVersion);
-        const THLVersionNumber installed = device.currentFirmwareVersion();
-        const UpdatePolicy::TVerdict verdict = UpdatePolicy::judge(installed, fileVersion);
-        if (verdict != UpdatePolicy::TVerdict::Newer) {
-            const QString have = installed.toShortString();
-            const QString offered = fileVersion.toShortString();
-            TLogger::info(UpdatePolicy::reason(verdict, have, offered));
-            if (!confirmBox(UpdatePolicy::reason(verdict, have, offered, true) + QStringLiteral("\r\r") +
-                            localizedMessage(UpdatePolicy::installAnyway)))
-                return;
-        }
-    }
+    // A valid file is remembered, even when its copy then fails.
     if (options()) {
         options()->lastUpdateFileName = chosen;
         try {
@@ -182,12 +234,8 @@ void TFirmwareUpdater::updateBttnClick() {
             TLogger::error(QStringLiteral("Exception saving options: "), e);
         }
     }
-    QString copy;
-    QString message;
-    if (TUpdateCheck::copyToDataFolder(chosen, copy, message))
-        runFirmwareUpdate(device.currentPortNumber(), copy);
-    else
-        errorBox(message);
+    if (accepted(plan))
+        runFirmwareUpdate(plan);
 }
 
 void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
@@ -205,9 +253,10 @@ void TFirmwareUpdater::brickedDeviceConnected(int portNumber) {
             TLogger::info(QStringLiteral("Unattended update of a microphone that needs an update"));
         else
             infoBox(msgNeedsUpdate);
-        updateBrickedDevice(portNumber);
-        if (!endRequested)
-            device.resume();
+        updateBrickedDevice(portNumber, [this] {
+            if (!endRequested)
+                device.resume();
+        });
     });
 }
 
@@ -232,38 +281,44 @@ void TFirmwareUpdater::microphoneAnswered() {
         unfinished.reset();
 }
 
-void TFirmwareUpdater::updateBrickedDevice(int portNumber) {
-    brickedUpdate = true;
-    const auto clear = qScopeGuard([this] { brickedUpdate = false; });
-    const QString base = programFolder + baseUpdateFileName;
-    if (!QFileInfo::exists(base)) {
-        errorBox(msgBaseFileMissing);
+void TFirmwareUpdater::updateBrickedDevice(int portNumber, std::function<void()> afterwards) {
+    UpdatePlanner::TRequest request;
+    request.source = UpdatePlanner::TSource::BaseFile;
+    request.programFolder = programFolder;
+    const UpdatePlanner::TPlan plan = UpdatePlanner::plan(request, plannedMicrophone(portNumber, true));
+    if (accepted(plan)) {
+        runFirmwareUpdate(plan, std::move(afterwards));
         return;
     }
-    QString copy;
-    QString message;
-    if (TUpdateCheck::copyToDataFolder(base, copy, message))
-        runFirmwareUpdate(portNumber, copy);
-    else
-        errorBox(message);
+    if (afterwards)
+        afterwards();
 }
 
-void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName) {
-    if (endRequested)
-        return; // the program is closing: no microphone is sent to its loader now
+void TFirmwareUpdater::runFirmwareUpdate(const UpdatePlanner::TPlan& plan, std::function<void()> afterwards) {
+    if (endRequested || flashing) {
+        // The program is closing, or an update runs: no microphone is sent to its loader now.
+        if (afterwards)
+            afterwards();
+        return;
+    }
     window.enableControls(false);
     window.showUpdatePage();
     flashing = true;
-    // What the new firmware may reset; a microphone that called for help told nothing.
-    const std::optional<TKeptSettings> kept =
-        !brickedUpdate && device.keptSettings ? device.keptSettings() : std::nullopt;
     lastJob.reset();
+    const std::optional<TKeptSettings> kept = plan.kept;
     try {
         // Its job, when it flashed, goes on with the restart and the settings (lastJob).
-        showUpdateDialog(portNumber, fileName, kept);
+        showUpdateDialog(plan,
+                         [this, kept, afterwards](int result) { dialogClosed(result, kept, afterwards); });
     } catch (const std::exception& e) {
         TLogger::error(QStringLiteral("Exception in runFirmwareUpdate: "), e);
+        dialogClosed(0, kept, afterwards);
     }
+}
+
+void TFirmwareUpdater::dialogClosed(int, const std::optional<TKeptSettings>& kept,
+                                    std::function<void()> afterwards) {
+    updateDialog = nullptr;
     flashing = false;
     if (checkDonePending) {
         checkDonePending = false;
@@ -286,6 +341,8 @@ void TFirmwareUpdater::runFirmwareUpdate(int portNumber, const QString& fileName
     device.resume();
     if (!closeAfterUpdate)
         window.enableControls(true);
+    if (afterwards)
+        afterwards();
 }
 
 void TFirmwareUpdater::followJob(bool thenClose) {

@@ -7,6 +7,7 @@
 #include "HL.Types.h"
 #include "SettingsKeeper.h"
 #include "UpdateCheck.h"
+#include "UpdatePlanner.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,9 @@ public:
         // The settings an update must keep, read before it; nothing when no summary tells them. The
         // update job brings them back after the microphone's restart.
         std::function<std::optional<TKeptSettings>()> keptSettings;
+        // What the planner is told of the microphone on a port beyond the values above (its device,
+        // serial number, product, battery); unset: only those values.
+        std::function<void(TPlannedMicrophone&)> describe{};
     };
 
     explicit TFirmwareUpdater(TWindow window, QObject* parent = nullptr);
@@ -52,13 +56,14 @@ public:
     TDevice device;
     TUpdateCheck check;
     // Replaceable for tests: the modal boxes, the file dialog (start folder, start name; empty when
-    // cancelled), the update dialog (port, file, the settings to keep; its modal result) and the
-    // question before an update from a file whose version is not newer (true: go on).
+    // cancelled), the update dialog (the plan; done is called with its result once it has closed: it is
+    // not waited for in a nested event loop) and the question before an update from a file whose
+    // version is not newer (true: go on).
     std::function<void(const QString&)> errorBox;
     std::function<void(const QString&)> infoBox;
     std::function<bool(const QString&)> confirmBox;
     std::function<QString(const QString& folder, const QString& name)> chooseFile;
-    std::function<int(int portNumber, const QString& fileName, const std::optional<TKeptSettings>& kept)>
+    std::function<void(const UpdatePlanner::TPlan& plan, std::function<void(int result)> done)>
         showUpdateDialog;
     std::function<void()> terminateApplication;
     // The base update file's folder: the program's folder unless a test says otherwise.
@@ -89,11 +94,14 @@ public:
     void updateNowBttnClick();
     void updateBttnClick();
     void brickedDeviceConnected(int portNumber);
+    // The update dialog is open (or its end is being handled).
+    bool isFlashing() const { return flashing; }
     // The microphone answered a summary: an update of it that an earlier program left unfinished is
     // finished now (settings written back, result recorded), once per serial number and run.
     void microphoneAnswered();
-    void updateBrickedDevice(int portNumber);
-    void runFirmwareUpdate(int portNumber, const QString& fileName);
+    // Flashes the base file into the microphone that calls for help on that port; afterwards runs once
+    // the update dialog has closed (at once when none opened).
+    void updateBrickedDevice(int portNumber, std::function<void()> afterwards = {});
 
     // The program is asked to end. An update whose microphone has not yet been sent to its loader is
     // cancelled at once, and none starts any more; one that has gone further runs to its end, without
@@ -101,6 +109,15 @@ public:
     bool requestEnd();
 
 private:
+    // The microphone as the planner sees it.
+    TPlannedMicrophone plannedMicrophone(int portNumber, bool callsForHelp) const;
+    // Shows the planner's refusal; false when there was one.
+    bool accepted(const UpdatePlanner::TPlan& plan);
+    // Opens the update dialog for the plan; afterwards runs once it has closed and the window is
+    // restored.
+    void runFirmwareUpdate(const UpdatePlanner::TPlan& plan, std::function<void()> afterwards = {});
+    void dialogClosed(int result, const std::optional<TKeptSettings>& kept, std::function<void()> afterwards);
+
     TWindow window;
     bool updateAvailable = false;
     // The window starts the check a moment after it appears; a microphone that reports before then
@@ -114,8 +131,6 @@ private:
     bool endRequested = false;
     // The update dialog while it is open.
     QPointer<TFirmwareUpdateForm> updateDialog;
-    // The flash under way is for a microphone that called for help.
-    bool brickedUpdate = false;
     // The last update once its dialog has closed: its restart and the settings it brings back.
     std::unique_ptr<TUpdateJob> lastJob;
     // An earlier program's unfinished update being finished, and the microphones looked at for one.

@@ -55,12 +55,11 @@ public:
             calls.append(QStringLiteral("ask: ") + text);
             return answer;
         };
-        updater->showUpdateDialog = [this](int port, const QString& file,
-                                           const std::optional<TKeptSettings>& keep) {
-            calls.append(QStringLiteral("dialog %1 %2").arg(port).arg(file));
-            if (keep)
-                calls.append(QStringLiteral("keep ") + keep->describe());
-            return 1;
+        updater->showUpdateDialog = [this](const UpdatePlanner::TPlan& plan, std::function<void(int)> done) {
+            calls.append(QStringLiteral("dialog %1 %2").arg(plan.port).arg(plan.file));
+            if (plan.kept)
+                calls.append(QStringLiteral("keep ") + plan.kept->describe());
+            done(1);
         };
         updater->terminateApplication = [this] { calls.append(QStringLiteral("terminate")); };
         updater->programFolder = program.path() + QLatin1Char('/');
@@ -184,12 +183,14 @@ TEST_F(FirmwareUpdaterTest, MicrophoneThatCallsForHelpGetsTheBaseFile) {
 TEST_F(FirmwareUpdaterTest, TheSettingsToKeepGoToTheUpdateUnlessTheMicrophoneCalledForHelp) {
     kept = TKeptSettings{QStringLiteral("HL1"), QStringLiteral("Room 4"), 1, 0, 2};
     const QString keep = QStringLiteral("keep name \"Room 4\", channels B,A, TalkRange 2");
-    updater->runFirmwareUpdate(7, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    writeFile(folder + QStringLiteral("5081_T_AB_1_3.bin.uld"), "usec newer");
+    updater->check.scanLocalFirmware();
+    updater->updateNowBttnClick();
     EXPECT_EQ(calls.count(keep), 1) << calls.join(QLatin1Char('|')).toStdString();
 
     calls.clear();
     writeFile(program.path() + QStringLiteral("/5081T.BIN.uld"), "usec base");
-    updater->updateBrickedDevice(4);
+    updater->brickedDeviceConnected(4);
     EXPECT_TRUE(calls.contains(QStringLiteral("dialog 4 ") + folder + QStringLiteral("5081T.BIN.uld")));
     EXPECT_FALSE(calls.contains(keep));
 }
@@ -234,7 +235,11 @@ TEST_F(FirmwareUpdaterTest, AFileThatIsNotNewerIsFlashedOnlyWhenTheUserSaysSo) {
 
 TEST_F(FirmwareUpdaterTest, UpdateSwitchClosesTheWindowAfterTheDialog) {
     updater->closeAfterUpdate = true;
-    updater->runFirmwareUpdate(3, folder + QStringLiteral("5081_T_AB_1_3.bin.uld"));
+    writeFile(folder + QStringLiteral("5081_T_AB_1_3.bin.uld"), "usec newer");
+    updater->check.scanLocalFirmware();
+    updater->updateNowBttnClick();
+    EXPECT_TRUE(
+        calls.contains(QStringLiteral("dialog 7 ") + folder + QStringLiteral("5081_T_AB_1_3.bin.uld")));
     EXPECT_EQ(calls.last(), QStringLiteral("close"));
     EXPECT_FALSE(calls.contains(QStringLiteral("enable")));
 }
@@ -265,11 +270,11 @@ TEST_F(FirmwareUpdaterTest, CheckEndingDuringAFlashKeepsTheFileBeingFlashed) {
     writeFile(flashed, "usec flashed");
     updater->check.scanLocalFirmware();
     bool presentAfterCheckEnd = false;
-    updater->showUpdateDialog = [&](int, const QString& file, const std::optional<TKeptSettings>&) {
+    updater->showUpdateDialog = [&](const UpdatePlanner::TPlan& plan, std::function<void(int)> done) {
         writeFile(folder + QStringLiteral("5081_T_AB_1_4.bin.uld"), "usec downloaded");
         updater->updateCheckDone();
-        presentAfterCheckEnd = QFile::exists(file);
-        return 1;
+        presentAfterCheckEnd = QFile::exists(plan.file);
+        done(1);
     };
     updater->updateNowBttnClick();
     EXPECT_TRUE(presentAfterCheckEnd);

@@ -7,7 +7,10 @@
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,10 +142,26 @@ TEST_F(DesktopNotifierTest, ActionsAndClosingOfOwnNoticesAreReported) {
     EXPECT_EQ(closed.size(), 1) << "a notice closed once is not ours any more";
 }
 
-// A desktop without the service: nothing shown, and why.
+// A desktop without the service: nothing shown, and why. A notification server installed on the
+// machine (here one that leaves a mark when started) is not what the test's bus starts.
 TEST(DesktopNotifierNoServer, NotifyFailsWithTheReason) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("dbus-1/services"))));
+    const QString mark = home.filePath(QStringLiteral("started"));
+    {
+        QFile service(home.filePath(QStringLiteral("dbus-1/services/org.freedesktop.Notifications.service")));
+        ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+        service.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/usr/bin/touch " +
+                      QFile::encodeName(mark) + "\n");
+    }
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     TMockBus bus;
     const QString problem = bus.start();
+    if (previous.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
     if (!problem.isEmpty())
         GTEST_SKIP() << problem.toStdString();
     TDesktopNotifier notifier(bus.connection());
@@ -150,6 +169,7 @@ TEST(DesktopNotifierNoServer, NotifyFailsWithTheReason) {
     EXPECT_EQ(notifier.notify(UpdateNotices::updateFinished(QStringLiteral("Room 7"))), 0u);
     EXPECT_TRUE(notifier.lastError().contains(QStringLiteral("ServiceUnknown")))
         << notifier.lastError().toStdString();
+    EXPECT_FALSE(QFile::exists(mark)) << "the machine's notification server was started";
 }
 
 // NetworkManager's Metered values: yes and guess-yes count as metered, the others not; without

@@ -4,9 +4,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -32,8 +35,35 @@ public:
         if (QProcess::execute(QString::fromLatin1(Python),
                               {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
             return QStringLiteral("python3-dbusmock is not installed (scripts/deps.sh test installs it)");
-        daemon.start(daemonPath, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                  QStringLiteral("--print-address=1")});
+        // A configuration of its own: the standard session configuration would let the bus start any
+        // service installed on the machine (a desktop's notification server, say) on first use. This
+        // one knows only the test's own, empty service folder.
+        if (!folder.isValid() || !QDir().mkpath(folder.filePath(QStringLiteral("services"))))
+            return QStringLiteral("cannot make the bus's folder");
+        QFile config(folder.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the bus's configuration");
+        config.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n"
+                "  <type>session</type>\n"
+                "  <keep_umask/>\n"
+                "  <listen>unix:dir=%1</listen>\n"
+                "  <servicedir>%2</servicedir>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n")
+                .arg(folder.path().toHtmlEscaped(),
+                     folder.filePath(QStringLiteral("services")).toHtmlEscaped())
+                .toUtf8());
+        config.close();
+        daemon.start(daemonPath, {QStringLiteral("--config-file=") + config.fileName(),
+                                  QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(10000))
             return QStringLiteral("dbus-daemon did not start");
         while (!daemon.canReadLine()) {
@@ -121,6 +151,7 @@ private:
             p.waitForFinished(5000);
         }
     }
+    QTemporaryDir folder; // the bus's configuration, socket and service folder
     QProcess daemon;
     std::vector<std::unique_ptr<QProcess>> mocks;
     QString busAddress;

@@ -1,6 +1,7 @@
 #include "AboutFrm.h"
 
 #include "DiagnosticOptionsFrm.h"
+#include "KeyboardLink.h"
 #include "ModalResult.h"
 #include "Options.h"
 #include "Pictures.h"
@@ -64,6 +65,10 @@ TAboutForm::TAboutForm() : TBaseForm(nullptr), form(std::make_unique<Ui::TAboutF
     connect(form->helpLinkLabel, &QLabel::linkActivated, this, &TAboutForm::helpLinkLabelLinkClick);
     connect(form->diagnosticsLinkLabel, &QLabel::linkActivated, this, &TAboutForm::diagnosticsLinkLabelLinkClick);
     connect(form->historyButton, &QPushButton::clicked, this, &TAboutForm::historyButtonClick);
+    makeKeyboardLink(form->helpLinkLabel);
+    makeKeyboardLink(form->diagnosticsLinkLabel);
+    // A focused button answers Enter as well as Space.
+    form->historyButton->setAutoDefault(true);
     FormCreate();
     setFixedSize(size().expandedTo(minimumSizeHint()));
 }

@@ -2,6 +2,7 @@
 
 #include "ChannelsInfoFrm.h"
 #include "DeviceAccess.h"
+#include "KeyboardLink.h"
 #include "ModalResult.h"
 #include "Pictures.h"
 #include "ResourceStrings.h"
@@ -28,6 +29,9 @@ TChannelsForm::TChannelsForm(QWidget* owner) : TBaseForm(owner), form(std::make_
     connect(form->okBttn, &QPushButton::clicked, this, &TChannelsForm::okBttnClick);
     connect(form->cancelBttn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(form->moreInfoLinkLabel, &QLabel::linkActivated, this, &TChannelsForm::moreInfoLinkLabelLinkClick);
+    makeKeyboardLink(form->moreInfoLinkLabel);
+    // The first switch has the focus: Enter on the link would otherwise be the first key to confirm.
+    form->switch1Combo->setFocus(Qt::OtherFocusReason);
     FormCreate();
 }
 

@@ -27,6 +27,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -46,7 +47,14 @@ void setPixelSize(QWidget* widget, int pixels) {
 // buttons are set from the connection state afterwards, also when something goes wrong on the way.
 template <typename TDialog, typename TFill, typename TSend>
 void runSettingDialog(TMainForm* owner, TFill fill, TSend send, int failureTag) {
-    const auto restore = qScopeGuard([owner] { owner->enableControls(deviceManager().isDeviceConnected()); });
+    // The button that opened the dialog is disabled while it is open, which moves the focus away from
+    // it: it gets the focus back afterwards, as a keyboard user expects.
+    const QPointer<QWidget> opener = QApplication::focusWidget();
+    const auto restore = qScopeGuard([owner, opener] {
+        owner->enableControls(deviceManager().isDeviceConnected());
+        if (opener && opener->isEnabled() && opener->isVisible() && opener->window() == owner)
+            opener->setFocus(Qt::OtherFocusReason);
+    });
     auto dialog = std::make_unique<TDialog>(owner);
     fill(*dialog);
     owner->enableControls(false);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 
 namespace {
 
@@ -411,6 +412,44 @@ TEST_F(SettingsDialogsTest, ChannelInformationCloseButtonKeepsTheChannelsDialogO
     ui().channelsBttn->click();
     EXPECT_EQ(infoResult, mrCancel);
     EXPECT_TRUE(channelsStillOpen);
+}
+
+// By keyboard: the dialog opens on its first switch, its link is one Tab stop and Enter on it opens the
+// channel information without confirming the dialog, and the focus returns to the button that opened it.
+TEST_F(SettingsDialogsTest, ChannelAssignmentsByKeyboard) {
+    plugAndShow();
+    bool focusOnFirstSwitch = false;
+    bool linkTookTheFocus = false;
+    bool infoOpened = false;
+    bool channelsStillOpen = false;
+    driver.on<TChannelsForm>([&](TChannelsForm& d) {
+        focusOnFirstSwitch = QApplication::focusWidget() == d.ui().switch1Combo;
+        // The stop before the link, then one Tab.
+        QWidget* before = d.ui().moreInfoLinkLabel->previousInFocusChain();
+        while (before && before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        linkTookTheFocus = QApplication::focusWidget() == d.ui().moreInfoLinkLabel;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    driver.on<TChannelsInfoForm>([&](TChannelsInfoForm& d) {
+        infoOpened = true;
+        d.reject();
+    });
+    driver.on<TChannelsForm>([&](TChannelsForm& d) {
+        channelsStillOpen = d.isVisible();
+        d.ui().cancelBttn->click();
+    });
+    ui().channelsBttn->setFocus(Qt::TabFocusReason);
+    ui().channelsBttn->click();
+    EXPECT_TRUE(focusOnFirstSwitch);
+    EXPECT_TRUE(linkTookTheFocus);
+    EXPECT_TRUE(infoOpened);
+    EXPECT_TRUE(channelsStillOpen) << "Enter on the link confirmed the dialog";
+    expectNothingSent();
+    // The window's focus widget: the offscreen platform may leave no window active after a modal one.
+    EXPECT_EQ(window->focusWidget(), ui().channelsBttn) << "the focus did not return to the opener";
 }
 
 // ----- restore defaults --------------------------------------------------------------------------------------

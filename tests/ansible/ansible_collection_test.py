@@ -330,13 +330,24 @@ EMPTY_PLAY = """
         serial: HLROOM1
         talk_range: 2
       ignore_errors: true
+    - name: None chosen settings
+      harlune.padmist.padmist_microphone:
+        all: false
+        talk_range: 2
+      ignore_errors: true
+    - name: None chosen firmware
+      harlune.padmist.padmist_firmware:
+        all: false
+        file: "%s"
+      ignore_errors: true
 """
 
 
 def no_microphone(rig):
     """All of no microphone is nothing to do; a serial number that is not there fails."""
     os.makedirs(rig.path("empty-bus"))
-    rc, out, doc = rig.playbook(EMPTY_PLAY % (rig.path("empty-bus"), os.path.join(SAMPLES, "5081_T_AB_1_30.bin.uld")))
+    image = os.path.join(SAMPLES, "5081_T_AB_1_30.bin.uld")
+    rc, out, doc = rig.playbook(EMPTY_PLAY % (rig.path("empty-bus"), image, image))
     if not check(rc == 0 and doc, "the play on a computer without a microphone runs", out):
         return
     for task in ("Every microphone to TalkRange 2", "Every microphone's firmware"):
@@ -346,6 +357,11 @@ def no_microphone(rig):
     result = task_results(doc, "Room 1")[0]
     check(result["failed"] and result.get("msg") == "no microphone with the serial number HLROOM1 answers",
           "a missing serial number fails", str(result))
+    # all: false chooses none: a failure that says so, not a traceback.
+    for task in ("None chosen settings", "None chosen firmware"):
+        result = task_results(doc, task)[0]
+        check(result["failed"] and result.get("msg") == "no microphone chosen: give serial or port, or all: true"
+              and "Traceback" not in str(result), task + " fails with its reason", str(result))
 
 
 FAULT_PLAY = """

@@ -102,7 +102,13 @@ def select_microphones(mics, serial=None, port=None, all_microphones=False):
         chosen = [m for m in mics if m.get("serialNumber") == serial]
         if not chosen:
             raise CliError("no microphone with the serial number %s answers" % serial, EXIT_NO_MICROPHONE)
+        if len(chosen) > 1:
+            # As padmist-cli: which of them is meant is not known.
+            raise CliError("the serial number %s matches the microphones on %s; use port" % (
+                serial, " and ".join("COM%d" % m["port"] for m in chosen)), EXIT_NO_MICROPHONE)
         return chosen
+    if port is None:
+        raise CliError("no microphone chosen: give serial or port, or all: true", EXIT_USAGE)
     chosen = [m for m in mics if m["port"] == port]
     if not chosen:
         raise CliError("no microphone on COM%d" % port, EXIT_NO_MICROPHONE)

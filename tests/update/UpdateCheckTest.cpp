@@ -680,6 +680,10 @@ struct DataWriter {
     std::function<bool(UpdateCheckTest&, QString&)> run;
 };
 
+void PrintTo(const DataWriter& writer, std::ostream* os) {
+    *os << writer.name;
+}
+
 class UpdateCheckPlantedLink
     : public UpdateCheckTest,
       public ::testing::WithParamInterface<std::tuple<DataWriter, PlantedLink::Kind>> {

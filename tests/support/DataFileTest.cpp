@@ -141,7 +141,7 @@ struct FolderCase {
     const char* name;
     mode_t mode;
     bool link;
-    const char* expected; // part of the refusal; empty: accepted
+    const char* expected; // text the refusal holds; empty: accepted
 };
 
 const FolderCase folderCases[] = {

@@ -35,7 +35,7 @@ test_pkgs=(
     prometheus-node-exporter # the metrics' test scrapes them through its textfile collector
     prometheus # ships promtool, which checks the metrics' text
     systemd # systemctl, which Diagnostic Options runs for the background update check, and systemd-analyze, which verifies its units
-    dbus-user-session passwd # the kernel rig's systemd boot: the user manager's session bus, and useradd for its user
+    dbus-user-session passwd # the kernel rig's systemd boot: the user manager's session bus, and useradd/userdel for its user and the data folder tests' test user (setpriv, unshare and mount come with util-linux and mount, on every system)
     libglib2.0-bin gsettings-desktop-schemas # gsettings and GNOME's schemas: the high-contrast and animation settings the drawn controls read
 )
 

@@ -572,8 +572,8 @@ int updateCommand(TMicFleet& fleet, const TCliArguments& args) {
         finishUnfinishedUpdate(*mic);
     TUpdateCheck check;
     check.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    if (!check.checkKeySetFile()) {
-        err() << "padmist-cli: the key set file keyset1.txt is missing beside the program; reinstall it\n";
+    if (QString reason; !check.checkKeySetFile(&reason)) {
+        err() << "padmist-cli: " << escapedControls(reason) << '\n';
         return exitSomeFailed;
     }
     UpdatePlanner::TRequest request;

@@ -1,6 +1,7 @@
 #include "MetricsCommand.h"
 
 #include "CliArguments.h"
+#include "DataFile.h"
 #include "FirmwareFiles.h"
 #include "MicFleet.h"
 #include "UpdateCheck.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <functional>
@@ -214,14 +214,14 @@ int metricsCommand(TMicFleet& fleet, const TCliArguments& args, const QString& p
     }
     // The textfile collector may read at any moment: the file is written beside the target and takes
     // its name only when complete. Readable by the exporter's user, as its own files are.
-    QSaveFile file(args.output);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) ||
+    // A link at that name (the service may run as root) is refused, not written through.
+    TAtomicFile file(args.output);
+    if (!file.open() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        err << "padmist-cli: cannot write " << args.output << ": " << file.errorString() << '\n';
-        file.cancelWriting();
+        !file.write(text.toUtf8()) || !file.commit()) {
+        err << "padmist-cli: " << file.errorString() << '\n'; // it names the file
+        file.cancel();
         return 1;
     }
     return portStatus;

@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "DataFile.h"
 #include "LogWriter.h"
 #include "Utils.h"
 
@@ -352,18 +353,20 @@ TLogWriter::~TLogWriter() {
 }
 
 void TLogWriter::openLogFile() {
-    const QString folder = getAppDataPath(subPath);
-    const QString name = folder + QStringLiteral("diagnostic.log");
+    const TDataFolder folder(getAppDataPath(subPath));
+    const QString name = folder.filePath(QStringLiteral("diagnostic.log"));
     setLogFileName(name);
-    logFile.setFileName(name);
 
-    // A size that cannot be read counts as below the limit.
-    const qint64 size = getFileSize(name);
-    const bool append = logFile.exists() && size < maxLogSizeToAppend;
-    // Opened without truncation first: the file is only emptied once we hold it.
-    if (!logFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // Opened without truncation first: the file is only emptied once we hold it. A link planted at the
+    // name or a folder others can change leaves the program without a log; the reason goes to stderr,
+    // the log being what failed.
+    QString error;
+    if (!folder.openFile(QStringLiteral("diagnostic.log"), QIODevice::ReadWrite | QIODevice::Unbuffered,
+                         logFile, error)) {
+        qWarning("Logger: %s", qUtf8Printable(error));
         return;
-    makeFilePrivate(logFile);
+    }
+    const bool append = logFile.size() < maxLogSizeToAppend;
 #ifdef Q_OS_UNIX
     // Deny other writers: a second program holding the lock means we run without a log.
     if (flock(logFile.handle(), LOCK_EX | LOCK_NB) != 0) {

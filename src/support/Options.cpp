@@ -1,12 +1,12 @@
 #include "Options.h"
 
+#include "DataFile.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "Utils.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +55,17 @@ ReadResult readFile(const QString& path, QByteArray& content) {
         return ReadResult::Failed;
     content = file.readAll();
     return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Failed;
+}
+
+// The user's own file, read through the data folder's checks: a link planted at its name, or a folder
+// that others can change, reads as Failed (and is logged), so save refuses rather than write through it.
+ReadResult readUserFile(const TDataFolder& folder, QByteArray& content) {
+    bool exists = false;
+    QString error;
+    if (folder.readFile(QStringLiteral("options.ini"), content, exists, error))
+        return exists ? ReadResult::Read : ReadResult::Missing;
+    TLogger::error(QStringLiteral("Options: ") + error);
+    return ReadResult::Failed;
 }
 
 // What a system file can give: the [General] keys. lastUpdateFileName is the user's own, and a system
@@ -116,7 +127,7 @@ void TOptions::load() {
 
     QByteArray content;
     // An unreadable file reads as empty: the program starts with its defaults.
-    readFile(fileName(), content);
+    readUserFile(TDataFolder::appData(), content);
     const TIniFile ini(content);
     lastUpdateFileName = ini.value(sectionOptions, keyLastUpdateFileName).value_or(QString());
     for (const QString& key : systemKeys) {
@@ -170,21 +181,20 @@ void TOptions::save() {
     const auto fail = [&path] {
         throw EOptionsWriteError(QStringLiteral("Unable to write to %1").arg(path).toStdString());
     };
+    const TDataFolder folder = TDataFolder::appData();
     QByteArray content;
     // Rewriting a file we could not read would lose its other sections.
-    if (readFile(path, content) == ReadResult::Failed)
+    if (readUserFile(folder, content) == ReadResult::Failed)
         fail();
     TIniFile ini(content);
     ini.setValue(sectionOptions, keyLastUpdateFileName, lastUpdateFileName);
     writeLogging(ini);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QString error;
+    if (!folder.writeFile(QStringLiteral("options.ini"), ini.toBytes(), error)) {
+        TLogger::error(QStringLiteral("Options: ") + error);
         fail();
-    makeFilePrivate(file);
-    const QByteArray bytes = ini.toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail();
+    }
 }
 
 TOptions* options() {

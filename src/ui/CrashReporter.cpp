@@ -1,6 +1,7 @@
 #include "CrashReporter.h"
 
 #include "BaseForm.h"
+#include "DataFile.h"
 #include "ResourceStrings.h"
 #include "StackSymbols.h"
 #include "Utils.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTimer>
 
@@ -146,7 +146,8 @@ bool writeSymbolisedTrace(int fd, void* const* frames, int count, const void* fa
 void signalHandler(int sig, siginfo_t*, void* context) {
     if (!reporting.exchange(true)) {
         TSettings& s = settings();
-        const int fd = ::open(s.reportFileBytes.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(s.reportFileBytes.constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             writeText(fd, "\n");
             writeText(fd, "=== Error report ===\nTime (seconds since 1970): ");
@@ -243,24 +244,29 @@ QString composeReport(const QString& what, const QString& stackTrace) {
            QStringLiteral("\nStack trace:\n") + stackTrace;
 }
 
+// The report lives in the data folder: read and replaced there without following a link at its name.
 bool appendReport(const QString& path, const QString& report) {
+    const QFileInfo info(path);
+    const TDataFolder folder(info.absolutePath());
     QByteArray existing;
     {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
+        bool exists = false;
+        QString error;
+        if (!folder.checkRegular(info.fileName(), exists, error))
+            return false; // a link or another user's file: neither read nor replaced
+        QFile file;
+        if (exists && folder.openFile(info.fileName(), QIODevice::ReadOnly, file, error))
             existing = file.read(4 * MaxFileBytes);
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    makeFilePrivate(out);
-    out.write(appendTrimmed(existing, report.toUtf8()));
-    return out.commit();
+    QString error;
+    return folder.writeFile(info.fileName(), appendTrimmed(existing, report.toUtf8()), error);
 }
 
 QString lastReport(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    QFile file;
+    QString error;
+    if (!TDataFolder(info.absolutePath()).openFile(info.fileName(), QIODevice::ReadOnly, file, error))
         return {};
     return lastReportOf(file.read(4 * MaxFileBytes));
 }
@@ -312,8 +318,8 @@ int showReportDialog(const QString& reportFile, const QStringList& restartArgs) 
                                                           QStringLiteral("bugreport.txt"));
         if (path.isEmpty())
             return;
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(report.toUtf8() + '\n') < 0 || !out.commit())
+        TAtomicFile out(path);
+        if (!out.open() || !out.write(report.toUtf8() + '\n') || !out.commit())
             form.messageLabel->setText(ResourceStrings::crashSaveFailed(path));
     });
     bool restart = false;

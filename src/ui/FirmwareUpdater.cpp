@@ -116,8 +116,9 @@ void TFirmwareUpdater::checkForUpdates(const QString& baseUrl) {
     checkStarted = true;
     // Attempts left "running" by a program that died end as "interrupted" before anything is added.
     TUpdateHistory().markInterrupted();
-    if (!check.checkKeySetFile()) {
-        errorBox(msgKeySetMissing);
+    if (QString reason; !check.checkKeySetFile(&reason)) {
+        // The cause (missing, or a full or refused data folder) follows the design's message.
+        errorBox(localizedMessage(msgKeySetMissing) + QStringLiteral("\r\r") + reason);
         // The remaining steps still run; the program ends when control is back in the event loop.
         terminateApplication();
     }

@@ -1,5 +1,6 @@
 #include "SupportBundle.h"
 
+#include "DataFile.h"
 #include "DeviceMgr.h"
 #include "Logger.h"
 #include "Pcre.h"
@@ -363,6 +364,7 @@ QString TSupportBundle::systemReport() {
 
 std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     const QString folder = getAppDataPath(dataSubPath);
+    const TDataFolder dataFolder(folder);
     std::vector<std::pair<QString, QByteArray>> files;
     QString list;
     // bugreport.txt is the crash reporter's file, winsds.log and its previous generation the flashing
@@ -370,8 +372,19 @@ std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     for (const QString& name :
          {QStringLiteral("diagnostic.log"), QStringLiteral("winsds.log"), QStringLiteral("winsds.log.1"),
           QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
+        // lstat first, then opened without following a link: a link planted at one of these names
+        // (to a secret of root's) is named in the list, not read into the bundle.
         bool exists = false;
-        QByteArray data = readFile(folder + name, exists);
+        QString refused;
+        QByteArray data;
+        if (dataFolder.checkRegular(name, exists, refused) && exists)
+            dataFolder.readFile(name, data, exists, refused);
+        if (!refused.isEmpty()) {
+            TLogger::error(QStringLiteral("Support bundle: ") + refused);
+            list += QStringLiteral("  ") + name + QStringLiteral(": not taken (") + refused +
+                    QStringLiteral(")\n");
+            continue;
+        }
         list +=
             QStringLiteral("  ") + name +
             (exists ? QStringLiteral(": %1 bytes\n").arg(data.size()) : QStringLiteral(": not present\n"));

@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "DataFile.h"
 #include "FirmwareFiles.h"
 #include "Logger.h"
 #include "Options.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -38,8 +38,6 @@ const char* const getPath = "updates/firmware/get/";
 const char* const sumsPath = "updates/firmware/SHA256SUMS";
 
 void debugLog(const QString& text) { TLogger::debug(LogTypes::LogTypeHTTPSessions, text); }
-
-QString lastSystemError() { return qt_error_string(errno); }
 
 void initCurlOnce() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -370,14 +368,14 @@ QByteArray publishedSum(const QByteArray& sums, const QString& fileName) {
 
 QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& settings, const QString& baseUrl,
                       const QString& fileName) {
-    const QString target = TUpdateCheck::dataFolder() + fileName;
+    const TDataFolder folder = TDataFolder::appData();
+    const QString target = folder.filePath(fileName);
     debugLog(QStringLiteral("HTTP downloading to: ") + target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    TAtomicFile file(folder, fileName);
+    if (!file.open()) {
         debugLog(QStringLiteral("Exception during Download: ") + file.errorString());
         return file.errorString();
     }
-    makeFilePrivate(file);
     QByteArray head;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QString url =
@@ -386,7 +384,7 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
         if (head.size() < 4)
             head.append(data, static_cast<qsizetype>(std::min<size_t>(size, 4 - static_cast<size_t>(head.size()))));
         hash.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
-        return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+        return file.device().write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
     }, true);
     if (error.isEmpty() && head != QByteArrayLiteral("usec"))
         error = QStringLiteral("The downloaded file is not a firmware file");
@@ -419,21 +417,17 @@ QString downloadFirmware(THttpSession& http, const TUpdateCheck::TSettings& sett
     if (error.isEmpty() && !file.commit())
         error = file.errorString();
     if (!error.isEmpty()) {
-        file.cancelWriting();
+        file.cancel();
         debugLog(QStringLiteral("Exception during Download: ") + error);
         return error;
     }
     // The sum it was checked against stays beside it for the update history; an older one goes.
-    const QString sumFile = target + QStringLiteral(".sha256");
-    QFile::remove(sumFile);
+    const QString sumName = fileName + QStringLiteral(".sha256");
+    folder.remove(sumName);
     if (!expected.isEmpty()) {
-        QSaveFile sum(sumFile);
-        if (sum.open(QIODevice::WriteOnly)) {
-            makeFilePrivate(sum);
-            sum.write(expected + "  " + fileName.toUtf8() + '\n');
-            if (!sum.commit())
-                debugLog(QStringLiteral("Sum not kept beside the download: ") + sum.errorString());
-        }
+        if (QString sumError;
+            !folder.writeFile(sumName, expected + "  " + fileName.toUtf8() + '\n', sumError))
+            debugLog(QStringLiteral("Sum not kept beside the download: ") + sumError);
     }
     debugLog(QStringLiteral("HTTP Download complete"));
     return {};
@@ -445,14 +439,14 @@ bool replaceFile(const QString& path, const QByteArray& content, bool& changed, 
     if (current.open(QIODevice::ReadOnly) && current.size() == content.size() && current.readAll() == content)
         return true;
     current.close();
-    QSaveFile file(path);
+    TAtomicFile file(path);
     // A web server serves the files to everyone.
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther) ||
-        file.write(content) != content.size() || !file.commit()) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
+        !file.write(content) || !file.commit()) {
+        error = file.errorString();
+        file.cancel();
         return false;
     }
     changed = true;
@@ -596,36 +590,52 @@ TUpdateCheck::~TUpdateCheck() {
 
 QString TUpdateCheck::dataFolder() { return getAppDataPath(QStringLiteral("Harlune\\Padmist")); }
 
-bool TUpdateCheck::checkKeySetFile() {
-    const QString folder = dataFolder();
-    if (QFileInfo::exists(folder + keySetFileName))
+bool TUpdateCheck::checkKeySetFile(QString* reason) {
+    const TDataFolder folder = TDataFolder::appData();
+    bool exists = false;
+    QString error;
+    if (folder.checkRegular(keySetFileName, exists, error) && exists)
         return true;
-    if (copyKeySetFile(folder))
+    if (!error.isEmpty())
+        TLogger::error(QStringLiteral("Keyset file in the data folder not used: ") + error);
+    if (copyKeySetFile(folder.path(), reason))
         return true;
-    TLogger::error(QStringLiteral("Could not copy keyset file to \"") + folder + QLatin1Char('"'));
+    TLogger::error(QStringLiteral("Could not copy keyset file to \"") + folder.path() + QLatin1Char('"'));
     return false;
 }
 
-bool TUpdateCheck::copyKeySetFile(const QString& folder) {
+bool TUpdateCheck::copyKeySetFile(const QString& folder, QString* reason) {
     try {
         const QString source = programFolder + keySetFileName;
-        const QString target = folder + keySetFileName;
-        if (!QFileInfo::exists(source)) {
-            TLogger::error(QStringLiteral("Keyset file not found \"") + source + QStringLiteral("\". Error: ") +
-                           lastSystemError());
-            return false;
-        }
-        QFile::remove(target);
         QFile file(source);
-        if (!file.copy(target)) {
-            TLogger::error(QStringLiteral("Cannot copy keyset file to \"") + target + QStringLiteral("\": ") +
-                           file.errorString());
+        if (!file.open(QIODevice::ReadOnly)) {
+            TLogger::error(QStringLiteral("Keyset file not found \"") + source +
+                           QStringLiteral("\". Error: ") + file.errorString());
+            if (reason)
+                *reason = QStringLiteral("the key set file %1 is missing beside the program; reinstall it")
+                              .arg(keySetFileName);
             return false;
         }
-        QFile::setPermissions(target, privateFilePermissions);
-        return true;
+        const QByteArray content = file.readAll();
+        // A full disk or a refused folder is not a missing key set: the user must hear the real cause.
+        const TDataFolder target(folder);
+        QString error;
+        if (file.error() != QFileDevice::NoError) {
+            error = source + QStringLiteral(": ") + file.errorString();
+        } else if (!target.writeFile(keySetFileName, content, error)) {
+            TLogger::error(QStringLiteral("Cannot copy keyset file to \"") + target.filePath(keySetFileName) +
+                           QStringLiteral("\": ") + error);
+        }
+        if (error.isEmpty())
+            return true;
+        if (reason)
+            *reason = QStringLiteral("the key set file %1 could not be copied into the data folder %2: %3")
+                          .arg(keySetFileName, QDir::toNativeSeparators(target.path()), error);
+        return false;
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("Exception copyKeySetFile: ") + QString::fromLocal8Bit(e.what()));
+        if (reason)
+            *reason = QString::fromLocal8Bit(e.what());
         return false;
     }
 }
@@ -697,20 +707,20 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
                                     "Please contact customer care for assistance.");
         return false;
     }
-    // Copying a file onto itself would delete it first.
-    if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(outPath).canonicalFilePath())
+    // Copying a file onto itself would delete it first; a link at the name is no such case.
+    if (!QFileInfo(outPath).isSymLink() &&
+        QFileInfo(fileName).canonicalFilePath() == QFileInfo(outPath).canonicalFilePath())
         return true;
     // The copy is written beside the target and takes its name only when complete: a failed copy
-    // leaves the earlier file as it was.
+    // leaves the earlier file as it was, and a link planted at the name is refused, not written through.
     QFile source(fileName);
-    QSaveFile target(outPath);
+    TAtomicFile target(TDataFolder::appData(), QFileInfo(fileName).fileName());
     QString error;
     if (!source.open(QIODevice::ReadOnly)) {
         error = source.errorString();
-    } else if (!target.open(QIODevice::WriteOnly)) {
+    } else if (!target.open()) {
         error = target.errorString();
     } else {
-        makeFilePrivate(target);
         char buffer[64 * 1024];
         for (;;) {
             const qint64 n = source.read(buffer, sizeof buffer);
@@ -720,7 +730,7 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
             }
             if (n == 0)
                 break;
-            if (target.write(buffer, n) != n) {
+            if (target.device().write(buffer, n) != n) {
                 error = target.errorString();
                 break;
             }
@@ -730,7 +740,7 @@ bool TUpdateCheck::copyToDataFolder(const QString& fileName, QString& outPath, Q
     }
     if (error.isEmpty())
         return true;
-    target.cancelWriting();
+    target.cancel();
     TLogger::error(QStringLiteral("Could not copy \"") + fileName + QStringLiteral("\" to \"") + outPath +
                    QStringLiteral("\". Error: ") + error);
     outMessage = QStringLiteral(QT_TRANSLATE_NOOP(

@@ -52,12 +52,14 @@ public:
     // The data folder (per-user, "Harlune\Padmist"), ending in a path delimiter.
     static QString dataFolder();
 
-    // True when the data folder holds "keyset1.txt" or it could be copied there. On failure the error
-    // line is written; the caller tells the user and ends the program.
-    bool checkKeySetFile();
+    // True when the data folder holds "keyset1.txt" (a regular file of ours, not a link) or it could be
+    // copied there. On failure the error line is written and reason, when given, says why in a sentence
+    // for the user: missing beside the program, or not copied (a full disk, a refused folder); the caller
+    // tells the user and ends the program.
+    bool checkKeySetFile(QString* reason = nullptr);
     // Copies programFolder's "keyset1.txt" into folder (which ends in a delimiter), replacing a copy
-    // that is there. Failures are logged.
-    bool copyKeySetFile(const QString& folder);
+    // that is there. Failures are logged and given in reason as checkKeySetFile does.
+    bool copyKeySetFile(const QString& folder, QString* reason = nullptr);
 
     // Finds the highest valid firmware file of the data folder (isStoredFirmwareFile), raising
     // localFirmwareVersion and localFirmwareFileName, then deletes every other valid firmware file

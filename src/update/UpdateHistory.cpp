@@ -1,5 +1,6 @@
 #include "UpdateHistory.h"
 
+#include "DataFile.h"
 #include "Logger.h"
 #include "UpdateCheck.h"
 #include "Utils.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,13 +119,27 @@ class TConnection {
 public:
     explicit TConnection(const QString& path)
         : name(QStringLiteral("padmist-history-%1").arg(connectionCounter.fetch_add(1))) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QFileInfo info(path);
+        QDir().mkpath(info.absolutePath());
+        // SQLite opens the database and its journals by name and follows links: a link planted at any
+        // of them (a dangling one made a new database at its target) is refused before SQLite sees it.
+        const TDataFolder folder(info.absolutePath());
+        QString refused;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            bool exists = false;
+            if (!folder.checkRegular(info.fileName() + QLatin1String(suffix), exists, refused))
+                break;
+        }
         // Private like the other data files: SQLite would create it with 0644, and its journals take
         // the database's permissions. One left readable by an earlier version is made private too.
-        QFile file(path);
-        if (file.open(QIODevice::ReadWrite | QIODevice::Append))
-            makeFilePrivate(file);
-        file.close();
+        QFile file;
+        if (refused.isEmpty() && folder.openFile(info.fileName(), QIODevice::ReadWrite, file, refused))
+            file.close();
+        if (!refused.isEmpty()) {
+            failure = refused;
+            logError(QStringLiteral("cannot open \"") + path + QLatin1Char('"'), refused);
+            return;
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
             failure = QStringLiteral("the SQLite driver is missing");
@@ -552,8 +566,9 @@ bool TUpdateHistory::writeCsv(const std::vector<THistoryRow>& rows, const QStrin
             quoted.append(csvField(f));
         return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
     };
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // The user chooses where; a link at that name is still not written through.
+    TAtomicFile file(path);
+    bool ok = file.open();
     if (ok) {
         file.write(line(csvHeader()));
         for (const THistoryRow& r : rows)

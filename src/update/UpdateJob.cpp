@@ -1,5 +1,6 @@
 #include "UpdateJob.h"
 
+#include "DataFile.h"
 #include "DeviceMgr.h"
 #include "FirmwareFiles.h"
 #include "Logger.h"
@@ -29,13 +30,8 @@ constexpr int tickMs = 20;
 const char* const keySetName = "keyset1.txt";
 
 // Copies source to target (created private), returning the SHA-256 of what was read; empty on failure.
-QByteArray copyHashed(const QString& source, const QString& target, QString& error) {
-    QFile in(source);
+QByteArray copyHashed(QFile& in, const QString& target, QString& error) {
     QFile out(target);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return {};
-    }
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         error = out.errorString();
         return {};
@@ -165,13 +161,23 @@ bool TUpdateJob::makePrivateCopy(const QString& path, QString& message) {
     } else {
         const QFileInfo info(path);
         servedFile = copyFolder->filePath(info.fileName());
-        const QByteArray read = copyHashed(info.absoluteFilePath(), servedFile, error);
+        QFile in(info.absoluteFilePath());
+        const QByteArray read =
+            in.open(QIODevice::ReadOnly) ? copyHashed(in, servedFile, error) : QByteArray();
+        if (!in.isOpen())
+            error = in.errorString();
         servedSha256 = QString::fromLatin1(read.toHex());
         if (!read.isEmpty() && TUpdateHistory::fileSha256(servedFile) != servedSha256)
             error = QStringLiteral("the copy differs from what was read");
-        const QString keySet = info.absolutePath() + QLatin1Char('/') + QLatin1String(keySetName);
-        if (error.isEmpty() && QFileInfo::exists(keySet))
-            copyHashed(keySet, copyFolder->filePath(QLatin1String(keySetName)), error);
+        // The key set sits in the data folder, which others may have been able to change: it is taken
+        // only from a folder of ours, never through a link.
+        const TDataFolder source(info.absolutePath());
+        bool exists = false;
+        if (error.isEmpty() && source.checkRegular(QLatin1String(keySetName), exists, error) && exists) {
+            QFile keySet;
+            if (source.openFile(QLatin1String(keySetName), QIODevice::ReadOnly, keySet, error))
+                copyHashed(keySet, copyFolder->filePath(QLatin1String(keySetName)), error);
+        }
     }
     if (error.isEmpty())
         return true;

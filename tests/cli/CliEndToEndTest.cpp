@@ -1364,3 +1364,159 @@ TEST_F(CliEndToEndTest, AMirrorMadeByTheCommandServesAnUpdate) {
     EXPECT_EQ(row.value(QStringLiteral("fileName")).toString(), QStringLiteral("5081_T_AB_1_30.bin.uld"));
     EXPECT_TRUE(row.value(QStringLiteral("sumChecked")).toBool()) << "the mirror's SHA256SUMS vouched for the file";
 }
+
+namespace {
+
+struct TPlantedCase {
+    const char* name;
+    bool dangling;
+};
+
+class CliPlantedLink : public CliEndToEndTest, public ::testing::WithParamInterface<TPlantedCase> {
+protected:
+    // A link at `link` to a file of another owner outside the folder, or dangling; checked afterwards.
+    void plant(const QString& link) {
+        victim = path("victim");
+        if (!GetParam().dangling) {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("another owner's file\n");
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QFile::link(victim, link));
+        planted = link;
+    }
+    void expectUntouched() const {
+        EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim) << "the link was replaced";
+        if (GetParam().dangling) {
+            EXPECT_FALSE(QFileInfo::exists(victim)) << "the dangling link's target was created";
+        } else {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "another owner's file\n");
+        }
+    }
+    QString victim;
+    QString planted;
+};
+
+const TPlantedCase plantedCases[] = {{"LinkToAnotherFile", false}, {"DanglingLink", true}};
+
+std::string plantedName(const ::testing::TestParamInfo<TPlantedCase>& info) {
+    return info.param.name;
+}
+
+} // namespace
+
+// metrics --output writes where it is told, often as root for the node exporter: a link at that name is
+// refused, not written through.
+TEST_P(CliPlantedLink, MetricsOutputRefusesALinkAtItsName) {
+    const QString output = path("textfile") + QStringLiteral("/padmist.prom");
+    plant(output);
+    const TRun run = cli({QStringLiteral("metrics"), QStringLiteral("--output"), output});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(output + QStringLiteral(" is a symbolic link; it was not replaced")))
+        << run.err.toStdString();
+    expectUntouched();
+}
+
+// update --file copied the firmware through a link of the file's name in the data folder.
+TEST_P(CliPlantedLink, UpdateRefusesALinkOfTheFilesNameInTheDataFolder) {
+    plug(3, {QStringLiteral("--serial"), QStringLiteral("HLLINK"), QStringLiteral("--firmware"),
+             QStringLiteral("1.20")});
+    plant(dataPath() + QStringLiteral("/5081_T_AB_1_23.bin.uld"));
+    const TRun run = cli({QStringLiteral("update"), QStringLiteral("--port"), QStringLiteral("3"),
+                          QStringLiteral("--file"), QStringLiteral(SAMPLES_DIR "/5081_T_AB_1_23.bin.uld")});
+    EXPECT_NE(run.status, 0) << run.out.toStdString();
+    expectUntouched();
+    EXPECT_EQ(listJson()[3].value(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("1.20"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CliPlantedLink, ::testing::ValuesIn(plantedCases), plantedName);
+
+// A data folder of another user's (root running with that user's HOME), or of root's for a normal user,
+// with links planted in it: refused with the folder and the fix named, and nothing in it used.
+TEST_F(CliEndToEndTest, ADataFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a test user and running as one needs root";
+    const QString user = QStringLiteral("padmist-t%1").arg(QCoreApplication::applicationPid());
+    QProcess add;
+    add.start(QStringLiteral("useradd"),
+              {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--user-group"),
+               QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), user});
+    if (!add.waitForFinished(30000) || add.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "useradd cannot run here";
+    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    const auto removeUser = qScopeGuard([&user] { QProcess::execute(QStringLiteral("userdel"), {user}); });
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-u"), user});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    const uint uid = QString::fromLatin1(id.readAllStandardOutput()).trimmed().toUInt();
+    ASSERT_NE(uid, 0u);
+    const auto giveTo = [](const QString& path, uint owner, QFileDevice::Permissions mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        ASSERT_TRUE(QFile::setPermissions(path, mode));
+    };
+    const QFileDevice::Permissions all(0x7777);
+    // Everyone may pass through the test's folder to the two homes.
+    ASSERT_TRUE(QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7755)));
+
+    // Root, with the test user's data folder (mode 0777) holding a link to a file of root's.
+    const QString theirs = path("theirs") + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    giveTo(path("theirs"), uid, QFileDevice::Permissions(0x7700));
+    giveTo(path("theirs") + QStringLiteral("/Harlune"), uid, QFileDevice::Permissions(0x7700));
+    giveTo(theirs, uid, all);
+    const QString secret = path("root-secret");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root's secret\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::link(secret, theirs + QStringLiteral("/diagnostic.log")));
+    ASSERT_TRUE(QFile::link(path("made-by-sqlite"), theirs + QStringLiteral("/history.sqlite")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("theirs"));
+    TRun run = cli({QStringLiteral("history")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("The data folder %1 is owned by another user (uid %2); fix: chown 0 %1")
+            .arg(theirs)
+            .arg(uid)))
+        << run.err.toStdString();
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "root's secret\n");
+        EXPECT_EQ(f.permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("made-by-sqlite")));
+
+    // The test user, with a data folder of root's that everyone can write.
+    const QString roots = path("roots") + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(roots));
+    ASSERT_TRUE(QFile::setPermissions(path("roots"), all));
+    ASSERT_TRUE(QFile::setPermissions(path("roots") + QStringLiteral("/Harlune"), all));
+    ASSERT_TRUE(QFile::setPermissions(roots, all));
+    ASSERT_TRUE(QDir().mkpath(path("user-runtime")));
+    giveTo(path("user-runtime"), uid, QFileDevice::Permissions(0x7700));
+    QProcess asUser;
+    QProcessEnvironment userEnv = env;
+    userEnv.insert(QStringLiteral("XDG_DATA_HOME"), path("roots"));
+    userEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("user-runtime"));
+    userEnv.insert(QStringLiteral("HOME"), path("user-runtime"));
+    asUser.setProcessEnvironment(userEnv);
+    asUser.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                  QStringLiteral("--clear-groups"), QStringLiteral(CLI_EXE), QStringLiteral("history")});
+    ASSERT_TRUE(asUser.waitForFinished(60000));
+    const QString err = QString::fromUtf8(asUser.readAllStandardError());
+    EXPECT_EQ(asUser.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("The data folder %1 is owned by another user (uid 0); fix: chown %2 %1")
+                         .arg(roots)
+                         .arg(uid)))
+        << err.toStdString();
+    EXPECT_EQ(QDir(roots).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "nothing is made in a folder others can change";
+}

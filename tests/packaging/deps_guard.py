@@ -45,6 +45,8 @@ PROGRAMS = [
     "gsettings",
     # the background update check: its switch and the check of its units
     "systemctl", "systemd-analyze",
+    # the data folder's tests: a test user of their own, run as that user, and a full file system
+    "userdel", "unshare", "mount",
 ]
 # Programs of scripts run by hand (scripts/clean-root-check.sh), checked where installed: the test
 # command does not install them.

@@ -1,5 +1,6 @@
 #include "Logger.h"
 #include "LogWriter.h"
+#include "PlantedLink.h"
 #include "TestFolder.h"
 #include "Utils.h"
 
@@ -356,3 +357,24 @@ TEST_F(LoggerTest, CloseWritesWhatIsStillQueued) {
     EXPECT_TRUE(data.endsWith(" I Closing\r\n")) << data.right(80).constData();
     EXPECT_FALSE(data.contains("after close"));
 }
+
+class LoggerPlantedLink : public LoggerTest, public ::testing::WithParamInterface<PlantedLink::Kind> {};
+
+// The log was opened read-write through a link at its name: lines landed in the linked file and its mode
+// became 0600. Now the program runs without a log instead.
+TEST_P(LoggerPlantedLink, LinkAtTheLogsNameIsNotWrittenThrough) {
+    PlantedLink planted(logPath(), GetParam());
+    ASSERT_TRUE(planted.isPlanted());
+    {
+        TLogWriter writer(subPath);
+        EXPECT_FALSE(writer.isFileOpen());
+    }
+    TLogger::open(subPath);
+    TLogger::info(QStringLiteral("must not appear"));
+    TLogger::close();
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LoggerPlantedLink,
+                         ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling),
+                         PlantedLink::kindName);

@@ -1,5 +1,6 @@
 #include "Options.h"
 #include "Logger.h"
+#include "PlantedLink.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -405,3 +406,21 @@ TEST_F(OptionsTest, SaveNeverWritesSystemValuesIntoTheUsersFile) {
     writeAll(dirs.file(QStringLiteral("sys")), "[General]\nharluneServerURL=http://mirror.school.example/padmist/\n");
     EXPECT_EQ(TOptions().harluneServerURL, QStringLiteral("https://own.example/"));
 }
+
+class OptionsPlantedLink : public OptionsTest, public ::testing::WithParamInterface<PlantedLink::Kind> {};
+
+// Save went through a link at options.ini's name (the linked file replaced or created); now the link is
+// refused on reading and on saving, and both stay as they were.
+TEST_P(OptionsPlantedLink, SaveRefusesALinkAtTheOptionsName) {
+    PlantedLink planted(path(), GetParam());
+    ASSERT_TRUE(planted.isPlanted());
+    TOptions options;
+    EXPECT_EQ(options.harluneServerURL, TOptions::defaultHarluneServerURL);
+    options.lastUpdateFileName = QStringLiteral("/new");
+    EXPECT_THROW(options.save(), EOptionsWriteError);
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OptionsPlantedLink,
+                         ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling),
+                         PlantedLink::kindName);

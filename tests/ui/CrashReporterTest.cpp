@@ -1,6 +1,8 @@
 // Crash reports: the size rule of bugreport.txt.
 #include "CrashReporter.h"
 
+#include "PlantedLink.h"
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,5 +84,23 @@ TEST(CrashReportFile, AppendsToTheFileAndReadsTheLastReportBack) {
         CrashReporter::appendReport(path, CrashReporter::composeReport(QString(1000, QLatin1Char('x')), {}));
     EXPECT_LT(QFileInfo(path).size(), CrashReporter::MaxFileBytes);
 }
+
+class CrashReportLink : public ::testing::TestWithParam<PlantedLink::Kind> {};
+
+// The report was read and replaced through a link at bugreport.txt; a link there is now left alone and
+// no report is written.
+TEST_P(CrashReportLink, ALinkAtTheReportsNameIsNeitherReadNorReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CrashReporter::ReportFileName);
+    PlantedLink planted(path, GetParam());
+    ASSERT_TRUE(planted.isPlanted());
+    EXPECT_FALSE(
+        CrashReporter::appendReport(path, CrashReporter::composeReport(QStringLiteral("crash"), {})));
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CrashReportLink,
+                         ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling),
+                         PlantedLink::kindName);
 
 } // namespace

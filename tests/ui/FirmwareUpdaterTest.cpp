@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -125,8 +126,33 @@ TEST_F(FirmwareUpdaterTest, ServerCheckMakesTheUpdateAvailable) {
 
 TEST_F(FirmwareUpdaterTest, MissingKeySetEndsTheProgramButTheStepsRunOn) {
     updater->checkForUpdates(QStringLiteral("http://127.0.0.1:1/"));
-    EXPECT_EQ(errors, QStringList{QStringLiteral(
-                          "The update could not be completed.  Please contact customer care for assistance.")});
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral(
+                  "The update could not be completed.  Please contact customer care for assistance.\r\r"
+                  "the key set file keyset1.txt is missing beside the program; reinstall it")});
+    EXPECT_TRUE(calls.contains(QStringLiteral("terminate")));
+    updater->check.waitForServerCheck();
+}
+
+// A key set that is there but cannot be copied into the data folder (here a link planted at its name) was
+// reported as missing; the message now gives the cause.
+TEST_F(FirmwareUpdaterTest, AKeySetThatCannotBeCopiedNamesTheCause) {
+    QFile keys(program.path() + QStringLiteral("/keyset1.txt"));
+    ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+    keys.write("keys");
+    keys.close();
+    updater->check.programFolder = updater->programFolder;
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path() + QStringLiteral("/nowhere"), folder + QStringLiteral("keyset1.txt")));
+    updater->checkForUpdates(QStringLiteral("http://127.0.0.1:1/"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors[0].endsWith(QStringLiteral("the key set file keyset1.txt could not be copied into the data "
+                                          "folder ") +
+                           folder + QStringLiteral(": ") + folder +
+                           QStringLiteral("keyset1.txt is a symbolic link; it was not replaced")))
+        << errors[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + QStringLiteral("/nowhere")));
     EXPECT_TRUE(calls.contains(QStringLiteral("terminate")));
     updater->check.waitForServerCheck();
 }

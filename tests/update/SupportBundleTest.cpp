@@ -2,6 +2,10 @@
 // folder and name) and its zip archive, which a standard tool must accept.
 #include "SupportBundle.h"
 
+#include "PlantedLink.h"
+#include "TestFolder.h"
+#include "Utils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -176,3 +182,50 @@ TEST(SupportBundle, TheTargetIsNeverWrittenThroughALink) {
               (QStringList{QStringLiteral("bundle.zip"), QStringLiteral("dangling.zip"), QStringLiteral("diagnostic.log"),
                            QStringLiteral("fresh.zip")}));
 }
+
+class SupportBundleCollect : public ::testing::TestWithParam<std::tuple<const char*, PlantedLink::Kind>> {};
+
+// bugreport.txt linked to a 0600 secret of root's was copied into the bundle; a link at any of the names
+// the bundle takes is now named in system.txt and not read.
+TEST_P(SupportBundleCollect, ALinkAtADataFileIsNotReadIntoTheBundle) {
+    ScopedDataHome home;
+    const QString folder = getAppDataPath(QStringLiteral("Harlune\\Padmist"));
+    const QString name = QLatin1String(std::get<0>(GetParam()));
+    PlantedLink planted(folder + name, std::get<1>(GetParam()));
+    ASSERT_TRUE(planted.isPlanted());
+    QFile options(folder + QStringLiteral("options.ini"));
+    if (name != QStringLiteral("options.ini")) {
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[General]\n");
+        options.close();
+    }
+
+    const auto files = TSupportBundle::collect();
+    QByteArray system;
+    for (const auto& [fileName, data] : files) {
+        EXPECT_NE(fileName, name);
+        EXPECT_FALSE(data.contains(PlantedLink::victimContent)) << fileName.toStdString();
+        if (fileName == QStringLiteral("system.txt"))
+            system = data;
+    }
+    EXPECT_TRUE(
+        system.contains(QString(QStringLiteral("  ") + name + QStringLiteral(": not taken (")).toUtf8()))
+        << system.toStdString();
+    EXPECT_TRUE(system.contains("symbolic link")) << system.toStdString();
+    if (name != QStringLiteral("options.ini")) {
+        EXPECT_TRUE(system.contains("  options.ini: 10 bytes\n")) << "the other files are still taken";
+    }
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SupportBundleCollect,
+                         ::testing::Combine(::testing::Values("bugreport.txt", "diagnostic.log",
+                                                              "options.ini", "winsds.log"),
+                                            ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling)),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(std::get<0>(info.param));
+                             name.remove(QLatin1Char('.'));
+                             return name.toStdString() + (std::get<1>(info.param) == PlantedLink::ToFile
+                                                              ? "_LinkToAnotherFile"
+                                                              : "_DanglingLink");
+                         });

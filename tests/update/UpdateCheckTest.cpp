@@ -1,9 +1,10 @@
 #include "UpdateCheck.h"
 
 #include "Logger.h"
-#include "Utils.h"
+#include "PlantedLink.h"
 #include "TestFolder.h"
 #include "TestHttpServer.h"
+#include "Utils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,13 +17,16 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -665,3 +669,142 @@ TEST(UpdateCheckLocal, CopyToDataFolder) {
     EXPECT_EQ(message, QStringLiteral("The update could not be completed because the update file could not be "
                                       "found.  Please contact customer care for assistance."));
 }
+
+namespace {
+
+// A writer of the update layer and the name it writes in the data folder; run returns whether it
+// reported success and the reason it gave otherwise.
+struct DataWriter {
+    const char* name;
+    const char* fileName;
+    std::function<bool(UpdateCheckTest&, QString&)> run;
+};
+
+void PrintTo(const DataWriter& writer, std::ostream* os) {
+    *os << writer.name;
+}
+
+class UpdateCheckPlantedLink
+    : public UpdateCheckTest,
+      public ::testing::WithParamInterface<std::tuple<DataWriter, PlantedLink::Kind>> {
+public:
+    // Access for the writers' lambdas.
+    using UpdateCheckTest::check;
+    using UpdateCheckTest::runCheck;
+    using UpdateCheckTest::serveList;
+    using UpdateCheckTest::server;
+};
+
+const DataWriter updateWriters[] = {
+    {"CopyToDataFolder", "5081_T_AB_1_30.bin.uld",
+     [](UpdateCheckTest&, QString& reason) {
+         QTemporaryDir elsewhere;
+         const QString source = elsewhere.path() + QStringLiteral("/5081_T_AB_1_30.bin.uld");
+         writeFile(source, firmwareBytes);
+         QString path;
+         return TUpdateCheck::copyToDataFolder(source, path, reason);
+     }},
+    {"KeySetCopy", "keyset1.txt",
+     [](UpdateCheckTest& t, QString& reason) {
+         QTemporaryDir program;
+         writeFile(program.path() + QStringLiteral("/keyset1.txt"), "keys");
+         auto& self = static_cast<UpdateCheckPlantedLink&>(t);
+         self.check.programFolder = program.path() + QLatin1Char('/');
+         return self.check.checkKeySetFile(&reason);
+     }},
+    {"Download", "5081_T_AB_1_30.bin.uld",
+     [](UpdateCheckTest& t, QString& reason) {
+         auto& self = static_cast<UpdateCheckPlantedLink&>(t);
+         self.serveList("<html>5081_T_AB_1_30.bin.uld</html>");
+         self.server.set("/updates/firmware/get/5081_T_AB_1_30.bin.uld", {200, firmwareBytes});
+         self.runCheck(self.server.baseUrl());
+         reason = self.check.serverOffer().error;
+         return reason.isEmpty();
+     }},
+};
+
+} // namespace
+
+// copyToDataFolder (QSaveFile resolves links on purpose) wrote the firmware into the linked file; the
+// key set copy and the download took the same road.
+TEST_P(UpdateCheckPlantedLink, WriterRefusesALinkAtItsName) {
+    const DataWriter& writer = std::get<0>(GetParam());
+    PlantedLink planted(folder + QLatin1String(writer.fileName), std::get<1>(GetParam()));
+    ASSERT_TRUE(planted.isPlanted());
+    QString reason;
+    EXPECT_FALSE(writer.run(*this, reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, UpdateCheckPlantedLink,
+                         ::testing::Combine(::testing::ValuesIn(updateWriters),
+                                            ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == PlantedLink::ToFile ? "_LinkToAnotherFile"
+                                                                                    : "_DanglingLink");
+                         });
+
+TEST(UpdateCheckLocal, KeySetMissingBesideTheProgramSaysSo) {
+    ScopedDataHome home;
+    QTemporaryDir program;
+    TUpdateCheck check;
+    check.programFolder = program.path() + QLatin1Char('/');
+    QString reason;
+    EXPECT_FALSE(check.checkKeySetFile(&reason));
+    EXPECT_EQ(reason,
+              QStringLiteral("the key set file keyset1.txt is missing beside the program; reinstall it"));
+}
+
+#ifdef Q_OS_UNIX
+// On a full disk the copy of the key set failed and the user was told the file was missing beside the
+// program. The test mounts a tiny full tmpfs as the data folder in a mount namespace of its own and runs
+// itself there (PADMIST_FULL_DISK_CHILD) to do the copy.
+TEST(UpdateCheckLocal, KeySetCopyOnAFullDiskNamesTheCause) {
+    if (qEnvironmentVariableIsSet("PADMIST_FULL_DISK_CHILD")) {
+        TUpdateCheck check;
+        check.programFolder = qEnvironmentVariable("PADMIST_FULL_DISK_CHILD");
+        QString reason;
+        EXPECT_FALSE(check.checkKeySetFile(&reason));
+        std::printf("reason: %s\n", qPrintable(reason));
+        EXPECT_TRUE(reason.startsWith(
+            QStringLiteral("the key set file keyset1.txt could not be copied into the data folder ") +
+            TUpdateCheck::dataFolder()))
+            << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral(": No space left on device"))) << reason.toStdString();
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a full file system for the data folder needs root";
+    ScopedDataHome home;
+    QTemporaryDir program;
+    writeFile(program.path() + QStringLiteral("/keyset1.txt"), QByteArray(3000, 'k'));
+    const QString data = home.path() + QStringLiteral("/Harlune/Padmist");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PADMIST_FULL_DISK_CHILD"), program.path() + QLatin1Char('/'));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // A one-page tmpfs filled by a file that takes all of it.
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=4k,mode=0700 padmist-full \"$1\" || exit 77; "
+                       "head -c 65536 /dev/zero > \"$1/fill\" 2>/dev/null; "
+                       "exec \"$2\" --gtest_filter=UpdateCheckLocal.KeySetCopyOnAFullDiskNamesTheCause");
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                 QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), data,
+                 QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    if (child.exitCode() == 77 || (child.error() == QProcess::FailedToStart))
+        GTEST_SKIP() << "no mount namespace here: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("reason: the key set file keyset1.txt could not be copied")))
+        << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/fill")))
+        << "the mount stayed in the child's namespace";
+}
+#endif

@@ -3,6 +3,7 @@
 // a database that cannot be written never in the way.
 #include "UpdateHistory.h"
 
+#include "PlantedLink.h"
 #include "TestFolder.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sys/wait.h>
@@ -432,3 +434,49 @@ TEST_F(UpdateHistoryTest, ThreadsWriteThroughConnectionsOfTheirOwn) {
 }
 
 } // namespace
+
+class UpdateHistoryPlantedLink
+    : public UpdateHistoryTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, PlantedLink::Kind>> {};
+
+// A dangling link at history.sqlite made SQLite create a database at its target; the journals are opened
+// by name the same way. Every one of these names is checked before SQLite opens anything.
+TEST_P(UpdateHistoryPlantedLink, ALinkAtTheDatabaseOrAJournalIsRefused) {
+    PlantedLink planted(dbPath() + QLatin1String(std::get<0>(GetParam())), std::get<1>(GetParam()));
+    ASSERT_TRUE(planted.isPlanted());
+    TUpdateHistory history(dbPath());
+    EXPECT_EQ(history.beginAttempt(attempt(QStringLiteral("HL1"))), -1);
+    EXPECT_TRUE(history.rows().empty());
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UpdateHistoryPlantedLink,
+                         ::testing::Combine(::testing::Values("", "-wal", "-shm", "-journal"),
+                                            ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling)),
+                         [](const auto& info) {
+                             QString suffix = QString::fromLatin1(std::get<0>(info.param));
+                             suffix.remove(QLatin1Char('-'));
+                             return (suffix.isEmpty() ? std::string("database") : suffix.toStdString()) +
+                                    (std::get<1>(info.param) == PlantedLink::ToFile ? "_LinkToAnotherFile"
+                                                                                    : "_DanglingLink");
+                         });
+
+class UpdateHistoryExportLink : public UpdateHistoryTest,
+                                public ::testing::WithParamInterface<PlantedLink::Kind> {};
+
+// The export writes where the user says, but not through a link at that name.
+TEST_P(UpdateHistoryExportLink, TheExportRefusesALinkAtItsName) {
+    TUpdateHistory history(dbPath());
+    history.beginAttempt(attempt(QStringLiteral("HL1")));
+    const QString csv = dir.filePath(QStringLiteral("export.csv"));
+    PlantedLink planted(csv, GetParam());
+    ASSERT_TRUE(planted.isPlanted());
+    QString problem;
+    EXPECT_FALSE(history.exportCsv(csv, {}, &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("symbolic link"))) << problem.toStdString();
+    EXPECT_TRUE(planted.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UpdateHistoryExportLink,
+                         ::testing::Values(PlantedLink::ToFile, PlantedLink::Dangling),
+                         PlantedLink::kindName);

@@ -504,10 +504,10 @@ std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     std::vector<std::pair<QString, QByteArray>> files;
     QString list;
     // bugreport.txt is the crash reporter's file, winsds.log and its previous generation the flashing
-    // library's.
+    // library's; the diagnostic log has a previous generation too.
     for (const QString& name :
-         {QStringLiteral("diagnostic.log"), QStringLiteral("winsds.log"), QStringLiteral("winsds.log.1"),
-          QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
+         {QStringLiteral("diagnostic.log"), QStringLiteral("diagnostic.log.1"), QStringLiteral("winsds.log"),
+          QStringLiteral("winsds.log.1"), QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
         bool exists = false;
         QByteArray data = readFile(folder + name, exists);
         list +=

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 struct TSerialCase {
@@ -181,6 +183,30 @@ TEST(SupportBundle, SerialNumbersAreHiddenWhereverAReplyWasCut) {
                 EXPECT_FALSE(redacted.contains(part)) << where.toStdString();
         }
     }
+}
+
+// The log's previous generation holds what led up to the present one; a bundle without it missed the
+// start of a problem.
+TEST(SupportBundle, BothGenerationsOfTheLogAreCollected) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString folder = home.path() + QStringLiteral("/Harlune/Padmist/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"diagnostic.log", "diagnostic.log.1"}) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("text of ") + name);
+    }
+    const std::vector<std::pair<QString, QByteArray>> files = TSupportBundle::collect();
+    if (savedHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedHome);
+    std::map<QString, QByteArray> byName(files.begin(), files.end());
+    EXPECT_EQ(byName[QStringLiteral("diagnostic.log")], "text of diagnostic.log");
+    EXPECT_EQ(byName[QStringLiteral("diagnostic.log.1")], "text of diagnostic.log.1");
 }
 
 QByteArray unzipOne(const QString& zip, const QString& name) {

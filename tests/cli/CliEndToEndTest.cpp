@@ -721,7 +721,7 @@ QStringList logMessages(const QString& file) {
         // The link reads the port as bytes arrive, so where a reply's chunks fall depends on timing
         // (a replay at another speed merges or splits them); the lines per chunk are left out.
         if (!message.startsWith(QLatin1String("D Serial ")) &&
-            message != QLatin1String("D Device Manager: Process response."))
+            !message.startsWith(QLatin1String("D Device Manager: Process response.")))
             messages.append(message);
     }
     return messages;

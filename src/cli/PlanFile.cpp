@@ -1,9 +1,22 @@
 #include "PlanFile.h"
 
+#include "CliText.h"
 #include "DeviceText.h"
 #include "SettingRules.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// A plan is a few lines per microphone; anything larger is not one.
+constexpr qint64 maxPlanBytes = 1 << 20;
+
+QString parsePlanText(const QString& fileName, const QByteArray& content, bool allowConfirmed, TPlan& plan);
+
+} // namespace
 
 TPlanSettings TPlanSettings::overlaidWith(const TPlanSettings& over) const {
     TPlanSettings result = *this;
@@ -28,16 +41,37 @@ TPlanSettings TPlan::wantedFor(const QString& serialNumber) const {
 }
 
 QString readPlanFile(const QString& path, bool allowConfirmed, TPlan& plan) {
+    plan = {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return path + QStringLiteral(": cannot be read: ") + file.errorString();
-    // A plan is a few lines per microphone; anything large is not one.
-    if (file.size() > (1 << 20))
-        return path + QStringLiteral(": larger than 1 MiB, not a plan file");
-    return parsePlan(path, file.readAll(), allowConfirmed, plan);
+        return escapedControls(QString(path + QStringLiteral(": cannot be read: ") + file.errorString()));
+    // Read up to one byte past the limit rather than trusting size(): a pipe or a device reports 0 and
+    // /dev/zero never ends.
+    QByteArray content;
+    while (content.size() <= maxPlanBytes) {
+        const qint64 room = maxPlanBytes + 1 - content.size();
+        const QByteArray chunk = file.read(std::min<qint64>(room, 64 * 1024));
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return escapedControls(
+                    QString(path + QStringLiteral(": cannot be read: ") + file.errorString()));
+            break;
+        }
+        content += chunk;
+    }
+    if (content.size() > maxPlanBytes)
+        return escapedControls(QString(path + QStringLiteral(": larger than 1 MiB, not a plan file")));
+    return parsePlan(path, content, allowConfirmed, plan);
 }
 
 QString parsePlan(const QString& fileName, const QByteArray& content, bool allowConfirmed, TPlan& plan) {
+    // The message quotes the file's text and goes to a terminal.
+    return escapedControls(parsePlanText(fileName, content, allowConfirmed, plan));
+}
+
+namespace {
+
+QString parsePlanText(const QString& fileName, const QByteArray& content, bool allowConfirmed, TPlan& plan) {
     plan = {};
     plan.fileName = fileName;
     // Editors on Windows start UTF-8 files with a byte order mark.
@@ -49,6 +83,8 @@ QString parsePlan(const QString& fileName, const QByteArray& content, bool allow
     const QStringList lines = text.split(QLatin1Char('\n'));
     TPlanSettings* current = nullptr;
     bool sawDefault = false;
+    // Serial number -> line of its section; a plan for a large school has many thousand.
+    QHash<QString, int> sectionLines;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int lineNumber = int(i + 1);
         const auto problem = [&](const QString& what) -> QString {
@@ -73,12 +109,12 @@ QString parsePlan(const QString& fileName, const QByteArray& content, bool allow
                 current = &plan.defaults;
                 continue;
             }
-            for (const TPlan::TSection& other : plan.sections) {
-                if (other.serialNumber == section)
-                    return problem(QStringLiteral("a second section for %1 (the first is on line %2)")
-                                       .arg(section)
-                                       .arg(other.line));
-            }
+            const auto first = sectionLines.constFind(section);
+            if (first != sectionLines.constEnd())
+                return problem(QStringLiteral("a second section for %1 (the first is on line %2)")
+                                   .arg(section)
+                                   .arg(first.value()));
+            sectionLines.insert(section, lineNumber);
             plan.sections.push_back({section, lineNumber, {}});
             current = &plan.sections.back().settings;
             continue;
@@ -139,3 +175,5 @@ QString parsePlan(const QString& fileName, const QByteArray& content, bool allow
         return fileName + QStringLiteral(": no section: the plan asks for nothing");
     return {};
 }
+
+} // namespace

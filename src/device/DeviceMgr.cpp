@@ -87,6 +87,19 @@ void TDeviceManager::debugLine(const QString& text) const {
     TLogger::debug(LogTypes::DeviceManagerLogType, logPrefix.isEmpty() ? text : logPrefix + text);
 }
 
+void TDeviceManager::logResponse() {
+    if (responseLogClock.isValid() && responseLogClock.elapsed() < responseLogInterval) {
+        ++responsesNotLogged;
+        return;
+    }
+    debugLine(responsesNotLogged == 0
+                  ? QStringLiteral("Device Manager: Process response.")
+                  : QStringLiteral("Device Manager: Process response. %1 more since the last such line.")
+                        .arg(responsesNotLogged));
+    responsesNotLogged = 0;
+    responseLogClock.start();
+}
+
 void TDeviceManager::setLogLabel(const QString& label) {
     logPrefix = label.isEmpty() ? QString() : label + QStringLiteral(": ");
     if (commsModule)
@@ -696,7 +709,7 @@ void TDeviceManager::requestSummary() {
 void TDeviceManager::commsResponseData(const char* responseData, int dataSize, int tag) {
     if (suspended || stopped || dataSize <= 0)
         return;
-    debugLine(QStringLiteral("Device Manager: Process response."));
+    logResponse();
     lineEndTimer.stop();
     renewReplyTimeouts();
 

@@ -209,6 +209,9 @@ public:
     void setPollInterval(int milliseconds) { pollTimer.setInterval(milliseconds); }
     void setCommandTimeout(int milliseconds) { commandTimer.setInterval(milliseconds); }
     void setLineEndGap(int milliseconds) { lineEndTimer.setInterval(milliseconds); }
+    // The least time between two "Process response." debug lines (1000); the chunks in between are
+    // counted in the next one. A microphone sending noise delivers hundreds of chunks a second.
+    void setResponseLogInterval(int milliseconds) { responseLogInterval = milliseconds; }
     // The reply time-outs (summary and setting) count from the last byte received: every chunk renews
     // them, so a slow but steady microphone is heard out. The cap bounds the whole wait from the command
     // on, so a stream that never forms a reply still ends; 0 (the default) makes it
@@ -262,6 +265,8 @@ private:
     friend struct TDeviceManagerTestAccess;
 
     void debugLine(const QString& text) const;
+    // The "Process response." line, at most one per responseLogInterval.
+    void logResponse();
     void setCurrentDevice(const TUSBSerialDeviceInfo* device);
     bool isCurrentDevice(const TUSBSerialDeviceInfo& device) const;
 
@@ -330,6 +335,9 @@ private:
     QElapsedTimer summaryClock;
     QElapsedTimer commandClock;
     int replyTimeoutCap = 0;
+    int responseLogInterval = 1000; // milliseconds
+    QElapsedTimer responseLogClock; // since the last "Process response." line
+    qint64 responsesNotLogged = 0;
     // Counts changes of the current device and suspends, so that reply handling can tell whether a
     // listener it called has changed the ground under it.
     unsigned deviceGeneration = 0;

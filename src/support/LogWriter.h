@@ -47,7 +47,11 @@ private:
 
 class TLogWriter {
 public:
-    explicit TLogWriter(const QString& subPath);
+    // Bytes one log file may hold (10,000 KiB, not 10 MiB); past them it becomes the previous
+    // generation, "diagnostic.log.1", and a fresh file starts, so the two never hold more than twice that.
+    static constexpr qint64 defaultMaxBytes = 10000LL * 1024;
+
+    explicit TLogWriter(const QString& subPath, qint64 maxBytes = defaultMaxBytes);
     ~TLogWriter();
     TLogWriter(const TLogWriter&) = delete;
     TLogWriter& operator=(const TLogWriter&) = delete;
@@ -72,6 +76,8 @@ private:
     static void appendLine(QByteArray& out, const TLogEntry& entry, SecondCache& cache);
 
     void openLogFile();
+    // Renames the full log to the previous generation's name and opens a fresh one.
+    void rotate();
     void execute();
     void writeQueuedEntries();
 
@@ -82,6 +88,7 @@ private:
     bool terminated = false; // under queueLock
     QFile logFile;
     QString subPath;
+    qint64 maxBytes;
     bool fileOpen = false;
     SecondCache secondCache; // the writer thread's own
     std::thread thread;

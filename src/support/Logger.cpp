@@ -6,8 +6,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -22,9 +24,6 @@
 #endif
 
 namespace {
-
-// Logs of this size or more are started afresh at the next open (10,000 KiB, not 10 MiB).
-constexpr qint64 maxLogSizeToAppend = 10000LL * 1024;
 
 struct LoggerState {
     std::mutex writerLock; // guards `writer` against concurrent open/close and logging
@@ -340,7 +339,7 @@ QByteArray TLogWriter::formatLine(const TLogEntry& entry) {
     return out;
 }
 
-TLogWriter::TLogWriter(const QString& path) : subPath(path) {
+TLogWriter::TLogWriter(const QString& path, qint64 maxFileBytes) : subPath(path), maxBytes(maxFileBytes) {
     openLogFile();
     thread = std::thread([this] { execute(); });
 }
@@ -366,7 +365,8 @@ void TLogWriter::openLogFile() {
         qWarning("Logger: %s", qUtf8Printable(error));
         return;
     }
-    const bool append = logFile.size() < maxLogSizeToAppend;
+    // A log left larger by an older version is started afresh.
+    const bool append = logFile.size() < maxBytes;
 #ifdef Q_OS_UNIX
     // Deny other writers: a second program holding the lock means we run without a log.
     if (flock(logFile.handle(), LOCK_EX | LOCK_NB) != 0) {
@@ -385,6 +385,28 @@ void TLogWriter::openLogFile() {
         }
     }
     fileOpen = true;
+}
+
+void TLogWriter::rotate() {
+    const std::filesystem::path current = logFile.filesystemFileName();
+    std::filesystem::path previous = current;
+    previous += ".1";
+#ifdef Q_OS_WIN
+    logFile.close(); // an open file cannot be renamed there
+#endif
+    // rename replaces the older generation in one step, and a link planted under its name is replaced
+    // itself, never followed.
+    std::error_code failed;
+    std::filesystem::rename(current, previous, failed);
+    logFile.close();
+    fileOpen = false;
+    openLogFile();
+    // Not renamed (a folder under the previous generation's name, say): this file starts afresh instead.
+    if (failed && fileOpen &&
+        (!logFile.resize(0) || !logFile.seek(0) || logFile.write("\xEF\xBB\xBF", 3) != 3)) {
+        logFile.close();
+        fileOpen = false;
+    }
 }
 
 bool TLogQueue::push(TLogEntry entry) {
@@ -472,6 +494,20 @@ void TLogWriter::writeQueuedEntries() {
     for (const TLogEntry& entry : batch.entries) {
         line.clear(); // keeps its capacity
         appendLine(line, entry, secondCache);
+        if (logFile.pos() + line.size() > maxBytes) {
+            rotate();
+            if (!fileOpen)
+                return;
+            // A line longer than a whole file keeps its start, cut at a character's boundary.
+            const qint64 room = maxBytes - logFile.pos() - 2;
+            if (line.size() > room + 2) {
+                qsizetype keep = qsizetype(std::max<qint64>(room, 0));
+                while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80)
+                    --keep;
+                line.truncate(keep);
+                line += "\r\n";
+            }
+        }
         // One write per line, straight to the file: the log is complete up to the last line written
         // if the program stops abnormally. A short write (disk full) is ignored; later lines are
         // still attempted.

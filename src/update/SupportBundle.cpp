@@ -62,8 +62,10 @@ void addSummarySerials(QStringList& serials, const QString& text) {
                 reply.truncate(cut);
         }
         TDeviceManager::TSummaryValues values;
+        // The log renders control characters as <0xNN>: the number is the one the microphone sent, so
+        // that one microphone keeps one alias.
         if (TDeviceManager::parseSummaryResponse(reply, values))
-            addSerial(serials, values.serialNumber);
+            addSerial(serials, TLogger::parseControlChars(values.serialNumber));
     }
 }
 
@@ -95,6 +97,131 @@ QString replaceWord(const QString& text, const QString& word, const QString& by,
     if (from == 0)
         return text;
     out += QStringView(text).mid(from);
+    return out;
+}
+
+// The character a "<0xNN>" at i of text stands for (the log's rendering of a control character, as
+// TLogger::parseControlChars reads it back), or -1; end bounds the text looked at.
+int renderedControlAt(const QString& text, qsizetype i, qsizetype end) {
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9'   ? int(u - u'0')
+               : u >= u'A' && u <= u'F' ? int(u - u'A' + 10)
+               : u >= u'a' && u <= u'f' ? int(u - u'a' + 10)
+                                        : -1;
+    };
+    if (text[i] != u'<' || i + 5 >= end || text[i + 1] != u'0' || text[i + 2] != u'x' || text[i + 5] != u'>')
+        return -1;
+    const int high = hex(text[i + 3]);
+    const int low = hex(text[i + 4]);
+    return high >= 0 && low >= 0 ? high * 16 + low : -1;
+}
+
+// The ways the program writes a serial number: as received; in the reply's quotes, its quotes doubled
+// (how the microphone sends a field holding a quote or a comma); escaped with backslashes, as JSON and
+// the command line's texts write it. Each also as the log renders its control characters.
+QStringList serialForms(const QString& serial) {
+    QString doubled = serial;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    // JSON escapes the C0 controls only, the command line's texts C1 and DEL as well.
+    const auto escaped = [&serial](bool c1) {
+        QString out;
+        for (const QChar c : serial) {
+            const char16_t u = c.unicode();
+            if (u == u'"' || u == u'\\')
+                out += QLatin1Char('\\') + c;
+            else if (u < 0x20 || (c1 && u >= 0x7F && u <= 0x9F))
+                out += QStringLiteral("\\u") + QString::number(u, 16).rightJustified(4, QLatin1Char('0'));
+            else
+                out += c;
+        }
+        return out;
+    };
+    QStringList forms{serial, doubled, escaped(false), escaped(true)};
+    for (const QString& form : QStringList(forms))
+        forms << TLogger::renderControlChars(form);
+    forms.removeDuplicates();
+    return forms;
+}
+
+// text with the serial numbers taken out of the "Serial Recv: " lines where a reply came in several
+// reads and a number is split over lines. The lines' received characters are joined, as the finder
+// joins them, the forms are looked for there, and each line that holds a part of a number loses that
+// part: the first part becomes the alias, the rest goes.
+QString redactReceived(const QString& text, const std::vector<std::pair<QString, QString>>& forms) {
+    static const QString recv = QStringLiteral("Serial Recv: ");
+    QString joined;
+    std::vector<qsizetype> from;        // per character of joined: where its rendering starts in text
+    std::vector<qsizetype> firstOfLine; // per received line: the index in joined of its first character
+    std::vector<qsizetype> lineEnd;     // per received line: where its received text ends in text
+    for (qsizetype start = 0; start <= text.size();) {
+        const qsizetype newline = text.indexOf(u'\n', start);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        const qsizetype at = QStringView(text).mid(start, end - start).indexOf(recv);
+        if (at >= 0) {
+            qsizetype i = start + at + recv.size();
+            const qsizetype payloadEnd = end > i && text[end - 1] == u'\r' ? end - 1 : end;
+            firstOfLine.push_back(joined.size());
+            lineEnd.push_back(payloadEnd);
+            while (i < payloadEnd) {
+                from.push_back(i);
+                const int control = renderedControlAt(text, i, payloadEnd);
+                joined += control >= 0 ? QChar(char16_t(control)) : text[i];
+                i += control >= 0 ? 6 : 1;
+            }
+        }
+        start = end + 1;
+    }
+    if (joined.isEmpty())
+        return text;
+
+    struct TEdit {
+        qsizetype start;
+        qsizetype end;
+        QString by;
+    };
+    std::vector<TEdit> edits;
+    std::vector<bool> taken(std::size_t(joined.size()), false);
+    const auto lineOf = [&firstOfLine](qsizetype index) {
+        return qsizetype(std::upper_bound(firstOfLine.begin(), firstOfLine.end(), index) -
+                         firstOfLine.begin()) -
+               1;
+    };
+    const auto endOf = [&](qsizetype index, qsizetype line) {
+        const qsizetype next =
+            line + 1 < qsizetype(firstOfLine.size()) ? firstOfLine[std::size_t(line + 1)] : joined.size();
+        return index + 1 < next ? from[std::size_t(index + 1)] : lineEnd[std::size_t(line)];
+    };
+    for (const auto& [form, alias] : forms) {
+        for (qsizetype a = joined.indexOf(form); a >= 0; a = joined.indexOf(form, a + 1)) {
+            const qsizetype b = a + form.size();
+            if (std::any_of(taken.begin() + a, taken.begin() + b, [](bool t) { return t; }))
+                continue;
+            std::fill(taken.begin() + a, taken.begin() + b, true);
+            const qsizetype first = lineOf(a);
+            const qsizetype last = lineOf(b - 1);
+            for (qsizetype line = first; line <= last; ++line) {
+                const qsizetype lineFirst = line == first ? a : firstOfLine[std::size_t(line)];
+                const qsizetype lineStop = line == last ? b : firstOfLine[std::size_t(line + 1)];
+                if (lineFirst >= lineStop)
+                    continue; // a line that received nothing
+                edits.push_back({from[std::size_t(lineFirst)], endOf(lineStop - 1, line),
+                                 line == first ? alias : QString()});
+            }
+        }
+    }
+    if (edits.empty())
+        return text;
+    std::sort(edits.begin(), edits.end(), [](const TEdit& x, const TEdit& y) { return x.start < y.start; });
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    for (const TEdit& edit : edits) {
+        out += QStringView(text).mid(copied, edit.start - copied);
+        out += edit.by;
+        copied = edit.end;
+    }
+    out += QStringView(text).mid(copied);
     return out;
 }
 
@@ -220,8 +347,19 @@ la_ssize_t appendToBuffer(archive*, void* buffer, const void* data, size_t size)
 TRedactor::TRedactor(QStringList serialNumbers, QStringList homeFolders, QStringList userNames) {
     serialNumbers.removeAll(QString());
     serialNumbers.removeDuplicates();
-    for (int i = 0; i < serialNumbers.size(); ++i)
-        replacements.emplace_back(serialNumbers.at(i), serialAlias(i));
+    for (int i = 0; i < serialNumbers.size(); ++i) {
+        const QString& serial = serialNumbers.at(i);
+        for (const QString& form : serialForms(serial))
+            replacements.emplace_back(form, serialAlias(i));
+        // In the received bytes a number stands as the microphone sent it, quotes doubled in a quoted field.
+        QString doubled = serial;
+        doubled.replace(u'"', QStringLiteral("\"\""));
+        receivedForms.emplace_back(serial, serialAlias(i));
+        if (doubled != serial)
+            receivedForms.emplace_back(doubled, serialAlias(i));
+    }
+    std::stable_sort(receivedForms.begin(), receivedForms.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (QString home : homeFolders) {
         while (home.size() > 1 && home.endsWith(u'/'))
             home.chop(1);
@@ -307,7 +445,7 @@ QStringList TRedactor::serialNumbersIn(const QString& text) {
 }
 
 QString TRedactor::apply(const QString& text) const {
-    QString out = text;
+    QString out = redactReceived(text, receivedForms);
     for (const auto& [from, to] : replacements) {
         // A serial number is hidden wherever it stands, even inside a longer one; a home folder only as
         // a whole folder.
@@ -368,10 +506,10 @@ std::vector<std::pair<QString, QByteArray>> TSupportBundle::collect() {
     std::vector<std::pair<QString, QByteArray>> files;
     QString list;
     // bugreport.txt is the crash reporter's file, winsds.log and its previous generation the flashing
-    // library's.
+    // library's; the diagnostic log has a previous generation too.
     for (const QString& name :
-         {QStringLiteral("diagnostic.log"), QStringLiteral("winsds.log"), QStringLiteral("winsds.log.1"),
-          QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
+         {QStringLiteral("diagnostic.log"), QStringLiteral("diagnostic.log.1"), QStringLiteral("winsds.log"),
+          QStringLiteral("winsds.log.1"), QStringLiteral("options.ini"), QStringLiteral("bugreport.txt")}) {
         // lstat first, then opened without following a link: a link planted at one of these names
         // (to a secret of root's) is named in the list, not read into the bundle.
         bool exists = false;

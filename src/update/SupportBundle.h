@@ -37,10 +37,14 @@ public:
     //  - the command line's microphone labels, "COM<n> <serial>: ".
     static QStringList serialNumbersIn(const QString& text);
 
+    // text with each serial number given hidden in every form the program writes it (as received, its
+    // quotes doubled as in the reply, backslash-escaped, control characters as the log renders them), also
+    // where a reply came in several "Serial Recv: " lines and the number is split over them.
     QString apply(const QString& text) const;
 
 private:
-    std::vector<std::pair<QString, QString>> replacements; // longest first
+    std::vector<std::pair<QString, QString>> replacements;  // every written form of each; longest first
+    std::vector<std::pair<QString, QString>> receivedForms; // as the microphone sends them; longest first
     QStringList names;                                     // replaced as whole words only
 };
 

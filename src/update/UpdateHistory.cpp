@@ -521,14 +521,19 @@ std::vector<THistoryRow> TUpdateHistory::rows(const QString& serialNumber, QStri
 }
 
 QString TUpdateHistory::csvField(const QString& text) {
+    // A spreadsheet runs a cell that starts with one of these as a formula, and the text comes from a
+    // microphone or a file name: a single quote in front makes it plain text. Minus signs included: no
+    // numeric column is ever negative (session_state -1 is written empty), so a leading minus only ever
+    // comes from such text, and "-5" shown as text there loses nothing.
+    const bool formula = !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
     // RFC 4180: a field with a separator, a quote or a line break goes in quotes, its quotes doubled.
     // Leading or trailing blanks are quoted too, so that readers which trim keep them.
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+    const bool quote = formula || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
                        (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
     if (!quote)
         return text;
-    QString inner = text;
+    QString inner = formula ? QLatin1Char('\'') + text : text;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }

@@ -21,15 +21,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -414,6 +420,59 @@ TEST_F(CliEndToEndTest, APlanIsAppliedOnlyWithoutDryRun) {
     EXPECT_EQ(listJson()[5].value(QStringLiteral("talkRange")).toInt(), 4);
 }
 
+// A plan that never ends (a device, a pipe) grew in memory until the program aborted: the size check
+// asked for the file's size, which such files report as 0.
+TEST_F(CliEndToEndTest, APlanThatNeverEndsIsRefusedAtTheSizeLimit) {
+    const auto applyWithDeadline = [this](const QString& planPath) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CLI_EXE), {QStringLiteral("apply"), planPath});
+        const bool finished = p.waitForFinished(30000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return std::pair{finished, TRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                                        QString::fromUtf8(p.readAllStandardOutput()),
+                                        QString::fromUtf8(p.readAllStandardError())}};
+    };
+
+    const auto [zeroFinished, zero] = applyWithDeadline(QStringLiteral("/dev/zero"));
+    ASSERT_TRUE(zeroFinished) << "still reading /dev/zero after 30 s";
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err, QStringLiteral("padmist-cli: /dev/zero: larger than 1 MiB, not a plan file\n"));
+
+    // A pipe that a writer keeps filling: the writer stops once the program has closed its end.
+    const QString fifo = path("plan.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> stop{false};
+    std::thread writer([&fifo, &stop] {
+        int fd = -1;
+        // Non-blocking until the reader is there, so a program that never opens the pipe cannot hang the
+        // test.
+        while (fd < 0 && !stop) {
+            fd = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::string lines(4096, 'y');
+        while (!stop && write(fd, lines.data(), lines.size()) > 0) {
+        }
+        close(fd);
+    });
+    const auto [fifoFinished, fed] = applyWithDeadline(fifo);
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(fifoFinished) << "still reading the pipe after 30 s";
+    EXPECT_EQ(fed.status, 2);
+    EXPECT_EQ(fed.err, QStringLiteral("padmist-cli: ") + fifo +
+                           QStringLiteral(": larger than 1 MiB, not a plan file\n"));
+}
+
 TEST_F(CliEndToEndTest, APortHeldByAnotherOfOurProgramsNamesIt) {
     plug(5, {QStringLiteral("--serial"), QStringLiteral("HLHELD")});
     qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
@@ -662,7 +721,7 @@ QStringList logMessages(const QString& file) {
         // The link reads the port as bytes arrive, so where a reply's chunks fall depends on timing
         // (a replay at another speed merges or splits them); the lines per chunk are left out.
         if (!message.startsWith(QLatin1String("D Serial ")) &&
-            message != QLatin1String("D Device Manager: Process response."))
+            !message.startsWith(QLatin1String("D Device Manager: Process response.")))
             messages.append(message);
     }
     return messages;

@@ -35,13 +35,25 @@ INSTANTIATE_TEST_SUITE_P(
         TBadPlan{"[HL1]\nchannels = A,LB\n", "school.ini:2: legacy channels"},
         TBadPlan{"[HL1]\ntalk-range = 0\n", "school.ini:2: talk-range takes"},
         TBadPlan{"talk-range = 2\n", "school.ini:1: a setting before the first section"},
-        TBadPlan{"[HL1]\n[HL2]\n\n[HL1]\n", "school.ini:4: a second section for HL1 (the first is on line 1)"},
+        TBadPlan{"[HL1]\n[HL2]\n\n[HL1]\n",
+                 "school.ini:4: a second section for HL1 (the first is on line 1)"},
         TBadPlan{"[default]\n[default]\n", "school.ini:2: a second [default]"},
         TBadPlan{"[HL1]\ntalk-range = 2\ntalk-range = 3\n", "school.ini:3: talk-range given twice"},
         TBadPlan{"[HL1\n", "school.ini:1: a section line"},
         TBadPlan{"[HL1]\njust words\n", "school.ini:2: expected key = value"},
         TBadPlan{"# nothing\n", "school.ini: no section"},
-        TBadPlan{"[HL1]\nname = \xff\n", "school.ini: not UTF-8"}),
+        TBadPlan{"[HL1]\nname = \xff\n", "school.ini: not UTF-8"},
+        // The file's text comes back escaped: an ESC or BEL in it must not drive the terminal.
+        TBadPlan{"[HL1]\nchannels = \x1b[2J\n",
+                 "school.ini:2: channels takes two channels A to E, LA or LB (or 0 to 6), such as A,B; not "
+                 "\"\\u001b[2J\""},
+        TBadPlan{"[HL\a1]\n[HL\a1]\n",
+                 "school.ini:2: a second section for HL\\u00071 (the first is on line 1)"},
+        TBadPlan{"[HL1]\nvol\x1b]0;x\aume = 1\n", "school.ini:2: unknown key \"vol\\u001b]0;x\\u0007ume\""},
+        TBadPlan{"[HL1]\ntalk-range = 9\xc2\x9b\n",
+                 "school.ini:2: talk-range takes a level from 1 to 5, not \"9\\u009b\""},
+        TBadPlan{"[HL1]\nname = Ab\x1b[2Jlonger!\n",
+                 "school.ini:2: a name has at most 12 characters (\"Ab\\u001b[2J"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PlanFile, SectionsOverTheDefaults) {

@@ -65,6 +65,8 @@ protected:
         manager->setResponseTimeout(10000);
         manager->setPollInterval(60000);
         manager->setCommandTimeout(10000);
+        // Every chunk's "Process response." line is counted here.
+        manager->setResponseLogInterval(0);
         manager->comms()->setPollInterval(5);
         manager->addListener(&rec);
         manager->addConnectionListener(&rec);
@@ -868,6 +870,23 @@ TEST_F(DeviceMgrTest, CallForHelpSplitOverChunksAndNotAfterOtherBytes) {
     deliver(other, "hello");
     deliver(other, help);
     EXPECT_EQ(rec.count(QStringLiteral("brickedDeviceConnected(9)")), 0);
+}
+
+// A microphone sending noise delivers hundreds of chunks a second, and each wrote a debug line that is
+// on by default: megabytes of log in seconds. One line per interval counts the others.
+TEST_F(DeviceMgrTest, ANoisyLinkLogsItsResponsesOncePerInterval) {
+    manager->setResponseLogInterval(60000);
+    const QByteArray noise = "\x01\x7f noise";
+    for (int i = 0; i < 50; ++i)
+        manager->commsResponseData(noise.constData(), static_cast<int>(noise.size()),
+                                   TDeviceManager::tagSummary);
+    manager->setResponseLogInterval(0);
+    manager->commsResponseData(noise.constData(), static_cast<int>(noise.size()), TDeviceManager::tagSummary);
+    ASSERT_TRUE(waitUntil([&] {
+        return log.count(QStringLiteral(
+                   "D Device Manager: Process response. 49 more since the last such line.")) == 1;
+    }));
+    EXPECT_EQ(processed(), 1);
 }
 
 TEST_F(DeviceMgrTest, ChunksWhileSuspendedAreIgnored) {

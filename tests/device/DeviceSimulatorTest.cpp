@@ -37,6 +37,8 @@ protected:
         monitor->setPassInterval(20);
         manager = std::make_unique<TDeviceManager>(*monitor, source);
         manager->setResponseTimeout(300);
+        // Every chunk's "Process response." line is counted here.
+        manager->setResponseLogInterval(0);
         manager->comms()->setPollInterval(10);
         manager->addListener(&events);
         manager->addConnectionListener(&events);

@@ -149,12 +149,18 @@ TEST_F(LoggerTest, AppendingKeepsOneByteOrderMarkAndOrder) {
 }
 
 TEST_F(LoggerTest, SizeLimitDecidesBetweenAppendAndReplace) {
+    // Below the limit the log is kept: appended to while the next line fits, else it becomes the
+    // previous generation. At the limit (a log an older version let grow) it is started afresh.
+    enum class Kept { Appended, Rotated, Replaced };
     struct Case {
         qint64 size;
-        bool kept;
+        Kept kept;
     };
-    for (const Case c : {Case{10240000 - 1, true}, Case{10240000, false}}) {
+    const QString previousPath = logPath() + QStringLiteral(".1");
+    for (const Case c :
+         {Case{1000, Kept::Appended}, Case{10240000 - 1, Kept::Rotated}, Case{10240000, Kept::Replaced}}) {
         QDir().mkpath(home.path() + QStringLiteral("/Harlune/Padmist"));
+        QFile::remove(previousPath);
         {
             QFile f(logPath());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -165,12 +171,22 @@ TEST_F(LoggerTest, SizeLimitDecidesBetweenAppendAndReplace) {
         ASSERT_TRUE(waitForText(logPath(), "after\r\n"));
         TLogger::close();
         const QByteArray data = readAll(logPath());
-        if (c.kept) {
+        switch (c.kept) {
+        case Kept::Appended:
             EXPECT_GT(data.size(), c.size) << c.size;
             EXPECT_FALSE(data.startsWith("\xEF\xBB\xBF"));
-        } else {
+            EXPECT_FALSE(QFile::exists(previousPath));
+            break;
+        case Kept::Rotated:
+            EXPECT_EQ(QFileInfo(previousPath).size(), c.size);
             EXPECT_LT(data.size(), 100) << c.size;
             EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF"));
+            break;
+        case Kept::Replaced:
+            EXPECT_LT(data.size(), 100) << c.size;
+            EXPECT_TRUE(data.startsWith("\xEF\xBB\xBF"));
+            EXPECT_FALSE(QFile::exists(previousPath));
+            break;
         }
     }
 }
@@ -288,6 +304,58 @@ TEST_F(LoggerTest, ThreeThreadsLoseAndReorderNothing) {
     }
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(next[t], perThread) << "thread " << t;
+}
+
+// The limit was applied only when the log was next opened: a noisy microphone wrote hundreds of
+// megabytes in one session. Past it the log becomes the previous generation and a fresh one starts.
+TEST_F(LoggerTest, TheLogIsRotatedAtItsLimitWhileItIsWritten) {
+    constexpr qint64 limit = 4096;
+    const QString previousPath = logPath() + QStringLiteral(".1");
+    {
+        TLogWriter writer(subPath, limit);
+        ASSERT_TRUE(writer.isFileOpen());
+        for (int i = 0; i < 200; ++i)
+            writer.enqueue('D',
+                           QStringLiteral("line %1 ").arg(i, 3, 10, QLatin1Char('0')) + QString(60, u'x'));
+        ASSERT_TRUE(waitForText(logPath(), " D line 199 "));
+    }
+    const QByteArray current = readAll(logPath());
+    const QByteArray previous = readAll(previousPath);
+    EXPECT_LE(current.size(), limit);
+    EXPECT_LE(previous.size(), limit);
+    // Rotated only when the next line did not fit: the previous generation is full.
+    EXPECT_GT(previous.size(), limit - 2 * 100);
+    EXPECT_EQ(QFileInfo(previousPath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // The two files hold the newest lines, whole and in order, none missing between them.
+    std::vector<int> numbers;
+    for (const QByteArray& file : {previous, current}) {
+        ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF"));
+        ASSERT_TRUE(file.endsWith("\r\n"));
+        for (const QByteArray& line : file.mid(3).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const qsizetype at = line.indexOf(" D line ");
+            ASSERT_GE(at, 0) << line.constData();
+            ASSERT_TRUE(line.endsWith(QByteArray(QByteArray(60, 'x') + '\r'))) << line.constData();
+            numbers.push_back(line.mid(at + 8, 3).toInt());
+        }
+    }
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.back(), 199);
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+
+    // A single line longer than a file is cut to fit, at a character's boundary.
+    {
+        TLogWriter writer(subPath, limit);
+        writer.enqueue('I', QString(5000, QChar(0xFC)));
+        writer.enqueue('I', QStringLiteral("after the long one"));
+        ASSERT_TRUE(waitForText(logPath(), " I after the long one\r\n"));
+    }
+    const QByteArray cut = readAll(previousPath);
+    EXPECT_LE(cut.size(), limit);
+    EXPECT_TRUE(cut.endsWith("\xC3\xBC\r\n"));
+    EXPECT_EQ(QString::fromUtf8(cut.mid(3)).toUtf8(), cut.mid(3)) << "still UTF-8";
 }
 
 TEST_F(LoggerTest, LogFileThatCannotBeOpenedMeansNoLog) {

@@ -2,6 +2,7 @@
 // folder and name) and its zip archive, which a standard tool must accept.
 #include "SupportBundle.h"
 
+#include "Logger.h"
 #include "PlantedLink.h"
 #include "TestFolder.h"
 #include "Utils.h"
@@ -9,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 namespace {
@@ -98,6 +102,115 @@ TEST(SupportBundle, AliasesFollowTheOrderAndTellNothingOfTheNumber) {
     const TRedactor second({QStringLiteral("HLOTHER"), QStringLiteral("HLCHUNKS"), QStringLiteral("HLOTHER")}, {}, {});
     EXPECT_EQ(second.apply(QStringLiteral("HLCHUNKS")), QStringLiteral("SN-2"));
     EXPECT_EQ(TRedactor::serialAlias(0), QStringLiteral("SN-1"));
+}
+
+// A serial number of every kind of character a microphone may send, as the log and the bundle's texts
+// write it.
+struct TSerialKind {
+    const char* kind;
+    QString serial;
+};
+
+const TSerialKind serialKinds[] = {
+    {"letters and digits", QStringLiteral("HL50810002")},
+    {"double quote", QStringLiteral("HL\"50810")},
+    {"comma", QStringLiteral("HL,50810")},
+    {"backslash", QStringLiteral("HL\\50810")},
+    {"bell", QStringLiteral("HL\a50810")},
+    {"escape sequence", QStringLiteral("HL\x1b[2J50")},
+    {"C1 control", QString(QStringLiteral("HL5081")) + QChar(0x9B) + QStringLiteral("0")},
+    {"non-ASCII", QString(QStringLiteral("HL")) + QChar(0xE9) + QStringLiteral("50810")},
+    {"all at once", QString(QStringLiteral("H\"L,\\\x07")) + QChar(0xE9) + QStringLiteral("1")},
+};
+
+// The summary reply as the microphone sends it: a field with a quote or a comma goes in quotes, its
+// quotes doubled.
+QString summaryReply(const QString& serial, QString field) {
+    if (serial.contains(u'"') || serial.contains(u',')) {
+        field.replace(u'"', QStringLiteral("\"\""));
+        field = u'"' + field + u'"';
+    }
+    return QStringLiteral("summary=Classroom,") + field + QStringLiteral(",1.30,0,1,3,85\r");
+}
+
+// The received characters of a log's "Serial Recv: " lines, joined as the microphone sent them.
+QString receivedIn(const QString& log) {
+    QString joined;
+    for (const QString& line : log.split(u'\n')) {
+        const qsizetype at = line.indexOf(QStringLiteral("Serial Recv: "));
+        if (at >= 0)
+            joined += TLogger::parseControlChars(line.mid(at + 13).chopped(line.endsWith(u'\r') ? 1 : 0));
+    }
+    return joined;
+}
+
+// The log of a reply that came in the given reads, as the serial logging writes it, with the device
+// manager's line between the reads and the number in the other forms the program writes.
+QString logOfReads(const QStringList& reads, const QString& serial) {
+    QString log;
+    for (const QString& read : reads)
+        log += QStringLiteral("18Dec2026 12:00:00.001 D COM3: Serial Recv: ") +
+               TLogger::renderControlChars(read) +
+               QStringLiteral("\r\n18Dec2026 12:00:00.002 D COM3: Device Manager: Process response.\r\n");
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("serialNumber"), serial}}).toJson();
+    log += TLogger::renderControlChars(QString::fromUtf8(json)) + QStringLiteral("\r\n");
+    return log;
+}
+
+// A reply that came in several reads gave the serial number back once the bundle's reader joined the
+// pieces: the number was found there but replaced only where it stood whole. A quoted one survived in
+// its doubled form.
+TEST(SupportBundle, SerialNumbersAreHiddenWhereverAReplyWasCut) {
+    for (const TSerialKind& kind : serialKinds) {
+        const QString reply = summaryReply(kind.serial, kind.serial);
+        std::vector<QStringList> cuts;
+        for (qsizetype at = 1; at < reply.size(); ++at)
+            cuts.push_back({reply.left(at), reply.mid(at)});
+        QStringList bytes;
+        for (const QChar c : reply)
+            bytes << QString(c);
+        cuts.push_back(bytes);
+        for (const QStringList& reads : cuts) {
+            const QString log = logOfReads(reads, kind.serial);
+            const QString where =
+                QStringLiteral("%1, reads %2").arg(QString::fromUtf8(kind.kind)).arg(reads.join(u'|'));
+            const QStringList found = TRedactor::serialNumbersIn(log);
+            ASSERT_TRUE(found.contains(kind.serial)) << where.toStdString();
+            const QString redacted = TRedactor(found, {}, {}).apply(log);
+            const QString alias = TRedactor::serialAlias(int(found.indexOf(kind.serial)));
+            // The reply reads back whole, the number's field holding the alias and nothing of the number.
+            EXPECT_EQ(receivedIn(redacted), summaryReply(kind.serial, alias)) << where.toStdString();
+            EXPECT_TRUE(redacted.contains(QStringLiteral("\"serialNumber\": \"") + alias + u'"'))
+                << where.toStdString() << "\n"
+                << redacted.toStdString();
+            for (const QString& part : {kind.serial, TLogger::renderControlChars(kind.serial)})
+                EXPECT_FALSE(redacted.contains(part)) << where.toStdString();
+        }
+    }
+}
+
+// The log's previous generation holds what led up to the present one; a bundle without it missed the
+// start of a problem.
+TEST(SupportBundle, BothGenerationsOfTheLogAreCollected) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString folder = home.path() + QStringLiteral("/Harlune/Padmist/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"diagnostic.log", "diagnostic.log.1"}) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("text of ") + name);
+    }
+    const std::vector<std::pair<QString, QByteArray>> files = TSupportBundle::collect();
+    if (savedHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedHome);
+    std::map<QString, QByteArray> byName(files.begin(), files.end());
+    EXPECT_EQ(byName[QStringLiteral("diagnostic.log")], "text of diagnostic.log");
+    EXPECT_EQ(byName[QStringLiteral("diagnostic.log.1")], "text of diagnostic.log.1");
 }
 
 QByteArray unzipOne(const QString& zip, const QString& name) {

@@ -344,6 +344,17 @@ TEST_F(UpdateHistoryTest, CsvFieldsAreQuotedWhereNeeded) {
         {QStringLiteral("line\nbreak"), QStringLiteral("\"line\nbreak\"")},
         {QStringLiteral(" padded "), QStringLiteral("\" padded \"")},
         {QStringLiteral("in side"), QStringLiteral("in side")},
+        // Cells a spreadsheet would run as formulas are made plain text (a leading single quote).
+        {QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\"")},
+        {QStringLiteral("+1+cmd|' /C calc'!A0"), QStringLiteral("\"'+1+cmd|' /C calc'!A0\"")},
+        {QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\"")},
+        {QStringLiteral("-5"), QStringLiteral("\"'-5\"")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("\"'@SUM(A1)\"")},
+        {QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\"")},
+        {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\"")},
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {QStringLiteral("1.30"), QStringLiteral("1.30")},
+        {QStringLiteral("'quoted"), QStringLiteral("'quoted")},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TUpdateHistory::csvField(c.in), c.out) << c.in.toStdString();

@@ -87,6 +87,8 @@ private:
     bool signalled = false;  // the event's state, under queueLock
     bool terminated = false; // under queueLock
     QFile logFile;
+    // The log's path: a file opened by its descriptor does not keep its name.
+    QString logPath;
     QString subPath;
     qint64 maxBytes;
     bool fileOpen = false;

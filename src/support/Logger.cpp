@@ -355,6 +355,7 @@ void TLogWriter::openLogFile() {
     const TDataFolder folder(getAppDataPath(subPath));
     const QString name = folder.filePath(QStringLiteral("diagnostic.log"));
     setLogFileName(name);
+    logPath = name;
 
     // Opened without truncation first: the file is only emptied once we hold it. A link planted at the
     // name or a folder others can change leaves the program without a log; the reason goes to stderr,
@@ -388,7 +389,7 @@ void TLogWriter::openLogFile() {
 }
 
 void TLogWriter::rotate() {
-    const std::filesystem::path current = logFile.filesystemFileName();
+    const std::filesystem::path current(logPath.toStdU16String());
     std::filesystem::path previous = current;
     previous += ".1";
 #ifdef Q_OS_WIN

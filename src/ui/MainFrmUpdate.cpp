@@ -1,4 +1,5 @@
-// The firmware-update members of the main window. The work is TFirmwareUpdater's (src/update); the
+// The firmware-update members of the main window. The work is TFirmwareUpdater's (src/ui, beside the
+// update dialog), which asks the update planner (src/update); the
 // window gives it its pages, buttons and label, and forwards its messages, buttons and the device
 // manager's call for help to it.
 #include "MainFrm.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's interface to the flashing library (DistributionServer): its four calls behind thin
 // wrappers that never let an error escape, the values of its results and session states, and the
-// readers of the session record. The update dialog is the only user.
+// readers of the session record. The update job (UpdateJob.cpp) is the only user.
 
 #include "DistributionServer.h"
 

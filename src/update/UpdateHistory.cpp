@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <iterator>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -231,32 +232,23 @@ private:
                 return false;
             version = 1;
         }
-        if (version == 1) {
-            for (const char* statement : migration1To2)
+        const auto step = [&](const std::vector<const char*>& statements, int to) {
+            for (const char* statement : statements)
                 if (!exec(QString::fromLatin1(statement)))
                     return false;
-            if (!exec(QStringLiteral("PRAGMA user_version = 2")))
+            if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(to)))
                 return false;
             if (found > 0)
-                TLogger::info(QStringLiteral("Update history: schema brought to version 2"));
-            version = 2;
-        }
-        if (version == 2) {
-            if (!exec(QString::fromLatin1(migration2To3)) || !exec(QStringLiteral("PRAGMA user_version = 3")))
-                return false;
-            if (found > 0)
-                TLogger::info(QStringLiteral("Update history: schema brought to version 3"));
-            version = 3;
-        }
-        if (version == 3) {
-            for (const char* statement : migration3To4)
-                if (!exec(QString::fromLatin1(statement)))
-                    return false;
-            if (!exec(QStringLiteral("PRAGMA user_version = 4")))
-                return false;
-            if (found > 0)
-                TLogger::info(QStringLiteral("Update history: schema brought to version 4"));
-        }
+                TLogger::info(QStringLiteral("Update history: schema brought to version %1").arg(to));
+            version = to;
+            return true;
+        };
+        if (version == 1 && !step({std::begin(migration1To2), std::end(migration1To2)}, 2))
+            return false;
+        if (version == 2 && !step({migration2To3}, 3))
+            return false;
+        if (version == 3 && !step({std::begin(migration3To4), std::end(migration3To4)}, 4))
+            return false;
         return true;
     }
 
